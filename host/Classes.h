@@ -1,0 +1,9 @@
+//===- host/Classes.h - The host's Classes unit -*- C++ -*-===//
+//
+// One include for everything of the Classes unit; each part lives in host/classes/.
+#pragma once
+
+#include "host/classes/ClassRegistry.h"
+#include "host/classes/Component.h"
+#include "host/classes/Errors.h"
+#include "host/classes/Persistent.h"

@@ -1,0 +1,176 @@
+//===- lists/QuorvelList.cpp - The growable pointer list ----------------===//
+#include "Quorvellists.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "host/SysUtils.h"
+
+namespace Quorvellists {
+
+void MoveBytes(const void* Source, void* Dest, int32_t Count) noexcept {
+  if (Count <= 0 || Source == Dest) return;
+  std::memmove(Dest, Source, static_cast<size_t>(Count));
+}
+
+TQuorvelList::~TQuorvelList() {
+  Clear();
+}
+
+bool TQuorvelList::ensureRoom() {
+  if (FCount == FCapacity) Grow();
+  return FCount < FCapacity;
+}
+
+int32_t TQuorvelList::Add(void* Item) {
+  if (!ensureRoom()) return -1;
+  FList[FCount] = Item;
+  return FCount++;
+}
+
+bool TQuorvelList::Insert(int32_t Index, void* Item) {
+  if (Index < 0 || Index > FCount) return false;
+  if (!ensureRoom()) return false;
+  if (Index < FCount) {
+    MoveBytes(&FList[Index], &FList[Index + 1],
+              static_cast<int32_t>((FCount - Index) * sizeof(void*)));
+  }
+  FList[Index] = Item;
+  ++FCount;
+  return true;
+}
+
+bool TQuorvelList::Delete(int32_t Index) noexcept {
+  if (static_cast<uint32_t>(Index) >= static_cast<uint32_t>(FCount)) return false;
+  --FCount;
+  if (Index < FCount) {
+    MoveBytes(&FList[Index + 1], &FList[Index],
+              static_cast<int32_t>((FCount - Index) * sizeof(void*)));
+  }
+  return true;
+}
+
+int32_t TQuorvelList::Remove(void* Item) noexcept {
+  const int32_t index = IndexOf(Item);
+  if (index >= 0) Delete(index);
+  return index;
+}
+
+int32_t TQuorvelList::IndexOf(const void* Item) const noexcept {
+  for (int32_t i = 0; i < FCount; ++i) {
+    if (FList[i] == Item) return i;
+  }
+  return -1;
+}
+
+bool TQuorvelList::Exchange(int32_t Index1, int32_t Index2) noexcept {
+  const auto count = static_cast<uint32_t>(FCount);
+  if (static_cast<uint32_t>(Index1) >= count || static_cast<uint32_t>(Index2) >= count) {
+    return false;
+  }
+  void* item = FList[Index1];
+  FList[Index1] = FList[Index2];
+  FList[Index2] = item;
+  return true;
+}
+
+bool TQuorvelList::Move(int32_t CurIndex, int32_t NewIndex) {
+  if (CurIndex == NewIndex) return false;
+  void* item = Get(CurIndex);
+  if (item == nullptr) return false;
+  if (static_cast<uint32_t>(NewIndex) >= static_cast<uint32_t>(FCount)) return false;
+  // Both indexes lie inside the list, so the entry can be shifted in place: Delete and Insert
+  // without the chance of a failing growth in between.
+  if (CurIndex < NewIndex) {
+    MoveBytes(&FList[CurIndex + 1], &FList[CurIndex],
+              static_cast<int32_t>((NewIndex - CurIndex) * sizeof(void*)));
+  } else {
+    MoveBytes(&FList[NewIndex], &FList[NewIndex + 1],
+              static_cast<int32_t>((CurIndex - NewIndex) * sizeof(void*)));
+  }
+  FList[NewIndex] = item;
+  return true;
+}
+
+TQuorvelList* TQuorvelList::Expand() {
+  if (FCount == FCapacity) Grow();
+  return this;
+}
+
+void TQuorvelList::Grow() {
+  const int32_t delta = FCapacity > 64 ? FCapacity / 4 : 16;
+  SetCapacity(FCapacity + delta);
+}
+
+void TQuorvelList::SetCapacity(int32_t NewCapacity) {
+  if (NewCapacity < FCount || NewCapacity > MaxListSize || NewCapacity == FCapacity) return;
+  if (NewCapacity == 0) {
+    std::free(FList);
+    FList = nullptr;
+  } else {
+    void* grown = std::realloc(FList, static_cast<size_t>(NewCapacity) * sizeof(void*));
+    if (grown == nullptr) throw std::bad_alloc();
+    FList = static_cast<void**>(grown);
+  }
+  FCapacity = NewCapacity;
+}
+
+void TQuorvelList::SetCount(int32_t NewCount) {
+  if (NewCount < 0 || NewCount > MaxListSize) return;
+  if (NewCount > FCapacity) SetCapacity(NewCount);
+  if (NewCount > FCount) {
+    std::memset(&FList[FCount], 0, static_cast<size_t>(NewCount - FCount) * sizeof(void*));
+  }
+  FCount = NewCount;
+}
+
+void TQuorvelList::Clear() {
+  SetCount(0);
+  SetCapacity(0);
+}
+
+void TQuorvelList::Pack() noexcept {
+  // One pass that keeps the order of the non-nil entries; the result equals deleting the nil
+  // entries one at a time from the end.
+  int32_t kept = 0;
+  for (int32_t i = 0; i < FCount; ++i) {
+    if (FList[i] != nullptr) FList[kept++] = FList[i];
+  }
+  FCount = kept;
+}
+
+namespace {
+
+void quickSort(void** List, int32_t L, int32_t R, TListSortCompare Compare) {
+  do {
+    int32_t i = L;
+    int32_t j = R;
+    void* pivot = List[(L + R) >> 1];
+    do {
+      while (Compare(List[i], pivot) < 0) ++i;
+      while (Compare(List[j], pivot) > 0) --j;
+      if (i <= j) {
+        void* t = List[i];
+        List[i] = List[j];
+        List[j] = t;
+        ++i;
+        --j;
+      }
+    } while (i <= j);
+    if (L < j) quickSort(List, L, j, Compare);
+    L = i;
+  } while (L < R);
+}
+
+}  // namespace
+
+void TQuorvelList::Sort(TListSortCompare Compare) {
+  if (FList != nullptr && FCount > 0) quickSort(FList, 0, FCount - 1, Compare);
+}
+
+void TQuorvelList::Error(const char* Msg, int32_t Data) {
+  throw EListError(host::Format(Msg, {Data}));
+}
+
+}  // namespace Quorvellists
