@@ -6,4 +6,6 @@
 #include "host/classes/ClassRegistry.h"
 #include "host/classes/Component.h"
 #include "host/classes/Errors.h"
+#include "host/classes/FileSystem.h"
 #include "host/classes/Persistent.h"
+#include "host/classes/Streams.h"

@@ -1,0 +1,124 @@
+//===- host/classes/Streams.h - TStream, TMemoryStream, TFileStream -*- C++ -*-===//
+//
+// Byte streams of the host: a position, a size, partial `Read`/`Write` and their exact-count
+// forms `ReadBuffer`/`WriteBuffer`, which raise `EReadError`/`EWriteError` when not every byte
+// can be moved. Setting the position beyond the end is allowed; the next read then fails.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "host/System.h"
+
+namespace host {
+
+/// Seek origins (the host's numbering).
+enum : uint16_t { soFromBeginning = 0, soFromCurrent = 1, soFromEnd = 2 };
+
+/// File modes and sharing modes of `TFileStream` (the host's values).
+enum : uint16_t {
+  fmOpenRead = 0x0000,
+  fmOpenWrite = 0x0001,
+  fmOpenReadWrite = 0x0002,
+  fmShareExclusive = 0x0010,
+  fmShareDenyWrite = 0x0020,
+  fmShareDenyNone = 0x0040,
+  fmCreate = 0xFFFF,
+};
+
+class TStream : public TObject {
+  QUORVEL_CLASS(TStream, TObject)
+
+ public:
+  /// Reads at most `Count` bytes into `Buffer`; returns how many were read (0 at the end).
+  virtual int64_t Read(void* Buffer, int64_t Count) = 0;
+  /// Writes at most `Count` bytes; returns how many were written.
+  virtual int64_t Write(const void* Buffer, int64_t Count) = 0;
+  /// Moves the position; returns the new position. A negative result position raises
+  /// `EStreamError`.
+  virtual int64_t Seek(int64_t Offset, uint16_t Origin) = 0;
+
+  virtual int64_t GetSize();
+  /// Changes the size; streams that cannot raise `EStreamError`.
+  virtual void SetSize(int64_t NewSize);
+  int64_t GetPosition() { return Seek(0, soFromCurrent); }
+  void SetPosition(int64_t Pos) { Seek(Pos, soFromBeginning); }
+
+  /// Reads exactly `Count` bytes or raises `EReadError` (SReadError).
+  void ReadBuffer(void* Buffer, int64_t Count);
+  /// Writes exactly `Count` bytes or raises `EWriteError` (SWriteError).
+  void WriteBuffer(const void* Buffer, int64_t Count);
+  /// Copies `Count` bytes from `Source`'s current position; `Count` 0 copies the whole of
+  /// `Source` from its start. Returns the number of bytes copied; short input raises
+  /// `EReadError`.
+  int64_t CopyFrom(TStream* Source, int64_t Count);
+
+ protected:
+  TStream() = default;
+};
+
+/// A growable stream in memory; growth is amortised (the capacity at least doubles).
+class TMemoryStream : public TStream {
+  QUORVEL_CLASS(TMemoryStream, TStream)
+
+ public:
+  TMemoryStream() = default;
+  ~TMemoryStream() override;
+
+  int64_t Read(void* Buffer, int64_t Count) override;
+  int64_t Write(const void* Buffer, int64_t Count) override;
+  int64_t Seek(int64_t Offset, uint16_t Origin) override;
+  int64_t GetSize() override { return FSize; }
+  /// Resizes; the position is kept unless it lies beyond the new end. Out of memory raises
+  /// `std::bad_alloc` and changes nothing.
+  void SetSize(int64_t NewSize) override;
+
+  /// Empties the stream and releases its storage.
+  void Clear();
+  /// Makes room for at least `NewCapacity` bytes without changing the size.
+  void Reserve(int64_t NewCapacity);
+  void LoadFromStream(TStream* Stream);
+  void SaveToStream(TStream* Stream);
+  void LoadFromFile(const std::string& FileName);
+  void SaveToFile(const std::string& FileName);
+
+  /// The bytes (nil while empty); valid until the next change of size.
+  uint8_t* Memory() const noexcept { return FMemory; }
+
+ private:
+  uint8_t* FMemory = nullptr;
+  int64_t FSize = 0;
+  int64_t FCapacity = 0;
+  int64_t FPosition = 0;
+};
+
+/// A stream over an open file.
+///
+/// `fmCreate` creates the file or truncates an existing one; the other modes open an existing
+/// file. The sharing modes are applied as advisory locks (`flock`): `fmShareDenyWrite` takes a
+/// shared lock, `fmShareExclusive` and `fmCreate` an exclusive one, so that cooperating
+/// processes keep out. A file that cannot be created raises `EFCreateError` (SFCreateError), one
+/// that cannot be opened or locked `EFOpenError` (SFOpenError); both name the file.
+class TFileStream : public TStream {
+  QUORVEL_CLASS(TFileStream, TStream)
+
+ public:
+  TFileStream(const std::string& FileName, uint16_t Mode);
+  ~TFileStream() override;
+
+  int64_t Read(void* Buffer, int64_t Count) override;
+  int64_t Write(const void* Buffer, int64_t Count) override;
+  int64_t Seek(int64_t Offset, uint16_t Origin) override;
+  void SetSize(int64_t NewSize) override;
+  /// Flushes the file's data to the disk; raises `EWriteError` when that fails.
+  void Flush();
+
+  const std::string& FileName() const noexcept { return FFileName; }
+
+ private:
+  std::string FFileName;
+  int FHandle = -1;
+};
+
+}  // namespace host

@@ -1,0 +1,17 @@
+//===- Treecoll.h - Persistent trees of application-defined node classes -*- C++ -*-===//
+//
+// Unit Treecoll: the node class `TTreeCollection` with its navigation, paths, ordering and
+// change notification; the level index `TLevels`; the tree stream (`TTreeCollFiler`,
+// `WriteCollectionToStream`, `ReadCollectionFromStream`, `AssignProperties`); the hex text form
+// and tree files; the root component `TRootCollection` and component text conversion; and the
+// item class registry with the unit's start-up and shut-down.
+//
+// The unit is large, so its declarations live in the parts below; include this header.
+#pragma once
+
+#include "treecoll/TreeNode.h"
+#include "treecoll/Levels.h"
+#include "treecoll/Filer.h"
+#include "treecoll/TextForm.h"
+#include "treecoll/RootCollection.h"
+#include "treecoll/ItemRegistry.h"

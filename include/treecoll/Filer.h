@@ -1,0 +1,2 @@
+//===- treecoll/Filer.h - part of unit Treecoll (include Treecoll.h) -*- C++ -*-===//
+#pragma once

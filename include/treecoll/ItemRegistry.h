@@ -1,0 +1,2 @@
+//===- treecoll/ItemRegistry.h - part of unit Treecoll (include Treecoll.h) -*- C++ -*-===//
+#pragma once

@@ -1,0 +1,2 @@
+//===- treecoll/TextForm.h - part of unit Treecoll (include Treecoll.h) -*- C++ -*-===//
+#pragma once

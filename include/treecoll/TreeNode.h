@@ -1,0 +1,2 @@
+//===- treecoll/TreeNode.h - part of unit Treecoll (include Treecoll.h) -*- C++ -*-===//
+#pragma once

@@ -1,0 +1,81 @@
+//===- tests/host/StreamsTest.cpp - Memory and file streams, atomic file writes -===//
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "host/Classes.h"
+
+namespace {
+
+TEST(MemoryStream, ReadWriteSeekAndExactCounts) {
+  host::TMemoryStream m;
+  EXPECT_EQ(m.GetSize(), 0);
+  m.WriteBuffer("abcdef", 6);
+  EXPECT_EQ(m.GetPosition(), 6);
+  m.SetPosition(2);
+  char buf[4] = {};
+  m.ReadBuffer(buf, 3);
+  EXPECT_EQ(std::string(buf, 3), "cde");
+  EXPECT_THROW(m.ReadBuffer(buf, 2), host::EReadError);  // one byte left
+  m.SetPosition(10);                                     // beyond the end is allowed
+  EXPECT_THROW(m.ReadBuffer(buf, 1), host::EReadError);
+  m.Write("z", 1);  // the gap reads as zeros
+  EXPECT_EQ(m.GetSize(), 11);
+  EXPECT_EQ(m.Memory()[7], 0);
+  EXPECT_THROW(m.Seek(-1, host::soFromBeginning), host::EStreamError);
+}
+
+TEST(MemoryStream, CopyFromCountsAndWholeStream) {
+  host::TMemoryStream a, b;
+  a.WriteBuffer("0123456789", 10);
+  a.SetPosition(3);
+  EXPECT_EQ(b.CopyFrom(&a, 4), 4);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(b.Memory()), 4), "3456");
+  EXPECT_THROW(b.CopyFrom(&a, 4), host::EReadError);  // three bytes remain
+  host::TMemoryStream c;
+  EXPECT_EQ(c.CopyFrom(&a, 0), 10);  // 0: the whole source from its start
+}
+
+TEST(FileStream, CreateOpenAndErrors) {
+  const auto dir = std::filesystem::temp_directory_path() / "quorvel-streams-test";
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "f.bin").string();
+  {
+    host::TFileStream f(path, host::fmCreate);
+    f.WriteBuffer("hello", 5);
+  }
+  {
+    host::TFileStream f(path, host::fmOpenRead | host::fmShareDenyWrite);
+    EXPECT_EQ(f.GetSize(), 5);
+    char buf[5];
+    f.ReadBuffer(buf, 5);
+    EXPECT_EQ(std::string(buf, 5), "hello");
+    EXPECT_THROW(f.ReadBuffer(buf, 1), host::EReadError);
+  }
+  EXPECT_THROW(host::TFileStream((dir / "missing").string(), host::fmOpenRead), host::EFOpenError);
+  EXPECT_THROW(host::TFileStream((dir / "no/such/dir").string(), host::fmCreate),
+               host::EFCreateError);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(WriteFileAtomically, FailureKeepsThePreviousFile) {
+  const auto dir = std::filesystem::temp_directory_path() / "quorvel-atomic-test";
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "keep.txt").string();
+  host::WriteFileAtomically(path, [](host::TStream& s) { s.WriteBuffer("old", 3); });
+  EXPECT_THROW(host::WriteFileAtomically(path,
+                                         [](host::TStream& s) {
+                                           s.WriteBuffer("new", 3);
+                                           throw host::EWriteError("disk full");
+                                         }),
+               host::EWriteError);
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);  // no temporary
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
