@@ -1,0 +1,47 @@
+//===- host/Application.h - The application object and its message box -*- C++ -*-===//
+//
+// The host's `Application` object, as far as code without a GUI needs it: a component that owns
+// the application's forms, and `MessageBox`. Without a GUI backend the message box writes its
+// caption and text to standard error and returns at once; the forms layer installs a backend
+// that shows a real, modal box.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/classes/Component.h"
+
+namespace host {
+
+/// Message box flags (the host's values).
+enum : int32_t { MB_OK = 0x00, MB_ICONINFORMATION = 0x40 };
+/// Message box results.
+enum : int32_t { IDOK = 1 };
+
+/// Shows message boxes for `TApplication`.
+class TMessageBoxBackend {
+ public:
+  virtual ~TMessageBoxBackend() = default;
+  virtual int32_t MessageBox(const std::string& Text, const std::string& Caption,
+                             int32_t Flags) = 0;
+};
+
+class TApplication : public TComponent {
+  QUORVEL_CLASS(TApplication, TComponent)
+
+ public:
+  explicit TApplication(TComponent* AOwner);
+
+  /// Shows `Text` under `Caption` and returns when the user closed the box.
+  int32_t MessageBox(const std::string& Text, const std::string& Caption, int32_t Flags);
+  /// Replaces the message box backend (nil: standard error); returns the previous one.
+  TMessageBoxBackend* SetMessageBoxBackend(TMessageBoxBackend* Backend) noexcept;
+
+ private:
+  TMessageBoxBackend* FBackend = nullptr;
+};
+
+/// The process's application object; created on first use and never destroyed before exit.
+TApplication* Application();
+
+}  // namespace host
