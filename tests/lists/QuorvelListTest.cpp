@@ -184,9 +184,8 @@ TEST(QuorvelList, FullListThatCannotGrowRefusesEntries) {
 }
 
 TEST(QuorvelList, ErrorRaisesWithTheDataFormattedIn) {
-  TQuorvelList list;
-  EXPECT_THROW_MSG(list.Error("List index out of bounds (%d)", 7), Quorvellists::EListError,
-                   "List index out of bounds (7)");
+  EXPECT_THROW_MSG(TQuorvelList::Error("List index out of bounds (%d)", 7),
+                   Quorvellists::EListError, "List index out of bounds (7)");
 }
 
 int CompareKeys(void* A, void* B) {
