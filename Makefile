@@ -1,8 +1,9 @@
 # Entry points: `make demo` runs the main job, `make test` builds and runs every test suite
-# (debug and AddressSanitizer + UndefinedBehaviorSanitizer builds).
+# (debug and AddressSanitizer + UndefinedBehaviorSanitizer builds, and the stress tests under
+# ThreadSanitizer).
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps demo test test-debug test-asan bench format clean
+.PHONY: all deps demo test test-debug test-asan test-tsan bench format clean
 
 all: test
 
@@ -14,7 +15,7 @@ demo: deps
 	cmake --build --preset release -j $(JOBS)
 	./build/release/examples/tree_demo
 
-test: deps test-debug test-asan
+test: deps test-debug test-asan test-tsan
 
 test-debug:
 	cmake --preset debug >/dev/null
@@ -25,6 +26,11 @@ test-asan:
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+
+test-tsan:
+	cmake --preset tsan >/dev/null
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan -j $(JOBS)
 
 bench: deps
 	cmake --preset release >/dev/null
