@@ -148,8 +148,10 @@ void quickSort(void** List, int32_t L, int32_t R, TListSortCompare Compare) {
     int32_t j = R;
     void* pivot = List[(L + R) >> 1];
     do {
-      while (Compare(List[i], pivot) < 0) ++i;
-      while (Compare(List[j], pivot) > 0) --j;
+      // A consistent comparison stops both scans at the pivot at the latest, so the bounds
+      // never cut a scan short; they only keep an inconsistent one inside the range.
+      while (i <= R && Compare(List[i], pivot) < 0) ++i;
+      while (j >= L && Compare(List[j], pivot) > 0) --j;
       if (i <= j) {
         void* t = List[i];
         List[i] = List[j];
@@ -158,6 +160,10 @@ void quickSort(void** List, int32_t L, int32_t R, TListSortCompare Compare) {
         --j;
       }
     } while (i <= j);
+    // Only an inconsistent comparison leaves a partition without a swap; then one entry is
+    // taken as placed so that every range still shrinks and the sort ends.
+    if (i == L) i = L + 1;
+    if (j == R) j = R - 1;
     if (L < j) quickSort(List, L, j, Compare);
     L = i;
   } while (L < R);
