@@ -99,10 +99,9 @@ class TQuorvelList : public host::TObject {
   void Sort(TListSortCompare Compare);
 
   /// Raises `EListError` with `Msg` formatted with `Data` (`Msg` has one integer placeholder).
-  /// Class-level: it uses no list, and the list itself never calls it. A static member cannot
-  /// be overridden in C++; a derived class may declare its own `Error`, reached by callers that
-  /// name that class.
-  [[noreturn]] static void Error(const char* Msg, int32_t Data);
+  /// It uses no state of the list. Overridable; the callers of this library stop their work
+  /// when an override returns instead of raising.
+  virtual void Error(const char* Msg, int32_t Data) const;
 
   int32_t Count() const noexcept { return FCount; }
   int32_t Capacity() const noexcept { return FCapacity; }

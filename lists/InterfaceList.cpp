@@ -31,11 +31,11 @@ class TLockedList {
   TQuorvelList& operator*() const noexcept { return FList; }
   IUnknown* at(int32_t Index) const noexcept { return static_cast<IUnknown*>(FList.Get(Index)); }
 
-  // Raises `EListError` through the list's class-level `Error` unless `Index` lies inside.
-  void checkIndex(int32_t Index) const {
-    if (static_cast<uint32_t>(Index) >= static_cast<uint32_t>(FList.Count())) {
-      TQuorvelList::Error(host::SListIndexError, Index);
-    }
+  // True when `Index` lies inside the list; otherwise reports it through the list's `Error`.
+  bool checkIndex(int32_t Index) const {
+    if (static_cast<uint32_t>(Index) < static_cast<uint32_t>(FList.Count())) return true;
+    FList.Error(host::SListIndexError, Index);
+    return false;
   }
 
  private:
@@ -82,7 +82,7 @@ bool TInterfaceList::GetInterface(const host::TGUID& IID, void** Obj) {
 
 TInterfacePtr<IUnknown> TInterfaceList::Get(int32_t Index) {
   TLockedList list(*FList);
-  list.checkIndex(Index);
+  if (!list.checkIndex(Index)) return nullptr;
   return TInterfacePtr<IUnknown>(list.at(Index));
 }
 
@@ -98,8 +98,7 @@ int32_t TInterfaceList::GetCount() {
 
 void TInterfaceList::Put(int32_t Index, IUnknown* Item) {
   TLockedList list(*FList);
-  list.checkIndex(Index);
-  storeRef(*list, Index, Item);
+  if (list.checkIndex(Index)) storeRef(*list, Index, Item);
 }
 
 void TInterfaceList::SetCapacity(int32_t NewCapacity) {
@@ -134,7 +133,7 @@ void TInterfaceList::Clear() {
 
 void TInterfaceList::Delete(int32_t Index) {
   TLockedList list(*FList);
-  list.checkIndex(Index);
+  if (!list.checkIndex(Index)) return;
   IUnknown* ref = list.at(Index);
   list->Delete(Index);
   releaseRef(ref);
@@ -163,9 +162,11 @@ int32_t TInterfaceList::Add(IUnknown* Item) {
 
 void TInterfaceList::Insert(int32_t Index, IUnknown* Item) {
   TLockedList list(*FList);
-  if (Index != list->Count()) list.checkIndex(Index);
-  if (!list->Insert(Index, nullptr))
-    TQuorvelList::Error(host::SListCapacityError, list->Capacity());
+  if (Index != list->Count() && !list.checkIndex(Index)) return;
+  if (!list->Insert(Index, nullptr)) {
+    list->Error(host::SListCapacityError, list->Capacity());
+    return;
+  }
   storeRef(*list, Index, Item);
 }
 

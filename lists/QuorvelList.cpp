@@ -182,7 +182,7 @@ void TQuorvelList::Sort(TListSortCompare Compare) {
   }
 }
 
-void TQuorvelList::Error(const char* Msg, int32_t Data) {
+void TQuorvelList::Error(const char* Msg, int32_t Data) const {
   throw EListError(host::Format(Msg, {Data}));
 }
 

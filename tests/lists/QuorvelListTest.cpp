@@ -184,8 +184,9 @@ TEST(QuorvelList, FullListThatCannotGrowRefusesEntries) {
 }
 
 TEST(QuorvelList, ErrorRaisesWithTheDataFormattedIn) {
-  EXPECT_THROW_MSG(TQuorvelList::Error("List index out of bounds (%d)", 7),
-                   Quorvellists::EListError, "List index out of bounds (7)");
+  TQuorvelList list;
+  EXPECT_THROW_MSG(list.Error("List index out of bounds (%d)", 7), Quorvellists::EListError,
+                   "List index out of bounds (7)");
 }
 
 int CompareKeys(void* A, void* B) {
