@@ -24,7 +24,8 @@ class NavigationTest : public testing::Test {
     B = Root.Add("B");
     C = Root.Add("C");
     C->SetCount(4);
-    for (int32_t i = 0; i < 4; ++i) C->GetItem(i)->SetCaption("C" + std::to_string(i));
+    for (int32_t i = 0; i < 4; ++i)
+      C->GetItem(i)->SetCaption(std::string(1, 'C') += std::to_string(i));
   }
 
   std::vector<TTreeCollection*> PreOrder() {
