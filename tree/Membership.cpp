@@ -10,7 +10,7 @@ namespace Treecoll {
 
 void TTreeCollection::InsertItem(TTreeCollection* Item) {
   const int32_t index = FList.Add(Item);
-  if (index < 0) Quorvellists::TQuorvelList::Error(host::SListCapacityError, FList.Count());
+  if (index < 0) FList.Error(host::SListCapacityError, FList.Count());
   Item->FTreeCollection = this;
   Item->FID = FNextID;
   Item->FOwner = this;
