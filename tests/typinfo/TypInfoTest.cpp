@@ -315,3 +315,24 @@ TEST(TypInfo, FloatStringObjectVariantAndMethodAccessors) {
 }
 
 }  // namespace
+
+#include "examples/SampleNode.h"
+
+namespace {
+
+TEST(TypInfo, SampleNodeListsCaptionThenWeight) {
+  host::PTypeInfo info = host::ClassInfo(TSampleNode::StaticClass());
+  EXPECT_EQ(Names(host::GetPropList(info)), (std::vector<std::string>{"Caption", "Weight"}));
+  EXPECT_EQ(Names(host::GetPropInfos(info)), (std::vector<std::string>{"Caption", "Weight"}));
+  TSampleNode node(nullptr);
+  host::SetStrProp(&node, host::GetPropInfo(info, "Caption"), "R");
+  host::SetOrdProp(&node, host::GetPropInfo(info, "Weight"), -1);
+  EXPECT_EQ(node.GetCaption(), "R");
+  EXPECT_EQ(node.GetWeight(), -1);
+  EXPECT_EQ(host::GetTypeData(host::GetPropInfo(info, "Weight")->PropType)->OrdType, host::otSLong);
+  // The base node publishes nothing.
+  EXPECT_EQ(host::GetTypeData(host::ClassInfo(Treecoll::TTreeCollection::StaticClass()))->PropCount,
+            0);
+}
+
+}  // namespace
