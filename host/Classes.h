@@ -7,5 +7,8 @@
 #include "host/classes/Component.h"
 #include "host/classes/Errors.h"
 #include "host/classes/FileSystem.h"
+#include "host/classes/Filer.h"
+#include "host/classes/ObjectText.h"
+#include "host/classes/Parser.h"
 #include "host/classes/Persistent.h"
 #include "host/classes/Streams.h"
