@@ -1,11 +1,12 @@
 # Entry points: `make demo` runs the main job, `make test` builds and runs every test suite
-# (debug and AddressSanitizer + UndefinedBehaviorSanitizer builds, and a short run of each fuzz
-# target over its corpus); `make fuzz` runs each fuzz target for FUZZ_SECONDS.
+# (debug and AddressSanitizer + UndefinedBehaviorSanitizer builds, the stress tests under
+# ThreadSanitizer, and a short run of each fuzz target over its corpus); `make fuzz` runs each
+# fuzz target for FUZZ_SECONDS.
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
 TEST_FUZZ_SECONDS ?= 5
 
-.PHONY: all deps demo test test-debug test-asan test-fuzz fuzz fuzz-build bench format clean
+.PHONY: all deps demo test test-debug test-asan test-tsan test-fuzz fuzz fuzz-build bench format clean
 
 all: test
 
@@ -17,7 +18,7 @@ demo: deps
 	cmake --build --preset release -j $(JOBS)
 	./build/release/examples/tree_demo
 
-test: deps test-debug test-asan test-fuzz
+test: deps test-debug test-asan test-tsan test-fuzz
 
 test-debug:
 	cmake --preset debug >/dev/null
@@ -28,6 +29,11 @@ test-asan:
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+
+test-tsan:
+	cmake --preset tsan >/dev/null
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan -j $(JOBS)
 
 fuzz-build:
 	cmake --preset fuzz >/dev/null
