@@ -39,5 +39,6 @@ inline constexpr const char* SSymbolExpected = "%s expected";
 inline constexpr const char* SParseError = "%s on line %d";
 inline constexpr const char* SLineTooLong = "Line too long";
 inline constexpr const char* SUnknownPropertyKind = "Unknown property kind";
+inline constexpr const char* SCannotShowModal = "Cannot make a visible window modal";
 
 }  // namespace host
