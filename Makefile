@@ -1,8 +1,12 @@
 # Entry points: `make demo` runs the main job, `make test` builds and runs every test suite
-# (debug and AddressSanitizer + UndefinedBehaviorSanitizer builds).
+# (debug and AddressSanitizer + UndefinedBehaviorSanitizer builds, the stress tests under
+# ThreadSanitizer, and a short run of each fuzz target over its corpus); `make fuzz` runs each
+# fuzz target for FUZZ_SECONDS.
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 600
+TEST_FUZZ_SECONDS ?= 5
 
-.PHONY: all deps demo test test-debug test-asan bench format clean
+.PHONY: all deps demo test test-debug test-asan test-tsan test-fuzz fuzz fuzz-build bench format clean
 
 all: test
 
@@ -14,7 +18,7 @@ demo: deps
 	cmake --build --preset release -j $(JOBS)
 	./build/release/examples/tree_demo
 
-test: deps test-debug test-asan
+test: deps test-debug test-asan test-tsan test-fuzz
 
 test-debug:
 	cmake --preset debug >/dev/null
@@ -25,6 +29,23 @@ test-asan:
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+
+test-tsan:
+	cmake --preset tsan >/dev/null
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan -j $(JOBS)
+
+fuzz-build:
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+
+# Inputs may take up to 10 s here, so that a loaded machine does not fail the suite; `make fuzz`
+# holds them to 2 s.
+test-fuzz: fuzz-build
+	FUZZ_TIMEOUT=10 fuzz/run.sh build/fuzz $(TEST_FUZZ_SECONDS)
+
+fuzz: deps fuzz-build
+	fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
 
 bench: deps
 	cmake --preset release >/dev/null

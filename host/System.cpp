@@ -14,7 +14,7 @@ bool TClassRecord::InheritsFrom(const TClassRecord* Other) const noexcept {
 }
 
 TClass TObject::StaticClass() noexcept {
-  static const TClassRecord record{"TObject", nullptr, detail::FactoryOf<TObject>(), nullptr};
+  static const TClassRecord record{"TObject", nullptr, detail::FactoryOf<TObject>(), nullptr, {}};
   return &record;
 }
 

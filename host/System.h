@@ -29,6 +29,7 @@
 namespace host {
 
 class TObject;
+struct TTypeInfo;       // the type information unit's record of a type (TypInfo.h)
 class TPublishedTable;  // filled by the type information unit (TypInfo.h)
 template <class T>
 class TPublisher;  // the per-class property declarer (TypInfo.h)
@@ -45,6 +46,8 @@ struct TClassRecord {
   const TClassRecord* Parent;  ///< nil for TObject
   TFactory Factory;            ///< nil for abstract classes and classes without family constructor
   TPublishThunk Publish;       ///< nil when the class declares no published properties itself
+  /// The class's type information, made on first use by the type information unit.
+  mutable std::atomic<const TTypeInfo*> TypeInfo{nullptr};
 
   /// True when this class is `Other` or derives from it. A nil `Other` gives false.
   bool InheritsFrom(const TClassRecord* Other) const noexcept;
@@ -93,19 +96,21 @@ constexpr TPublishThunk PublishOf() noexcept {
 
 /// Declares the class record of `Self`, whose direct base is `Base`. Put it first in the class
 /// body; it leaves the access at `private`. `Self` is the unqualified class name.
-#define QUORVEL_CLASS(Self, Base)                                                \
- public:                                                                         \
-  using inherited = Base;                                                        \
-  static ::host::TClass StaticClass() noexcept {                                 \
-    static const ::host::TClassRecord record{#Self, Base::StaticClass(),         \
-                                             ::host::detail::FactoryOf<Self>(),  \
-                                             ::host::detail::PublishOf<Self>()}; \
-    return &record;                                                              \
-  }                                                                              \
-  ::host::TClass ClassType() const noexcept override {                           \
-    return StaticClass();                                                        \
-  }                                                                              \
-                                                                                 \
+#define QUORVEL_CLASS(Self, Base)                                               \
+ public:                                                                        \
+  using inherited = Base;                                                       \
+  static ::host::TClass StaticClass() noexcept {                                \
+    static const ::host::TClassRecord record{#Self,                             \
+                                             Base::StaticClass(),               \
+                                             ::host::detail::FactoryOf<Self>(), \
+                                             ::host::detail::PublishOf<Self>(), \
+                                             {}};                               \
+    return &record;                                                             \
+  }                                                                             \
+  ::host::TClass ClassType() const noexcept override {                          \
+    return StaticClass();                                                       \
+  }                                                                             \
+                                                                                \
  private:
 
 /// The root of every class of the object model.

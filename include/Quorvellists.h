@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "host/System.h"
@@ -22,7 +23,8 @@ QUORVEL_EXCEPTION(EListError, host::Exception);
 /// negative count, or a source equal to the destination, copies nothing.
 void MoveBytes(const void* Source, void* Dest, int32_t Count) noexcept;
 
-/// A comparison of two list entries for `TQuorvelList::Sort`: negative, zero or positive.
+/// A comparison of two list entries for `TQuorvelList::Sort`: negative when `Item1` sorts
+/// before `Item2`, zero when they are equal, positive when it sorts after.
 using TListSortCompare = int (*)(void* Item1, void* Item2);
 
 /// The largest capacity a list may have.
@@ -35,23 +37,29 @@ inline constexpr int32_t MaxListSize = 134217727;
 /// leaves the list unchanged. When a full list cannot grow (the capacity would pass
 /// `MaxListSize`, or an overriding `Grow` declines), `Add` returns -1 and `Insert` returns
 /// False, and nothing is written.
+///
+/// Growth: a full list grows by 16 slots up to 64 and by a quarter above, so the capacities
+/// from empty are 16, 32, 48, 64, 80, 100, 125, 156, ...
 class TQuorvelList : public host::TObject {
   QUORVEL_CLASS(TQuorvelList, host::TObject)
 
  public:
   TQuorvelList() = default;
-  /// Calls `Clear` through dispatch.
+  /// Releases the storage. C++ runs only this class's `Clear` here, not an override: a derived
+  /// class whose `Clear` must run on destruction calls it in its own destructor.
   ~TQuorvelList() override;
 
   /// Appends `Item`; returns its index, or -1 when the list is full and cannot grow.
   int32_t Add(void* Item);
-  /// Inserts `Item` at 0 <= `Index` <= `Count`; False for any other index or a full list.
+  /// Inserts `Item` at 0 <= `Index` <= `Count` (`Count` appends), shifting the entries from
+  /// `Index` on up one place. False, list unchanged, for any other index or a full list.
   bool Insert(int32_t Index, void* Item);
-  /// Deletes the entry at `Index`; the capacity stays.
+  /// Deletes the entry at `Index`, shifting the later entries down; the capacity stays and the
+  /// pointer is not freed. False for an index outside the list.
   bool Delete(int32_t Index) noexcept;
   /// Deletes the first occurrence of `Item`; returns the index it had, or -1.
   int32_t Remove(void* Item) noexcept;
-  /// The entry at `Index`, or nil outside the list.
+  /// The entry at `Index`, or nil outside the list (a nil entry also gives nil).
   void* Get(int32_t Index) const noexcept {
     return static_cast<uint32_t>(Index) < static_cast<uint32_t>(FCount) ? FList[Index] : nullptr;
   }
@@ -59,7 +67,9 @@ class TQuorvelList : public host::TObject {
   void Put(int32_t Index, void* Item) noexcept {
     if (static_cast<uint32_t>(Index) < static_cast<uint32_t>(FCount)) FList[Index] = Item;
   }
+  /// `Get(0)`: nil on an empty list.
   void* First() const noexcept { return Get(0); }
+  /// `Get(Count - 1)`: nil on an empty list.
   void* Last() const noexcept { return Get(FCount - 1); }
   /// Lowest index whose entry is `Item` (same pointer), or -1.
   int32_t IndexOf(const void* Item) const noexcept;
@@ -67,32 +77,41 @@ class TQuorvelList : public host::TObject {
   bool Exchange(int32_t Index1, int32_t Index2) noexcept;
   /// Moves one non-nil entry from `CurIndex` to `NewIndex`; the entries between shift one place
   /// towards the old position. False, list unchanged, for equal or bad indexes or a nil entry.
-  bool Move(int32_t CurIndex, int32_t NewIndex);
+  bool Move(int32_t CurIndex, int32_t NewIndex) noexcept;
   /// Grows the list when it is full; returns the list itself.
   TQuorvelList* Expand();
-  /// Resizes the storage to exactly `NewCapacity` slots. Ignored below `Count`, above
-  /// `MaxListSize` or equal to `Capacity`. Out of memory raises `std::bad_alloc` and changes
-  /// nothing.
+  /// Resizes the storage to exactly `NewCapacity` slots; added slots are not cleared. Ignored
+  /// below `Count`, above `MaxListSize` or equal to `Capacity`; 0 releases the storage. Out of
+  /// memory raises `std::bad_alloc` and changes nothing.
   void SetCapacity(int32_t NewCapacity);
-  /// Sets the count; new entries are nil. Ignored when negative or above `MaxListSize`.
+  /// Sets the count; entries brought into the list are nil, and a lower count frees nothing.
+  /// Ignored when negative or above `MaxListSize`. Out of memory raises `std::bad_alloc` and
+  /// changes nothing.
   void SetCount(int32_t NewCount);
   /// Empties the list and releases its storage.
   virtual void Clear();
   /// Removes every nil entry; the others keep their order.
   void Pack() noexcept;
-  /// Sorts the entries with `Compare` (quicksort, not stable).
+  /// Sorts the entries with `Compare`, always called as (entry, pivot); a quicksort, not
+  /// stable. A comparison that is not consistent leaves the entries in some order but never
+  /// makes the sort read outside the list. A nil `Compare` does nothing; an exception from
+  /// `Compare` passes through and leaves the entries permuted.
   void Sort(TListSortCompare Compare);
 
-  /// Raises `EListError` with `Msg` formatted with `Data` (one integer placeholder).
-  [[noreturn]] static void Error(const char* Msg, int32_t Data);
+  /// Raises `EListError` with `Msg` formatted with `Data` (`Msg` has one integer placeholder).
+  /// It uses no state of the list. Overridable; the callers of this library stop their work
+  /// when an override returns instead of raising.
+  virtual void Error(const char* Msg, int32_t Data) const;
 
   int32_t Count() const noexcept { return FCount; }
   int32_t Capacity() const noexcept { return FCapacity; }
-  /// The item array itself (nil while `Capacity` is 0), for code that works in place.
+  /// The item array itself (nil while `Capacity` is 0), for code that works in place; valid
+  /// until the next change of capacity.
   void** List() const noexcept { return FList; }
 
  protected:
-  /// Enlarges the capacity: by a quarter above 64 slots, else by 16.
+  /// Enlarges the capacity by the growth rule through `SetCapacity`. An override may decline
+  /// by leaving the capacity as it is.
   virtual void Grow();
 
  private:
@@ -103,28 +122,126 @@ class TQuorvelList : public host::TObject {
   bool ensureRoom();
 };
 
-/// A `TQuorvelList` behind a re-entrant lock, shared between threads.
+/// A `TQuorvelList` behind a re-entrant lock, shared between threads. Every operation runs
+/// under the lock; a thread holding it (through `LockList`) may call every operation again.
+/// Nothing of it raises but out of memory.
 class TThreadList : public host::TObject {
   QUORVEL_CLASS(TThreadList, host::TObject)
 
  public:
   TThreadList();
+  /// Waits for the lock, then frees the inner list. No thread may use the list afterwards.
   ~TThreadList() override;
 
-  /// Appends `Item` unless it is already present.
+  /// Appends `Item` unless it is already present (a duplicate is ignored silently).
   void Add(void* Item);
   /// Removes the first occurrence of `Item`, if any.
   void Remove(void* Item);
   /// Empties the inner list and releases its storage.
   void Clear();
-  /// Enters the lock and returns the inner list; pair every call with `UnlockList`.
+  /// Enters the lock and returns the inner list, the very list the other operations work on.
+  /// Pair every call with `UnlockList` (on every path).
   TQuorvelList* LockList();
-  /// Leaves the lock once.
+  /// Leaves the lock once; the calling thread must hold it.
   void UnlockList();
 
  private:
   std::recursive_mutex FLock;
-  TQuorvelList* FList = nullptr;
+  std::unique_ptr<TQuorvelList> FList;
+};
+
+/// A list of counted interface references, itself reference-counted. Methods in slot order
+/// after those of `IUnknown`. Arguments stay counted by their caller; results are new
+/// references held by the caller.
+class IInterfaceList : public host::IUnknown {
+ public:
+  static constexpr host::TGUID IID{
+      0x285DEA8A, 0xB865, 0x11D1, {0xAA, 0xA7, 0x00, 0xC0, 0x4F, 0xB1, 0x7A, 0x72}};
+
+  virtual host::TInterfacePtr<host::IUnknown> Get(int32_t Index) = 0;
+  virtual int32_t GetCapacity() = 0;
+  virtual int32_t GetCount() = 0;
+  virtual void Put(int32_t Index, host::IUnknown* Item) = 0;
+  virtual void SetCapacity(int32_t NewCapacity) = 0;
+  virtual void SetCount(int32_t NewCount) = 0;
+  virtual void Clear() = 0;
+  virtual void Delete(int32_t Index) = 0;
+  virtual void Exchange(int32_t Index1, int32_t Index2) = 0;
+  virtual host::TInterfacePtr<host::IUnknown> First() = 0;
+  virtual int32_t IndexOf(host::IUnknown* Item) = 0;
+  virtual int32_t Add(host::IUnknown* Item) = 0;
+  virtual void Insert(int32_t Index, host::IUnknown* Item) = 0;
+  virtual host::TInterfacePtr<host::IUnknown> Last() = 0;
+  virtual int32_t Remove(host::IUnknown* Item) = 0;
+  virtual void Lock() = 0;
+  virtual void Unlock() = 0;
+
+ protected:
+  ~IInterfaceList() = default;
+};
+
+/// The implementation of `IInterfaceList`: interface references in a `TThreadList`, one
+/// counted reference held for every non-nil entry. Every operation runs under the inner list's
+/// re-entrant lock and leaves it on every path. The object destroys itself when the last
+/// counted reference to it goes (create it into a `host::TInterfacePtr`).
+///
+/// A bad index raises `EListError` (the host's list-index text with the index) from `Get`,
+/// `First`, `Last`, `Put`, `Delete` and `Insert` (which accepts 0 to count), and leaves the
+/// list unchanged; `Exchange` with a bad index does nothing. `SetCount` to a smaller count
+/// releases the references it drops.
+class TInterfaceList : public host::TInterfacedObject, public IInterfaceList {
+  QUORVEL_CLASS(TInterfaceList, host::TInterfacedObject)
+
+ public:
+  TInterfaceList();
+  /// Releases every stored reference.
+  ~TInterfaceList() override;
+
+  int32_t QueryInterface(const host::TGUID& IID, void** Obj) override;
+  int32_t _AddRef() override;
+  int32_t _Release() override;
+
+  /// The entry at `Index` as a new counted reference (nil for a nil entry).
+  host::TInterfacePtr<host::IUnknown> Get(int32_t Index) override;
+  int32_t GetCapacity() override;
+  int32_t GetCount() override;
+  /// Stores `Item` at `Index`, releasing the reference the slot held; storing the reference a
+  /// slot already holds keeps it counted once.
+  void Put(int32_t Index, host::IUnknown* Item) override;
+  void SetCapacity(int32_t NewCapacity) override;
+  /// New entries are nil; entries dropped by a smaller count are released.
+  void SetCount(int32_t NewCount) override;
+  /// Releases every entry from the first on, then empties the list and releases its storage.
+  void Clear() override;
+  /// Releases the entry at `Index` and deletes its slot.
+  void Delete(int32_t Index) override;
+  void Exchange(int32_t Index1, int32_t Index2) override;
+  host::TInterfacePtr<host::IUnknown> First() override;
+  /// The index of the first entry that is this very reference (two different interface
+  /// references of one object differ), or -1.
+  int32_t IndexOf(host::IUnknown* Item) override;
+  /// Appends `Item` (nil stores a nil entry); returns its index, or -1 when the list is full
+  /// and cannot grow (nothing is stored then).
+  int32_t Add(host::IUnknown* Item) override;
+  /// Inserts `Item` at 0 <= `Index` <= count. A full list that cannot grow raises `EListError`
+  /// with the host's list-capacity text.
+  void Insert(int32_t Index, host::IUnknown* Item) override;
+  host::TInterfacePtr<host::IUnknown> Last() override;
+  /// Releases and deletes the first entry that is this very reference; returns the index it
+  /// had, or -1.
+  int32_t Remove(host::IUnknown* Item) override;
+  /// Enters the lock, so that several operations run as one step; pair with `Unlock`.
+  void Lock() override;
+  /// Leaves the lock once.
+  void Unlock() override;
+  /// Grows the inner list when it is full; returns the interface list itself.
+  TInterfaceList* Expand();
+
+ protected:
+  bool GetInterface(const host::TGUID& IID, void** Obj) override;
+
+ private:
+  std::unique_ptr<TThreadList> FList;
 };
 
 }  // namespace Quorvellists

@@ -1,9 +1,15 @@
 //===- lists/QuorvelList.cpp - The growable pointer list ----------------===//
+//
+// The item array is a plain heap block resized with realloc, so growth keeps the entries
+// without copying them one by one and `Capacity` changes only after the block was obtained.
 #include "Quorvellists.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "host/SysUtils.h"
 
@@ -75,7 +81,7 @@ bool TQuorvelList::Exchange(int32_t Index1, int32_t Index2) noexcept {
   return true;
 }
 
-bool TQuorvelList::Move(int32_t CurIndex, int32_t NewIndex) {
+bool TQuorvelList::Move(int32_t CurIndex, int32_t NewIndex) noexcept {
   if (CurIndex == NewIndex) return false;
   void* item = Get(CurIndex);
   if (item == nullptr) return false;
@@ -140,36 +146,43 @@ void TQuorvelList::Pack() noexcept {
   FCount = kept;
 }
 
-namespace {
-
-void quickSort(void** List, int32_t L, int32_t R, TListSortCompare Compare) {
-  do {
+void TQuorvelList::Sort(TListSortCompare Compare) {
+  if (FList == nullptr || FCount <= 0 || Compare == nullptr) return;
+  // Hoare partitioning around the middle entry. The left part of each partition is sorted
+  // first and the right part waits on a heap stack, so the comparisons come in the same order
+  // as with recursion into the left part, and no input can exhaust the call stack. The scans
+  // stop at the range's ends, so an inconsistent comparison cannot leave the range.
+  std::vector<std::pair<int32_t, int32_t>> pending;
+  int32_t L = 0;
+  int32_t R = FCount - 1;
+  for (;;) {
     int32_t i = L;
     int32_t j = R;
-    void* pivot = List[(L + R) >> 1];
+    void* const pivot = FList[L + (R - L) / 2];
     do {
-      while (Compare(List[i], pivot) < 0) ++i;
-      while (Compare(List[j], pivot) > 0) --j;
+      while (Compare(FList[i], pivot) < 0 && i < R) ++i;
+      while (Compare(FList[j], pivot) > 0 && j > L) --j;
       if (i <= j) {
-        void* t = List[i];
-        List[i] = List[j];
-        List[j] = t;
+        std::swap(FList[i], FList[j]);
         ++i;
         --j;
       }
     } while (i <= j);
-    if (L < j) quickSort(List, L, j, Compare);
-    L = i;
-  } while (L < R);
+    if (L < j) {
+      if (i < R) pending.emplace_back(i, R);
+      R = j;
+    } else if (i < R) {
+      L = i;
+    } else if (!pending.empty()) {
+      std::tie(L, R) = pending.back();
+      pending.pop_back();
+    } else {
+      return;
+    }
+  }
 }
 
-}  // namespace
-
-void TQuorvelList::Sort(TListSortCompare Compare) {
-  if (FList != nullptr && FCount > 0) quickSort(FList, 0, FCount - 1, Compare);
-}
-
-void TQuorvelList::Error(const char* Msg, int32_t Data) {
+void TQuorvelList::Error(const char* Msg, int32_t Data) const {
   throw EListError(host::Format(Msg, {Data}));
 }
 

@@ -54,6 +54,18 @@ class TStream : public TObject {
   /// `EReadError`.
   int64_t CopyFrom(TStream* Source, int64_t Count);
 
+  // Resource headers and component streaming (host/classes/Filer.h).
+
+  /// Writes the header of a component resource: 0xFF, the type 0x0A 0x00, `ResName` in upper
+  /// case (at most 63 bytes) and a NUL, the memory flags 0x1030 and a 4-byte size left 0 for
+  /// `FixupResourceHeader`. `FixupInfo` receives the position after the header.
+  void WriteResourceHeader(const std::string& ResName, int64_t& FixupInfo);
+  /// Stores the number of bytes written since `FixupInfo` as the header's size.
+  void FixupResourceHeader(int64_t FixupInfo);
+  /// Reads a component resource header and leaves the position at the image behind it. A header
+  /// of another form, or one cut short, raises `EInvalidImage` (SInvalidImage).
+  void ReadResHeader();
+
  protected:
   TStream() = default;
 };

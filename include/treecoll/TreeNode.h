@@ -1,2 +1,285 @@
-//===- treecoll/TreeNode.h - part of unit Treecoll (include Treecoll.h) -*- C++ -*-===//
+//===- treecoll/TreeNode.h - The tree node TTreeCollection (include Treecoll.h) -*- C++ -*-===//
+//
+// `TTreeCollection` is at once an item (caption, identifier, owner, data reference, change
+// handler) and the ordered, owned collection of its children. A tree is a node without parent
+// together with everything below it; there is no separate tree object. Applications derive
+// their node classes from it:
+//
+//   class TSampleNode : public Treecoll::TTreeCollection {
+//     QUORVEL_CLASS(TSampleNode, Treecoll::TTreeCollection)
+//    public:
+//     using TTreeCollection::TTreeCollection;
+//   };
+//
+// Ownership: a parent owns its children; clearing or destroying a node destroys its subtree.
+// A detached node (`RemoveItem`, `SetTreeCollection(nullptr)`, `SetCount` shrinking) belongs to
+// whoever detached it and must be deleted by them.
+//
+// Change notification: a node reports a change of itself to its parent (`Changed`), and the
+// parent's `Update` hands it to the parent's handler, unless the parent is batching
+// (`BeginUpdate`). Changes to the child list of a root are never reported.
+//
+// Construction and destruction in C++: a base constructor or destructor reaches only the base
+// versions of the virtual operations, unlike the host's object model. So the insertion into
+// the parent during construction runs the parent's (complete) operations but none of the new
+// node's overrides, and the `Clear` of the destructor runs the base `BeginUpdate`, `EndUpdate`
+// and `Changed`. A subtree is destroyed without recursion per level: the children of a node
+// that dies with its parent are detached from it and destroyed right after it, in tree order,
+// so a node's own destructor sees its children but, when it dies with its parent, no longer
+// sees that parent (`GetCollection` and `GetOwner` give nil).
+//
+// No operation recurses per tree level; chains of millions of nodes are built, walked, sorted
+// and destroyed with explicit loops. `GetIndex` is O(1) in the common case: each node remembers
+// its position and checks it against the parent's list before trusting it.
 #pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "Quorvellists.h"
+#include "host/System.h"
+#include "host/classes/Persistent.h"
+
+namespace Treecoll {
+
+/// The exception class of the tree unit; it carries a message text.
+QUORVEL_EXCEPTION(ETreeCollectionError, host::Exception);
+
+class TTreeCollection;
+
+/// A class reference for node classes: constructs the class it names with a given parent.
+using TTreeCollectionClass = host::TClassOf<TTreeCollection>;
+/// The change handler: a method bound to an object, called with the reporting node.
+using TTreeCollectionOnChange = host::TMethod<void(TTreeCollection* item)>;
+/// A second name of the change handler type.
+using TSetObjectProc = TTreeCollectionOnChange;
+/// The per-child procedure of `SetCount`: the new child's index and the child.
+using TSetCountProc = void (*)(int32_t Index, TTreeCollection* Item);
+/// A sort comparison: negative when `Item1` belongs before `Item2`, zero when equal for the
+/// order, positive when after.
+using TTreeCollectionCompare = int32_t (*)(TTreeCollection* Item1, TTreeCollection* Item2);
+
+/// The message of a refused insertion or re-parenting.
+inline constexpr const char* SUnableSetCollection = "Unable Set Collection";
+
+/// The tree node. Every operation given a bad index yields nil, -1 or false, or does nothing;
+/// it never raises.
+class TTreeCollection : public host::TPersistent {
+  QUORVEL_CLASS(TTreeCollection, host::TPersistent)
+
+ public:
+  using TFamilyArg = TTreeCollection;
+
+  /// Creates an empty node; with `ACollection` the node becomes its last child (reported as an
+  /// insertion into `ACollection`). When that insertion fails, raises `ETreeCollectionError`
+  /// "Unable Set Collection" and leaves nothing in `ACollection`. The new node does not take
+  /// over the parent's handler (only `Add` copies it).
+  explicit TTreeCollection(TTreeCollection* ACollection);
+  /// Silences the reports of its children, destroys its subtree (reported once to the parent,
+  /// as the end of a batch) and takes itself out of its parent (reported as a removal), unless
+  /// the parent is itself clearing.
+  ~TTreeCollection() override;
+
+  // ---- Copying --------------------------------------------------------------------------
+
+  /// Copies the content of `Source` into this node.
+  void Assign(host::TPersistent* Source) override;
+  /// The child at `Index` takes over the content of `Value` through its `Assign`; nothing
+  /// happens when no child stands at `Index`.
+  void SetItem(int32_t Index, TTreeCollection* Value);
+
+  // ---- Overridable operations -----------------------------------------------------------
+
+  /// Reports this node to its parent: the parent's `Update` with nil when `AllItems`, else
+  /// with this node; nothing when there is no parent or the parent is batching.
+  virtual void Changed(bool AllItems);
+  /// The class name in the base.
+  virtual std::string GetDisplayName();
+  /// Moves this node to position `Value` among its siblings and reports `Changed(true)`.
+  /// Nothing happens without a parent or when `Value` is the current index; a `Value` that
+  /// names no position leaves the order unchanged but still reports.
+  virtual void SetIndex(int32_t Value);
+  /// Hands a report to this node's handler: with `Item`, or with this node's parent when
+  /// `Item` is nil (nothing when there is no parent). Nothing without a handler.
+  virtual void Update(TTreeCollection* Item);
+  /// The class from which `_Add` creates children; the base gives `TTreeCollection` itself,
+  /// whatever the class of the receiver.
+  virtual TTreeCollectionClass InternalGetClass();
+  /// Constructs a child of `InternalGetClass` (appended last) without caption or handler;
+  /// the parent owns it.
+  virtual TTreeCollection* _Add();
+  /// True for a flat list whose children take no children; false in the base.
+  virtual bool IsList();
+  /// Enters a batch: reports addressed to this node are suppressed while the depth is not 0.
+  virtual void BeginUpdate();
+  /// Raises the child list's capacity to `MinCapacity` when it is smaller (within the list's
+  /// limits), then `BeginUpdate`.
+  virtual void BeginUpdateMinCapacity(int32_t MinCapacity);
+  /// Leaves a batch and reports this node to its parent, every time (also while the depth
+  /// stays above 0). An unpaired call makes the depth negative, which also suppresses.
+  virtual void EndUpdate();
+  /// The parent if there is one, else the owner field.
+  host::TPersistent* GetOwner() override;
+  /// Sorts the children with `Compare` (which must not be nil), and with `Recursive` the
+  /// children of every node of the subtree. Reports nothing. With `Recursive`, the base sorts
+  /// the levels below without recursion: each descendant that has children gets its own
+  /// `Sort` called, in tree order, after the call on its parent has returned.
+  virtual void Sort(TTreeCollectionCompare Compare, bool Recursive);
+
+  // ---- Membership -----------------------------------------------------------------------
+
+  /// Appends `Item` (not nil) as last child, gives it the next identifier and this node as
+  /// owner, and reports this node. It neither detaches `Item` from an earlier parent nor
+  /// refuses a node already listed; `SetTreeCollection` does that. Raises
+  /// `Quorvellists::EListError` when the child list is full.
+  void InsertItem(TTreeCollection* Item);
+  /// Detaches the child `Item` (reported by `Item` as a removal); `Item` is not destroyed and
+  /// keeps its identifier and owner. Does nothing when `Item` is not a child of this node.
+  void RemoveItem(TTreeCollection* Item);
+  /// Moves this node to the end of `Value`'s children with a new identifier; nil detaches it.
+  /// Nothing happens when `Value` is the current parent. Raises `ETreeCollectionError`
+  /// "Unable Set Collection" and changes nothing when `Value` is this node or one of its
+  /// descendants.
+  void SetTreeCollection(TTreeCollection* Value);
+  /// The parent; nil for a root or a detached node.
+  TTreeCollection* GetCollection() const noexcept { return FTreeCollection; }
+  /// Detaches and destroys the child `Item` inside a batch of this node. Does nothing when
+  /// `Item` is not a child of this node.
+  void DeleteItem(TTreeCollection* Item);
+  /// Destroys all children inside a batch (reported once at its end); nothing at all when
+  /// there are none. Identifiers continue after a `Clear`.
+  void Clear();
+
+  // ---- Counting and indexed access ------------------------------------------------------
+
+  int32_t GetCount() const noexcept { return FList.Count(); }
+  /// Grows the children to `NewCount` with `_Add`, calling `Proc` (or the default, which sets
+  /// the caption "Item#<index>") for each new child; shrinks by detaching (not destroying) the
+  /// surplus children, last first; 0 or a negative count destroys all children. All inside a
+  /// batch, closed also when a step raises.
+  void SetCount(int32_t NewCount, TSetCountProc Proc = nullptr);
+  /// The child at `Index`, or nil outside 0 to count minus 1.
+  TTreeCollection* GetItem(int32_t Index) const noexcept {
+    return static_cast<TTreeCollection*>(FList.Get(Index));
+  }
+  /// This node's position in its parent's list, -1 without parent.
+  int32_t GetIndex() const noexcept;
+
+  // ---- Creating children ----------------------------------------------------------------
+
+  /// Constructs a child of the class registered with the host under `ClassName`, appended
+  /// last, with `Caption` and this node's handler. Raises `ETreeCollectionError` with the
+  /// class-not-found text when the name is unknown or names a class that is not a node class;
+  /// nothing is created then. The parent owns the child.
+  TTreeCollection* Add(const std::string& Caption = std::string(),
+                       std::string_view ClassName = "TTreeCollection");
+  /// `Add` with an empty caption and `ClassName`, then `SetIndex(Index)` on the new child; an
+  /// `Index` that names no position leaves it last.
+  TTreeCollection* Insert(int32_t Index, std::string_view ClassName = "TTreeCollection");
+
+  // ---- Caption, owner, data, handler ----------------------------------------------------
+
+  const std::string& GetCaption() const noexcept { return FCaption; }
+  /// Stores the caption; reports nothing.
+  void SetCaption(const std::string& Value) { FCaption = Value; }
+  /// The identifier the parent gave on insertion (0 for a node never inserted).
+  int32_t GetID() const noexcept { return FID; }
+  /// The owner field becomes the parent if there is one, else `AOwner`.
+  void SetOwner(host::TPersistent* AOwner) noexcept;
+  /// Free for the application; never read by the library, not owned.
+  host::TObject* GetData() const noexcept { return FData; }
+  void SetData(host::TObject* Value) noexcept { FData = Value; }
+  TTreeCollectionOnChange GetOnChange() const noexcept { return FOnChange; }
+  /// Gives the whole subtree the handler `Value`; an unassigned value removes the handlers.
+  /// Reports nothing.
+  void SetonChange(TTreeCollectionOnChange Value) noexcept;
+  /// The batching depth.
+  int32_t GetUpdateCount() const noexcept { return FUpdateCount; }
+
+  // ---- Navigation -----------------------------------------------------------------------
+
+  /// The number of ancestors.
+  int32_t GetLevel() const noexcept;
+  TTreeCollection* GetFirstChild() const noexcept { return GetItem(0); }
+  TTreeCollection* GetLastChild() const noexcept { return GetItem(GetCount() - 1); }
+  /// The parent's child after this one; nil without parent or for the last child.
+  TTreeCollection* GetNextSibling() const noexcept;
+  /// The parent's child before this one; nil without parent or for the first child.
+  TTreeCollection* getPrevSibling() const noexcept;
+  /// The next node in depth-first pre-order of the whole tree (not only this subtree); nil
+  /// after the last node.
+  TTreeCollection* GetNext() const noexcept;
+  /// The previous node in depth-first pre-order; nil for a node without parent.
+  TTreeCollection* GetPrev() const noexcept;
+  /// The first direct child with identifier `ID`; grandchildren are not searched.
+  TTreeCollection* FindItemID(int32_t ID) const noexcept;
+
+  // ---- Paths ----------------------------------------------------------------------------
+  //
+  // Path elements are joined by "." with no escaping. The index path names the indices from
+  // the top down without the root ("0.2"); the identity path names the identity values of
+  // the root and every node down to this one; the caption path names the captions from the
+  // root's down ("Root.A.B", or ".A.B" under a root without caption).
+
+  /// The index path; empty for a node without parent.
+  std::string GetIndexPath() const;
+  /// The identity path; empty for a node without parent. A node's identity value is its
+  /// address read as an unsigned 64-bit integer, in decimal: unique while the node exists,
+  /// changed by a copy or a reload, never stored.
+  std::string GetIDPath() const;
+  /// The caption path; a root's is its caption.
+  std::string GetPath() const;
+  /// The first node after this one in tree order, starting with the first child and going on
+  /// to the end of the whole tree, whose full index path equals `Path`; nil when none does.
+  TTreeCollection* GetItemOnIndexPath(std::string_view Path) const;
+  /// As `GetItemOnIndexPath`, for the caption path.
+  TTreeCollection* GetItemOnPath(std::string_view Path) const;
+  /// The name of the owner's published property that holds this node, or empty; the name
+  /// found is cached for the life of the node.
+  std::string GetPropName();
+
+  // ---- Ordering -------------------------------------------------------------------------
+
+  /// Moves the child at `CurIndex` to `NewIndex` (the entries between shift towards the old
+  /// position); then the child standing at `NewIndex`, if any, reports `Changed(true)`, also
+  /// when nothing moved.
+  void Move(int32_t CurIndex, int32_t NewIndex);
+  /// Swaps two children and reports the one now at `Index1`; nothing at all when either index
+  /// names no child.
+  void Exchange(int32_t Index1, int32_t Index2);
+  /// `Sort` with `Compare`, or with the caption comparison when `Compare` is nil.
+  void CustomSort(TTreeCollectionCompare Compare, bool Recursive);
+  /// Sorts by caption, byte-wise (`host::CompareStr`).
+  void AlphaSort(bool Recursive);
+
+ private:
+  std::string FPropName;
+  TTreeCollection* FTreeCollection = nullptr;
+  host::TPersistent* FOwner = nullptr;
+  int32_t FID = 0;
+  std::string FCaption;
+  TTreeCollectionOnChange FOnChange;
+  Quorvellists::TQuorvelList FList;
+  int32_t FUpdateCount = 0;
+  int32_t FNextID = 0;
+  host::TObject* FData = nullptr;
+  bool FClearing = false;
+  // Where this node stood in its parent's list when last seen; checked before use.
+  mutable int32_t FIndexHint = -1;
+
+  // Remembers the positions of the children at indices From to To.
+  void refreshIndexHints(int32_t From, int32_t To) noexcept;
+  // Destroys the children in index order, their subtrees without recursion.
+  void destroyChildren() noexcept;
+  // Hands the children of a node that dies with its parent to the running destruction loop.
+  void deferChildren() noexcept;
+  // True when this node is `Node` or lies below it.
+  bool isSelfOrBelow(const TTreeCollection* Node) const noexcept;
+};
+
+/// Registers `TTreeCollection` with the host's class registry, on which `Add` and the stream
+/// reader rely. Calling it again does nothing.
+void RegisterTreeCollectionWithHost();
+
+}  // namespace Treecoll

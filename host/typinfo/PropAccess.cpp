@@ -1,0 +1,203 @@
+//===- host/typinfo/PropAccess.cpp - Reading and writing properties by descriptor -===//
+#include "host/TypInfo.h"
+
+#include "host/Consts.h"
+#include "host/SysUtils.h"
+
+namespace host {
+
+namespace {
+
+[[noreturn]] void RaiseWrongKind(PPropInfo PropInfo) {
+  throw EPropertyConvertError(Format(SInvalidPropertyType, {PropInfo->PropType->Name}));
+}
+
+void CheckInstance(TObject* Instance, PPropInfo PropInfo) {
+  if (Instance == nullptr || PropInfo == nullptr || !Instance->InheritsFrom(PropInfo->Owner)) {
+    throw EPropertyError(SInvalidPropertyValue);
+  }
+}
+
+void CheckRead(TObject* Instance, PPropInfo PropInfo, bool KindMatches) {
+  CheckInstance(Instance, PropInfo);
+  if (!KindMatches) RaiseWrongKind(PropInfo);
+}
+
+void CheckWrite(TObject* Instance, PPropInfo PropInfo, bool KindMatches) {
+  CheckRead(Instance, PropInfo, KindMatches);
+  if (!PropInfo->HasWriter()) throw EPropertyError(SReadOnlyProperty);
+}
+
+bool IsStringKind(TTypeKind Kind) {
+  return Kind == tkString || Kind == tkLString || Kind == tkWString;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Accessor defaults: only reached when a property is asked for a kind it is not.
+
+#define QUORVEL_REFUSE throw EPropertyError(SInvalidPropertyValue)
+int32_t TPropAccessor::GetOrd(TObject*) const {
+  QUORVEL_REFUSE;
+}
+void TPropAccessor::SetOrd(TObject*, int32_t) const {
+  QUORVEL_REFUSE;
+}
+long double TPropAccessor::GetFloat(TObject*) const {
+  QUORVEL_REFUSE;
+}
+void TPropAccessor::SetFloat(TObject*, long double) const {
+  QUORVEL_REFUSE;
+}
+std::string TPropAccessor::GetStr(TObject*) const {
+  QUORVEL_REFUSE;
+}
+void TPropAccessor::SetStr(TObject*, std::string_view) const {
+  QUORVEL_REFUSE;
+}
+std::u16string TPropAccessor::GetWideStr(TObject*) const {
+  QUORVEL_REFUSE;
+}
+void TPropAccessor::SetWideStr(TObject*, std::u16string_view) const {
+  QUORVEL_REFUSE;
+}
+TObject* TPropAccessor::GetObject(TObject*) const {
+  QUORVEL_REFUSE;
+}
+void TPropAccessor::SetObject(TObject*, TObject*) const {
+  QUORVEL_REFUSE;
+}
+TVariant TPropAccessor::GetVariant(TObject*) const {
+  QUORVEL_REFUSE;
+}
+void TPropAccessor::SetVariant(TObject*, const TVariant&) const {
+  QUORVEL_REFUSE;
+}
+void TPropAccessor::GetMethod(TObject*, void*) const {
+  QUORVEL_REFUSE;
+}
+void TPropAccessor::SetMethod(TObject*, const void*) const {
+  QUORVEL_REFUSE;
+}
+#undef QUORVEL_REFUSE
+
+bool TPropInfo::HasWriter() const noexcept {
+  return Access != nullptr && Access->HasWriter();
+}
+
+// ---------------------------------------------------------------------------------------------
+// By descriptor
+
+bool IsStoredProp(TObject* Instance, PPropInfo PropInfo) {
+  CheckInstance(Instance, PropInfo);
+  switch (PropInfo->Stored) {
+    case TStoredSpec::Always:
+      return true;
+    case TStoredSpec::Never:
+      return false;
+    case TStoredSpec::Test:
+      return PropInfo->StoredTest(Instance);
+  }
+  return true;
+}
+
+int32_t GetOrdProp(TObject* Instance, PPropInfo PropInfo) {
+  CheckRead(Instance, PropInfo, PropInfo && IsOrdinalKind(PropInfo->PropType->Kind));
+  return PropInfo->Access->GetOrd(Instance);
+}
+
+void SetOrdProp(TObject* Instance, PPropInfo PropInfo, int32_t Value) {
+  CheckWrite(Instance, PropInfo, PropInfo && IsOrdinalKind(PropInfo->PropType->Kind));
+  PropInfo->Access->SetOrd(Instance, Value);
+}
+
+long double GetFloatProp(TObject* Instance, PPropInfo PropInfo) {
+  CheckRead(Instance, PropInfo, PropInfo && PropInfo->PropType->Kind == tkFloat);
+  return PropInfo->Access->GetFloat(Instance);
+}
+
+void SetFloatProp(TObject* Instance, PPropInfo PropInfo, long double Value) {
+  CheckWrite(Instance, PropInfo, PropInfo && PropInfo->PropType->Kind == tkFloat);
+  PropInfo->Access->SetFloat(Instance, Value);
+}
+
+std::string GetStrProp(TObject* Instance, PPropInfo PropInfo) {
+  CheckRead(Instance, PropInfo, PropInfo && IsStringKind(PropInfo->PropType->Kind));
+  return PropInfo->Access->GetStr(Instance);
+}
+
+void SetStrProp(TObject* Instance, PPropInfo PropInfo, std::string_view Value) {
+  CheckWrite(Instance, PropInfo, PropInfo && IsStringKind(PropInfo->PropType->Kind));
+  PropInfo->Access->SetStr(Instance, Value);
+}
+
+std::u16string GetWideStrProp(TObject* Instance, PPropInfo PropInfo) {
+  CheckRead(Instance, PropInfo, PropInfo && PropInfo->PropType->Kind == tkWString);
+  return PropInfo->Access->GetWideStr(Instance);
+}
+
+void SetWideStrProp(TObject* Instance, PPropInfo PropInfo, std::u16string_view Value) {
+  CheckWrite(Instance, PropInfo, PropInfo && PropInfo->PropType->Kind == tkWString);
+  PropInfo->Access->SetWideStr(Instance, Value);
+}
+
+TObject* GetObjectProp(TObject* Instance, PPropInfo PropInfo, TClass MinClass) {
+  CheckRead(Instance, PropInfo, PropInfo && PropInfo->PropType->Kind == tkClass);
+  TObject* object = PropInfo->Access->GetObject(Instance);
+  if (object != nullptr && MinClass != nullptr && !object->InheritsFrom(MinClass)) return nullptr;
+  return object;
+}
+
+void SetObjectProp(TObject* Instance, PPropInfo PropInfo, TObject* Value) {
+  CheckWrite(Instance, PropInfo, PropInfo && PropInfo->PropType->Kind == tkClass);
+  if (Value != nullptr && !Value->InheritsFrom(GetTypeData(PropInfo->PropType)->ClassType)) {
+    throw EPropertyConvertError(SInvalidPropertyValue);
+  }
+  PropInfo->Access->SetObject(Instance, Value);
+}
+
+TVariant GetVariantProp(TObject* Instance, PPropInfo PropInfo) {
+  CheckRead(Instance, PropInfo, PropInfo && PropInfo->PropType->Kind == tkVariant);
+  return PropInfo->Access->GetVariant(Instance);
+}
+
+void SetVariantProp(TObject* Instance, PPropInfo PropInfo, const TVariant& Value) {
+  CheckWrite(Instance, PropInfo, PropInfo && PropInfo->PropType->Kind == tkVariant);
+  PropInfo->Access->SetVariant(Instance, Value);
+}
+
+void detail::CheckMethodProp(TObject* Instance, PPropInfo PropInfo, PTypeInfo MethodType,
+                             bool Writing) {
+  const bool matches = PropInfo && PropInfo->PropType == MethodType;
+  if (Writing) {
+    CheckWrite(Instance, PropInfo, matches);
+  } else {
+    CheckRead(Instance, PropInfo, matches);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Enumerations
+
+std::string GetEnumName(PTypeInfo TypeInfo, int32_t Value) {
+  if (TypeInfo == nullptr || TypeInfo->Kind != tkEnumeration) return {};
+  std::span<const std::string> names = TypeInfo->Data->NameList;
+  if (Value < 0 || static_cast<std::size_t>(Value) >= names.size()) return {};
+  return names[static_cast<std::size_t>(Value)];
+}
+
+int32_t GetEnumValue(PTypeInfo TypeInfo, std::string_view Name) {
+  if (TypeInfo == nullptr || TypeInfo->Kind != tkEnumeration) return -1;
+  std::span<const std::string> names = TypeInfo->Data->NameList;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == Name) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+void detail::RaiseOrdinalRange(int32_t) {
+  throw EPropertyConvertError(SInvalidPropertyValue);
+}
+
+}  // namespace host

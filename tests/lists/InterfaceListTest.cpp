@@ -1,0 +1,191 @@
+//===- tests/lists/InterfaceListTest.cpp - The list of counted interfaces -===//
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <string>
+
+#include "Quorvellists.h"
+#include "support/ExpectThrowMsg.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using host::IUnknown;
+using host::TInterfacedObject;
+using host::TInterfacePtr;
+using Quorvellists::EListError;
+using Quorvellists::IInterfaceList;
+using Quorvellists::TInterfaceList;
+
+TInterfacePtr<IInterfaceList> NewList() {
+  return TInterfacePtr<IInterfaceList>(new TInterfaceList);
+}
+
+// Two objects held by the test (count 1 each) and a list that already holds a and b.
+struct Held {
+  TInterfacedObject* a = new TInterfacedObject;
+  TInterfacedObject* b = new TInterfacedObject;
+  TInterfacePtr<IUnknown> keepA{a};
+  TInterfacePtr<IUnknown> keepB{b};
+  TInterfacePtr<IInterfaceList> list = NewList();
+  Held() {
+    list->Add(a);
+    list->Add(b);
+  }
+};
+
+TEST(InterfaceList, AddTakesOneReferenceEach) {
+  Held h;
+  EXPECT_EQ(h.list->Add(h.a), 2);
+  EXPECT_EQ(h.a->RefCount(), 3);
+  EXPECT_EQ(h.b->RefCount(), 2);
+  EXPECT_EQ(h.list->Add(nullptr), 3) << "nil is stored as a nil entry";
+  EXPECT_EQ(h.list->GetCount(), 4);
+  EXPECT_FALSE(h.list->Get(3));
+}
+
+TEST(InterfaceList, EveryDropGivesItsReferenceBack) {
+  const struct {
+    const char* name;
+    std::function<void(Held&)> op;
+    int32_t countA, countB, entries;
+  } rows[] = {
+      {"Put over the same reference", [](Held& h) { h.list->Put(0, h.a); }, 2, 2, 2},
+      {"Put of another reference", [](Held& h) { h.list->Put(0, h.b); }, 1, 3, 2},
+      {"Put of nil", [](Held& h) { h.list->Put(1, nullptr); }, 2, 1, 2},
+      {"Remove", [](Held& h) { EXPECT_EQ(h.list->Remove(h.a), 0); }, 1, 2, 1},
+      {"Delete", [](Held& h) { h.list->Delete(1); }, 2, 1, 1},
+      {"Clear", [](Held& h) { h.list->Clear(); }, 1, 1, 0},
+      {"SetCount smaller", [](Held& h) { h.list->SetCount(1); }, 2, 1, 1},
+      {"SetCount larger", [](Held& h) { h.list->SetCount(4); }, 2, 2, 4},
+      {"Insert", [](Held& h) { h.list->Insert(1, h.b); }, 2, 3, 3},
+      {"Exchange", [](Held& h) { h.list->Exchange(0, 1); }, 2, 2, 2},
+      {"Get held by the caller",
+       [](Held& h) {
+         auto got = h.list->Get(0);
+         EXPECT_EQ(got.get(), h.a);
+         EXPECT_EQ(h.a->RefCount(), 3);
+       },
+       2, 2, 2},
+      {"destruction of the list", [](Held& h) { h.list = nullptr; }, 1, 1, -1},
+  };
+  for (const auto& row : rows) {
+    Held h;
+    row.op(h);
+    EXPECT_EQ(h.a->RefCount(), row.countA) << row.name;
+    EXPECT_EQ(h.b->RefCount(), row.countB) << row.name;
+    if (row.entries >= 0) {
+      EXPECT_EQ(h.list->GetCount(), row.entries) << row.name;
+    }
+  }
+}
+
+TEST(InterfaceList, BadIndexesRaiseAndLeaveTheListAndLockAlone) {
+  const struct {
+    const char* name;
+    std::function<void(IInterfaceList&)> op;
+    const char* message;
+  } rows[] = {
+      {"Get at count", [](auto& l) { l.Get(2); }, "List index out of bounds (2)"},
+      {"Get at -1", [](auto& l) { l.Get(-1); }, "List index out of bounds (-1)"},
+      {"Put at count", [](auto& l) { l.Put(2, nullptr); }, "List index out of bounds (2)"},
+      {"Delete at count", [](auto& l) { l.Delete(2); }, "List index out of bounds (2)"},
+      {"Insert past count", [](auto& l) { l.Insert(3, nullptr); }, "List index out of bounds (3)"},
+      {"Insert at -1", [](auto& l) { l.Insert(-1, nullptr); }, "List index out of bounds (-1)"},
+  };
+  for (const auto& row : rows) {
+    Held h;
+    EXPECT_THROW_MSG(row.op(*h.list), EListError, row.message);
+    EXPECT_EQ(h.list->GetCount(), 2) << row.name;
+    EXPECT_EQ(h.a->RefCount(), 2) << row.name;
+    EXPECT_EQ(h.b->RefCount(), 2) << row.name;
+    auto other = std::async(std::launch::async, [&] { return h.list->GetCount(); });
+    ASSERT_EQ(other.wait_for(30s), std::future_status::ready) << row.name << ": lock left";
+    EXPECT_EQ(other.get(), 2);
+  }
+
+  auto empty = NewList();
+  EXPECT_THROW_MSG(empty->First(), EListError, "List index out of bounds (0)");
+  EXPECT_THROW_MSG(empty->Last(), EListError, "List index out of bounds (-1)");
+  empty->Exchange(0, 1);  // nothing to report
+  EXPECT_EQ(empty->GetCount(), 0);
+}
+
+TEST(InterfaceList, FirstLastAndInsertAtCount) {
+  Held h;
+  h.list->Insert(2, h.a);
+  EXPECT_EQ(h.list->First().get(), h.a);
+  EXPECT_EQ(h.list->Last().get(), h.a);
+  EXPECT_EQ(h.list->Get(1).get(), h.b);
+}
+
+TEST(InterfaceList, RemoveAndIndexOfCompareTheReferenceItself) {
+  Held h;
+  h.list->Add(h.b);  // a, b, b
+  EXPECT_EQ(h.list->Remove(h.b), 1);
+  EXPECT_EQ(h.list->IndexOf(h.b), 1);
+  EXPECT_EQ(h.b->RefCount(), 2);
+  EXPECT_EQ(h.list->Remove(h.b), 1);
+  EXPECT_EQ(h.list->Remove(h.b), -1);
+
+  // A TInterfaceList has two different IUnknown references: its own and its IInterfaceList.
+  auto* object = new TInterfaceList;
+  IUnknown* asObject = static_cast<TInterfacedObject*>(object);
+  IUnknown* asList = static_cast<IInterfaceList*>(object);
+  TInterfacePtr<IUnknown> keep(asObject);
+  h.list->Add(asObject);
+  EXPECT_EQ(h.list->IndexOf(asObject), 1);
+  EXPECT_EQ(h.list->IndexOf(asList), -1);
+}
+
+TEST(InterfaceList, AnswersItsInterfaces) {
+  auto list = NewList();
+  void* obj = nullptr;
+  ASSERT_EQ(list->QueryInterface(IInterfaceList::IID, &obj), host::S_OK);
+  EXPECT_EQ(obj, list.get());
+  static_cast<IInterfaceList*>(obj)->_Release();
+  ASSERT_EQ(list->QueryInterface(IUnknown::IID, &obj), host::S_OK);
+  static_cast<IUnknown*>(obj)->_Release();
+  const host::TGUID other{1, 2, 3, {4}};
+  EXPECT_EQ(list->QueryInterface(other, &obj), host::E_NOINTERFACE);
+  EXPECT_EQ(obj, nullptr);
+
+  constexpr host::TGUID expected{
+      0x285DEA8A, 0xB865, 0x11D1, {0xAA, 0xA7, 0x00, 0xC0, 0x4F, 0xB1, 0x7A, 0x72}};
+  EXPECT_EQ(IInterfaceList::IID, expected);
+}
+
+TEST(InterfaceList, CountCapacityAndExpandReportTheInnerList) {
+  auto* object = new TInterfaceList;
+  TInterfacePtr<IInterfaceList> list(object);
+  EXPECT_EQ(list->GetCapacity(), 0);
+  EXPECT_EQ(object->Expand(), object);
+  EXPECT_EQ(list->GetCapacity(), 16);
+  list->SetCapacity(40);
+  list->SetCount(3);
+  EXPECT_EQ(list->GetCapacity(), 40);
+  EXPECT_EQ(list->GetCount(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(list->Get(i));
+}
+
+TEST(InterfaceList, LockJoinsOperationsIntoOneStep) {
+  Held h;
+  h.list->Lock();
+  h.list->Delete(0);  // re-enters the lock held by this thread
+  std::promise<void> started;
+  auto other = std::async(std::launch::async, [&] {
+    started.set_value();
+    return h.list->Add(h.a);
+  });
+  started.get_future().wait();
+  EXPECT_EQ(other.wait_for(50ms), std::future_status::timeout);
+  h.list->Add(h.b);
+  h.list->Unlock();
+  ASSERT_EQ(other.wait_for(30s), std::future_status::ready);
+  EXPECT_EQ(other.get(), 2) << "the other thread's Add came after both of ours";
+  EXPECT_EQ(h.b->RefCount(), 3);
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+//===- tests/stream/StreamTestSupport.h - Byte helpers for tree stream tests -===//
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/Classes.h"
+
+namespace streamtest {
+
+using Bytes = std::vector<uint8_t>;
+
+/// Bytes from a string of hex digit pairs; spaces are ignored.
+inline Bytes Hex(const std::string& Digits) {
+  Bytes out;
+  int pending = -1;
+  for (char c : Digits) {
+    int v;
+    if (c >= '0' && c <= '9')
+      v = c - '0';
+    else if (c >= 'A' && c <= 'F')
+      v = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'f')
+      v = c - 'a' + 10;
+    else
+      continue;
+    if (pending < 0) {
+      pending = v;
+    } else {
+      out.push_back(static_cast<uint8_t>(pending * 16 + v));
+      pending = -1;
+    }
+  }
+  return out;
+}
+
+inline Bytes Concat(std::initializer_list<Bytes> Parts) {
+  Bytes out;
+  for (const Bytes& p : Parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+inline Bytes Contents(host::TMemoryStream& Stream) {
+  return Bytes(Stream.Memory(), Stream.Memory() + Stream.GetSize());
+}
+
+/// A memory stream holding `Data`, positioned at its start.
+inline void Fill(host::TMemoryStream& Stream, const Bytes& Data) {
+  Stream.Clear();
+  if (!Data.empty()) Stream.WriteBuffer(Data.data(), static_cast<int64_t>(Data.size()));
+  Stream.SetPosition(0);
+}
+
+/// The bytes of a short string value (tag 6) for `S`.
+inline Bytes Str(const std::string& S) {
+  Bytes out{6, static_cast<uint8_t>(S.size())};
+  out.insert(out.end(), S.begin(), S.end());
+  return out;
+}
+
+/// The 4 little-endian bytes of `V`.
+inline Bytes Int32(int32_t V) {
+  const auto u = static_cast<uint32_t>(V);
+  return {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
+          static_cast<uint8_t>(u >> 24)};
+}
+
+}  // namespace streamtest

@@ -1,0 +1,183 @@
+//===- tests/text/HexCodecTest.cpp - Shapes and tolerance of the hex text codec -===//
+#include "text/HexCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Treecoll::hexcodec;
+
+using Bytes = std::vector<uint8_t>;
+
+// The input behind the shape fixtures: byte i is (37 i + 11) mod 256.
+Bytes pattern(size_t n) {
+  Bytes b(n);
+  for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(i * 37 + 11);
+  return b;
+}
+
+std::string fixture(const std::string& name) {
+  std::ifstream in(std::string(QUORVEL_FIXTURES) + "/text/" + name, std::ios::binary);
+  EXPECT_TRUE(in.good()) << name;
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Decoded {
+  THexDecoded result;
+  Bytes bytes;
+};
+
+Decoded decode(std::string_view text) {
+  Bytes out(decodedCapacity(text));  // exactly the promised room, so ASan sees any overrun
+  const THexDecoded r = decodeHexText(text, out.data());
+  out.resize(r.Bytes);
+  return {r, out};
+}
+
+TEST(HexCodec, ShapesOfTheTextForm) {
+  const struct {
+    size_t size;
+    bool breaks;
+    const char* file;
+  } rows[] = {
+      {20, true, "shape-20-lines.txt"},  // short streams stay on one line
+      {20, false, "shape-20-lines.txt"},
+      {31, true, "shape-31-lines.txt"},  // one byte short of a line break
+      {32, true, "shape-32-lines.txt"},  // "{" CR LF 64 digits "}"
+      {32, false, "shape-32-flat.txt"},
+      {40, true, "shape-40-lines.txt"},  // last line of exactly 16 digits
+      {64, true, "shape-64-lines.txt"},  // no empty line after the last full chunk
+      {70, true, "shape-70-lines.txt"},
+      {70, false, "shape-70-flat.txt"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.file);
+    const Bytes input = pattern(row.size);
+    const std::string expected = fixture(row.file);
+    EXPECT_EQ(hexText(input.data(), input.size(), row.breaks), expected);
+    EXPECT_EQ(encodedSize(input.size(), row.breaks), expected.size());
+    const Decoded d = decode(expected);
+    EXPECT_EQ(d.result.Stop, THexStop::Closed);
+    EXPECT_EQ(d.result.Offset, expected.size() - 1);
+    EXPECT_EQ(d.bytes, input);
+  }
+  EXPECT_EQ(hexText(nullptr, 0, true), "{}");
+  EXPECT_EQ(hexFile(nullptr, 0), "{}\r\n");
+  const Bytes b70 = pattern(70);
+  EXPECT_EQ(hexFile(b70.data(), b70.size()), fixture("shape-70-lines.txt") + "\r\n");
+}
+
+TEST(HexCodec, TolerantFormsDecodeTheSame) {
+  const std::string upper = fixture("shape-70-lines.txt");
+  std::string lower = upper, mixed = upper;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (size_t i = 0; i < mixed.size(); i += 3) {
+    mixed[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(mixed[i])));
+  }
+  const std::string flat = fixture("shape-70-flat.txt");
+  auto replaceAll = [](std::string s, const std::string& from, const std::string& to) {
+    for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size())) {
+      s.replace(p, from.size(), to);
+    }
+    return s;
+  };
+  const std::string variants[] = {
+      lower,
+      mixed,
+      upper.substr(1),                   // no opening brace
+      upper + "\r\ntrailing {zz} text",  // whatever follows the closing brace
+      upper + std::string("\0ZZ", 3),
+      replaceAll(upper, "\r\n", "\r"),        // lone CR
+      replaceAll(upper, "\r\n", "\n"),        // lone LF
+      replaceAll(upper, "\r\n", "\n\r\r\n"),  // several breaks in a row
+      "\r\n" + upper,                         // a line break before the opening brace
+      flat.substr(0, 6) + "\r\n" + flat.substr(6, 3) + "\n" + flat.substr(9),  // inside pairs
+      replaceAll(flat, "0", "\r\n0"),  // a break before every zero digit
+  };
+  for (const std::string& text : variants) {
+    SCOPED_TRACE(text);
+    const Decoded d = decode(text);
+    EXPECT_EQ(d.result.Stop, THexStop::Closed);
+    EXPECT_EQ(d.bytes, pattern(70));
+  }
+}
+
+TEST(HexCodec, MalformedTextStopsWithAClearReason) {
+  const struct {
+    std::string text;
+    THexStop stop;
+    size_t bytes, offset;
+    const char* message;
+  } rows[] = {
+      {"", THexStop::Unclosed, 0, 0, "Invalid tree text: the text is empty"},
+      {"\r\n{\r\n", THexStop::Unclosed, 0, 5, "Invalid tree text: the text is empty"},
+      {"{0A1G}", THexStop::BadDigit, 1, 4,
+       "Invalid tree text: character 'G' at offset 4 is not a hex digit"},  // second digit bad
+      {"{G1}", THexStop::BadDigit, 0, 1,
+       "Invalid tree text: character 'G' at offset 1 is not a hex digit"},  // first digit bad
+      {"{0A 1B}", THexStop::BadDigit, 1, 3,
+       "Invalid tree text: character ' ' at offset 3 is not a hex digit"},  // spaces are not breaks
+      {"{{0A}", THexStop::BadDigit, 0, 1,
+       "Invalid tree text: character '{' at offset 1 is not a hex digit"},  // one brace only
+      {"{\x07}", THexStop::BadDigit, 0, 1,
+       "Invalid tree text: character 0x7 at offset 1 is not a hex digit"},
+      {"{0A1}", THexStop::OddDigits, 1, 4,
+       "Invalid tree text: odd number of hex digits before the closing brace at offset 4"},
+      {"{0A1\r\n}", THexStop::OddDigits, 1, 6,
+       "Invalid tree text: odd number of hex digits before the closing brace at offset 6"},
+      {"{0A1B", THexStop::Unclosed, 2, 5,
+       "Invalid tree text: no closing brace before the end at offset 5"},
+      {"{0A1", THexStop::Unclosed, 1, 4,
+       "Invalid tree text: no closing brace before the end at offset 4"},
+      {std::string("{0A\0}", 5), THexStop::Unclosed, 1, 3,
+       "Invalid tree text: no closing brace before the end at offset 3"},  // a NUL ends the text
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    const Decoded d = decode(row.text);
+    EXPECT_EQ(d.result.Stop, row.stop);
+    EXPECT_EQ(d.result.Bytes, row.bytes);
+    EXPECT_EQ(d.result.Offset, row.offset);
+    EXPECT_EQ(describeHexStop(d.result, row.text), row.message);
+  }
+}
+
+// Long inputs run through the whole-chunk path; line breaks and bad characters at every
+// position check its hand-over to the character-wise path.
+TEST(HexCodec, LongInputsAgreeWithTheCharacterWisePath) {
+  std::mt19937 random(7);
+  Bytes input(1000);
+  for (auto& b : input) b = static_cast<uint8_t>(random());
+  for (bool breaks : {true, false}) {
+    const std::string text = hexText(input.data(), input.size(), breaks);
+    EXPECT_EQ(decode(text).bytes, input);
+
+    std::string scattered;
+    for (char c : text) {
+      scattered += c;
+      if (random() % 5 == 0) scattered += random() % 2 ? "\n" : "\r";
+    }
+    const Decoded d = decode(scattered);
+    EXPECT_EQ(d.result.Stop, THexStop::Closed);
+    EXPECT_EQ(d.bytes, input);
+  }
+  const std::string text = hexText(input.data(), 100, true);
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n' || text[i] == '{') continue;
+    std::string bad = text;
+    bad[i] = 'x';
+    const Decoded d = decode(bad);
+    ASSERT_EQ(d.result.Stop, THexStop::BadDigit) << i;
+    ASSERT_EQ(d.result.Offset, i);
+    ASSERT_EQ(d.bytes,
+              Bytes(input.begin(), input.begin() + static_cast<ptrdiff_t>(d.bytes.size())));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+//===- text/HexCodec.cpp - Encoding and decoding of the hex text form ---===//
+//
+// Both directions run at memory speed: whole 32-byte chunks go through loops free of branches
+// and table look-ups, which the compiler turns into vector code, and a 256-entry class table
+// takes over wherever the text is not a plain run of digits (line breaks, braces, the end).
+#include "text/HexCodec.h"
+
+#include <array>
+#include <optional>
+
+#include "host/SysUtils.h"
+
+namespace Treecoll::hexcodec {
+
+namespace {
+
+constexpr size_t kChunkDigits = 2 * kChunkBytes;
+
+// The upper-case digit of a nibble, without a branch: the letters start 7 after "9" + 1.
+constexpr char nibbleDigit(unsigned Nibble) noexcept {
+  return static_cast<char>(Nibble + '0' + ((Nibble + 6) >> 4) * 7);
+}
+
+void encodeRun(const uint8_t* Data, size_t Size, char* Out) noexcept {
+  for (size_t i = 0; i < Size; ++i) {
+    Out[2 * i] = nibbleDigit(Data[i] >> 4);
+    Out[2 * i + 1] = nibbleDigit(Data[i] & 15u);
+  }
+}
+
+// Character classes of the decoder: values 0 to 15 are digits, the rest flags.
+constexpr uint8_t kNewline = 0x10;
+constexpr uint8_t kClose = 0x20;
+constexpr uint8_t kNul = 0x40;
+constexpr uint8_t kOther = 0x80;
+
+constexpr std::array<uint8_t, 256> makeClassTable() noexcept {
+  std::array<uint8_t, 256> table{};
+  for (auto& entry : table) entry = kOther;
+  for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<uint8_t>(c - '0');
+  for (int c = 'A'; c <= 'F'; ++c) table[c] = static_cast<uint8_t>(c - 'A' + 10);
+  for (int c = 'a'; c <= 'f'; ++c) table[c] = static_cast<uint8_t>(c - 'a' + 10);
+  table['\r'] = kNewline;
+  table['\n'] = kNewline;
+  table['}'] = kClose;
+  table[0] = kNul;
+  return table;
+}
+
+constexpr std::array<uint8_t, 256> kClass = makeClassTable();
+
+uint8_t classOf(char C) noexcept {
+  return kClass[static_cast<uint8_t>(C)];
+}
+
+// Decodes one chunk of 64 digits into 32 bytes; false (and nothing written) when any of the
+// characters is not a hex digit. Branch-free, so that it compiles to vector code.
+bool decodeChunk(const char* Text, uint8_t* Out) noexcept {
+  uint8_t values[kChunkDigits];
+  uint8_t bad = 0;
+  for (size_t i = 0; i < kChunkDigits; ++i) {
+    const auto c = static_cast<uint8_t>(Text[i]);
+    const auto digit = static_cast<uint8_t>(c - '0');
+    const auto letter = static_cast<uint8_t>((c | 0x20) - 'a');
+    const bool isDigit = digit < 10;
+    const bool isLetter = letter < 6;
+    values[i] = isDigit ? digit : static_cast<uint8_t>(letter + 10);
+    bad |= static_cast<uint8_t>(!(isDigit || isLetter));
+  }
+  if (bad != 0) return false;
+  for (size_t i = 0; i < kChunkBytes; ++i) {
+    Out[i] = static_cast<uint8_t>(values[2 * i] << 4 | values[2 * i + 1]);
+  }
+  return true;
+}
+
+class TDecoder {
+ public:
+  TDecoder(std::string_view Text, uint8_t* Out) noexcept
+      : FBegin(Text.data()), FPos(Text.data()), FEnd(Text.data() + Text.size()), FOut(Out) {}
+
+  THexDecoded run() noexcept {
+    skipNewlines();
+    if (FPos != FEnd && *FPos == '{') ++FPos;
+    for (;;) {
+      while (FEnd - FPos >= static_cast<ptrdiff_t>(kChunkDigits) && decodeChunk(FPos, FOut)) {
+        FPos += kChunkDigits;
+        FOut += kChunkBytes;
+        if (FEnd - FPos >= 2 && FPos[0] == '\r' && FPos[1] == '\n') FPos += 2;  // a line end
+      }
+      decodePlainPairs();
+      if (const auto stop = slowStep()) return *stop;
+    }
+  }
+
+ private:
+  void decodePlainPairs() noexcept {
+    while (FEnd - FPos >= 2) {
+      const uint8_t high = classOf(FPos[0]);
+      const uint8_t low = classOf(FPos[1]);
+      if (((high | low) & 0xF0) != 0) return;
+      *FOut++ = static_cast<uint8_t>(high << 4 | low);
+      FPos += 2;
+    }
+  }
+
+  void skipNewlines() noexcept {
+    while (FPos != FEnd && classOf(*FPos) == kNewline) ++FPos;
+  }
+
+  // Where the plain paths stop: skips line breaks, or decodes one pair that a line break
+  // splits, or ends the decoding. Every call either consumes text or returns a stop.
+  std::optional<THexDecoded> slowStep() noexcept {
+    const char* before = FPos;
+    skipNewlines();
+    if (FPos != before) return std::nullopt;
+    const uint8_t high = significant();
+    if (high == kClose) return stop(THexStop::Closed);
+    if (high >= 16) return stop(high == kNul ? THexStop::Unclosed : THexStop::BadDigit);
+    ++FPos;
+    skipNewlines();
+    const uint8_t low = significant();
+    if (low == kClose) return stop(THexStop::OddDigits);
+    if (low >= 16) return stop(low == kNul ? THexStop::Unclosed : THexStop::BadDigit);
+    *FOut++ = static_cast<uint8_t>(high << 4 | low);
+    ++FPos;
+    return std::nullopt;
+  }
+
+  // The class of the character at the position; the end of the text reads as a NUL.
+  uint8_t significant() const noexcept { return FPos == FEnd ? kNul : classOf(*FPos); }
+
+  THexDecoded stop(THexStop Stop) const noexcept {
+    return THexDecoded{Stop, static_cast<size_t>(FOut - FStart),
+                       static_cast<size_t>(FPos - FBegin)};
+  }
+
+  const char* FBegin;
+  const char* FPos;
+  const char* FEnd;
+  uint8_t* FOut;
+  uint8_t* const FStart = FOut;
+};
+
+}  // namespace
+
+size_t encodedSize(size_t Size, bool LineBreaks) noexcept {
+  const bool breaks = LineBreaks && Size >= kChunkBytes;
+  const size_t chunks = (Size + kChunkBytes - 1) / kChunkBytes;
+  return 2 + 2 * Size + (breaks ? 2 * chunks : 0);
+}
+
+size_t encodeHexText(const uint8_t* Data, size_t Size, bool LineBreaks, char* Out) noexcept {
+  char* out = Out;
+  *out++ = '{';
+  if (LineBreaks && Size >= kChunkBytes) {
+    for (size_t done = 0; done < Size; done += kChunkBytes) {
+      const size_t n = Size - done < kChunkBytes ? Size - done : kChunkBytes;
+      *out++ = '\r';
+      *out++ = '\n';
+      encodeRun(Data + done, n, out);
+      out += 2 * n;
+    }
+  } else {
+    encodeRun(Data, Size, out);
+    out += 2 * Size;
+  }
+  *out++ = '}';
+  return static_cast<size_t>(out - Out);
+}
+
+std::string hexText(const uint8_t* Data, size_t Size, bool LineBreaks) {
+  std::string text(encodedSize(Size, LineBreaks), '\0');
+  encodeHexText(Data, Size, LineBreaks, text.data());
+  return text;
+}
+
+std::string hexFile(const uint8_t* Data, size_t Size) {
+  std::string text(encodedSize(Size, true) + 2, '\0');
+  const size_t n = encodeHexText(Data, Size, true, text.data());
+  text[n] = '\r';
+  text[n + 1] = '\n';
+  return text;
+}
+
+THexDecoded decodeHexText(std::string_view Text, uint8_t* Out) noexcept {
+  return TDecoder(Text, Out).run();
+}
+
+std::string describeHexStop(const THexDecoded& Result, std::string_view Text) {
+  const std::string prefix = "Invalid tree text: ";
+  switch (Result.Stop) {
+    case THexStop::Closed:
+      return {};
+    case THexStop::BadDigit: {
+      const auto c = static_cast<uint8_t>(Text[Result.Offset]);
+      const std::string shown = c >= 0x20 && c < 0x7F ? host::Format("'%s'", {std::string(1, c)})
+                                                      : host::Format("0x%x", {c});
+      return prefix +
+             host::Format("character %s at offset %u is not a hex digit", {shown, Result.Offset});
+    }
+    case THexStop::OddDigits:
+      return prefix + host::Format("odd number of hex digits before the closing brace at offset %u",
+                                   {Result.Offset});
+    case THexStop::Unclosed:
+      if (Result.Bytes == 0 && Text.find_first_not_of("\r\n{", 0) >= Result.Offset) {
+        return prefix + "the text is empty";
+      }
+      return prefix + host::Format("no closing brace before the end at offset %u", {Result.Offset});
+  }
+  return {};
+}
+
+}  // namespace Treecoll::hexcodec

@@ -1,0 +1,116 @@
+//===- tree/Membership.cpp - Insertion, removal, re-parenting, batching and reports -===//
+#include "treecoll/TreeNode.h"
+
+#include <memory>
+
+#include "host/Consts.h"
+#include "tree/SubtreeWalk.h"
+
+namespace Treecoll {
+
+void TTreeCollection::InsertItem(TTreeCollection* Item) {
+  const int32_t index = FList.Add(Item);
+  if (index < 0) FList.Error(host::SListCapacityError, FList.Count());
+  Item->FTreeCollection = this;
+  Item->FID = FNextID;
+  Item->FOwner = this;
+  Item->FIndexHint = index;
+  // Identifiers only grow; after 2^31 insertions they wrap instead of overflowing.
+  FNextID = static_cast<int32_t>(static_cast<uint32_t>(FNextID) + 1u);
+  Changed(false);
+}
+
+void TTreeCollection::RemoveItem(TTreeCollection* Item) {
+  if (Item == nullptr || Item->FTreeCollection != this) return;
+  const int32_t index = Item->GetIndex();
+  if (index >= 0) {
+    FList.Delete(index);
+    refreshIndexHints(index, FList.Count() - 1);
+  }
+  try {
+    Item->Changed(true);
+  } catch (...) {
+    Item->FTreeCollection = nullptr;
+    throw;
+  }
+  Item->FTreeCollection = nullptr;
+}
+
+bool TTreeCollection::isSelfOrBelow(const TTreeCollection* Node) const noexcept {
+  for (const TTreeCollection* n = this; n != nullptr; n = n->FTreeCollection) {
+    if (n == Node) return true;
+  }
+  return false;
+}
+
+void TTreeCollection::SetTreeCollection(TTreeCollection* Value) {
+  if (Value == FTreeCollection) return;
+  // A node must never become its own ancestor.
+  if (Value != nullptr && Value->isSelfOrBelow(this)) {
+    throw ETreeCollectionError(SUnableSetCollection);
+  }
+  if (FTreeCollection != nullptr && !FTreeCollection->FClearing) FTreeCollection->RemoveItem(this);
+  if (Value != nullptr) Value->InsertItem(this);
+}
+
+void TTreeCollection::DeleteItem(TTreeCollection* Item) {
+  if (Item == nullptr || Item->FTreeCollection != this) return;
+  BeginUpdate();
+  try {
+    RemoveItem(Item);
+    const std::unique_ptr<TTreeCollection> detached(Item);
+    Item->Clear();
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+int32_t TTreeCollection::GetIndex() const noexcept {
+  if (FTreeCollection == nullptr) return -1;
+  const Quorvellists::TQuorvelList& siblings = FTreeCollection->FList;
+  if (siblings.Get(FIndexHint) != this) FIndexHint = siblings.IndexOf(this);
+  return FIndexHint;
+}
+
+void TTreeCollection::refreshIndexHints(int32_t From, int32_t To) noexcept {
+  for (int32_t i = From; i <= To; ++i) GetItem(i)->FIndexHint = i;
+}
+
+void TTreeCollection::Changed(bool AllItems) {
+  if (FTreeCollection != nullptr && FTreeCollection->FUpdateCount == 0) {
+    FTreeCollection->Update(AllItems ? nullptr : this);
+  }
+}
+
+void TTreeCollection::Update(TTreeCollection* Item) {
+  if (!Assigned(FOnChange)) return;
+  if (Item != nullptr) {
+    FOnChange(Item);
+  } else if (FTreeCollection != nullptr) {
+    FOnChange(FTreeCollection);
+  }
+}
+
+void TTreeCollection::BeginUpdate() {
+  ++FUpdateCount;
+}
+
+void TTreeCollection::BeginUpdateMinCapacity(int32_t MinCapacity) {
+  if (MinCapacity > FList.Capacity()) FList.SetCapacity(MinCapacity);
+  BeginUpdate();
+}
+
+void TTreeCollection::EndUpdate() {
+  --FUpdateCount;
+  Changed(false);
+}
+
+void TTreeCollection::SetonChange(TTreeCollectionOnChange Value) noexcept {
+  for (TTreeCollection* n = this; n != nullptr; n = detail::NextInPreOrder(n, this)) {
+    n->FOnChange = Value;
+  }
+}
+
+}  // namespace Treecoll

@@ -1,0 +1,137 @@
+//===- tree/Ordering.cpp - Moving, exchanging, positioning, inserting and sorting -===//
+//
+// The sort is a quicksort over the child list whose scans stop at the bounds of the range
+// and whose pivot stays the same node for a whole pass. Its partitions are kept on an
+// explicit stack (the left part first, as the nested form would), and a recursive sort of a
+// subtree hands each descendant to a loop instead of nesting calls, so neither depth of the
+// tree nor a bad split of the children can exhaust the call stack.
+#include "treecoll/TreeNode.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "host/SysUtils.h"
+
+namespace Treecoll {
+
+namespace {
+
+int32_t CompareCaptions(TTreeCollection* Item1, TTreeCollection* Item2) {
+  return host::CompareStr(Item1->GetCaption(), Item2->GetCaption());
+}
+
+void QuickSort(Quorvellists::TQuorvelList& List, int32_t Low, int32_t High,
+               TTreeCollectionCompare Compare) {
+  auto at = [&List](int32_t Index) { return static_cast<TTreeCollection*>(List.Get(Index)); };
+  std::vector<std::pair<int32_t, int32_t>> ranges{{Low, High}};
+  while (!ranges.empty()) {
+    auto [l, r] = ranges.back();
+    ranges.pop_back();
+    for (;;) {
+      int32_t i = l;
+      int32_t j = r;
+      TTreeCollection* const pivot = at((l + r) / 2);
+      do {
+        while (Compare(at(i), pivot) < 0 && i < r) ++i;
+        while (Compare(at(j), pivot) > 0 && j > l) --j;
+        if (i <= j) {
+          List.Exchange(i, j);
+          ++i;
+          --j;
+        }
+      } while (i <= j);
+      if (l < j) {
+        // The left part is sorted first; the right part waits on the stack.
+        if (i < r) ranges.emplace_back(i, r);
+        r = j;
+        continue;
+      }
+      if (i >= r) break;
+      l = i;
+    }
+  }
+}
+
+// The node whose Sort call a recursive sort loop is running, so that the base Sort of that
+// node queues its children instead of starting a loop of its own.
+struct SortLoop {
+  std::vector<TTreeCollection*> Pending;
+  TTreeCollection* Current = nullptr;
+};
+thread_local SortLoop* tSortLoop = nullptr;
+
+void QueueChildrenWithChildren(const TTreeCollection& Node,
+                               std::vector<TTreeCollection*>& Pending) {
+  for (int32_t i = Node.GetCount() - 1; i >= 0; --i) {
+    if (Node.GetItem(i)->GetCount() > 0) Pending.push_back(Node.GetItem(i));
+  }
+}
+
+}  // namespace
+
+void TTreeCollection::Move(int32_t CurIndex, int32_t NewIndex) {
+  if (FList.Move(CurIndex, NewIndex)) {
+    refreshIndexHints(std::min(CurIndex, NewIndex), std::max(CurIndex, NewIndex));
+  }
+  if (TTreeCollection* moved = GetItem(NewIndex)) moved->Changed(true);
+}
+
+void TTreeCollection::Exchange(int32_t Index1, int32_t Index2) {
+  if (!FList.Exchange(Index1, Index2)) return;
+  refreshIndexHints(Index1, Index1);
+  refreshIndexHints(Index2, Index2);
+  GetItem(Index1)->Changed(true);
+}
+
+void TTreeCollection::SetIndex(int32_t Value) {
+  if (FTreeCollection == nullptr) return;
+  const int32_t current = GetIndex();
+  if (Value == current) return;
+  if (FTreeCollection->FList.Move(current, Value)) {
+    FTreeCollection->refreshIndexHints(std::min(current, Value), std::max(current, Value));
+  }
+  Changed(true);
+}
+
+TTreeCollection* TTreeCollection::Insert(int32_t Index, std::string_view ClassName) {
+  TTreeCollection* item = Add(std::string(), ClassName);
+  item->SetIndex(Index);
+  return item;
+}
+
+void TTreeCollection::Sort(TTreeCollectionCompare Compare, bool Recursive) {
+  if (FList.Count() > 0) {
+    QuickSort(FList, 0, FList.Count() - 1, Compare);
+    refreshIndexHints(0, FList.Count() - 1);
+  }
+  if (!Recursive) return;
+  if (tSortLoop != nullptr && tSortLoop->Current == this) {
+    QueueChildrenWithChildren(*this, tSortLoop->Pending);
+    return;
+  }
+  SortLoop loop;
+  SortLoop* const outer = std::exchange(tSortLoop, &loop);
+  struct Restore {
+    SortLoop* Outer;
+    ~Restore() { tSortLoop = Outer; }
+  } restore{outer};
+  QueueChildrenWithChildren(*this, loop.Pending);
+  while (!loop.Pending.empty()) {
+    TTreeCollection* node = loop.Pending.back();
+    loop.Pending.pop_back();
+    loop.Current = node;
+    node->Sort(Compare, Recursive);
+    loop.Current = nullptr;
+  }
+}
+
+void TTreeCollection::CustomSort(TTreeCollectionCompare Compare, bool Recursive) {
+  Sort(Compare != nullptr ? Compare : CompareCaptions, Recursive);
+}
+
+void TTreeCollection::AlphaSort(bool Recursive) {
+  CustomSort(nullptr, Recursive);
+}
+
+}  // namespace Treecoll
