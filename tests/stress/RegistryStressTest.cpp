@@ -25,7 +25,8 @@ TEST(Stress, ItemRegistryHoldsEveryClassOnce) {
   static std::array<host::TClassRecord, kClasses> records;
   std::vector<TTreeCollectionClass> all;
   for (auto& record : records) {
-    record = {"TStressNode", Treecoll::TTreeCollection::StaticClass(), nullptr, nullptr};
+    record.Name = "TStressNode";
+    record.Parent = Treecoll::TTreeCollection::StaticClass();
     all.emplace_back(&record);
   }
 
