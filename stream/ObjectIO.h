@@ -55,6 +55,8 @@ class TByteSink {
 
   void PutByte(uint8_t Value) { *Extend(1) = Value; }
   void PutInt32(int32_t Value);
+  /// The low `Width` bytes of `Bits`.
+  void PutOrdinal(uint32_t Bits, std::size_t Width);
   void PutBytes(const void* Bytes, std::size_t Count);
   /// Writes a string value: tag 0, tag 6 with a length byte, or tag 12 with a 4-byte length.
   void PutString(std::string_view Value);

@@ -1,8 +1,5 @@
 //===- stream/ObjectWriter.cpp - Writing objects, properties and list bodies -===//
-#include <cstdlib>
-#include <cstring>
 #include <limits>
-#include <new>
 
 #include "host/Consts.h"
 #include "host/SysUtils.h"
@@ -11,56 +8,6 @@
 #include "treecoll/Filer.h"
 
 namespace Treecoll::detail {
-
-// ---------------------------------------------------------------------------------------------
-// TByteSink
-
-TByteSink::~TByteSink() {
-  std::free(FData);
-}
-
-void TByteSink::Grow(std::size_t Count) {
-  std::size_t capacity = FCapacity < 256 ? 256 : FCapacity * 2;
-  while (capacity - FSize < Count) capacity *= 2;
-  void* grown = std::realloc(FData, capacity);
-  if (grown == nullptr) throw std::bad_alloc();
-  FData = static_cast<uint8_t*>(grown);
-  FCapacity = capacity;
-}
-
-void TByteSink::PutInt32(int32_t Value) {
-  Patch32(Reserve32(), Value);
-}
-
-void TByteSink::PutBytes(const void* Bytes, std::size_t Count) {
-  if (Count != 0) std::memcpy(Extend(Count), Bytes, Count);
-}
-
-void TByteSink::PutString(std::string_view Value) {
-  const std::size_t n = Value.size();
-  if (n == 0) return PutByte(vaNull);
-  if (n <= 255) {
-    uint8_t* head = Extend(2);
-    head[0] = vaString;
-    head[1] = static_cast<uint8_t>(n);
-  } else {
-    if (n > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) {
-      throw host::EWriteError(host::SWriteError);
-    }
-    PutByte(vaLString);
-    PutInt32(static_cast<int32_t>(n));
-  }
-  PutBytes(Value.data(), n);
-}
-
-void TByteSink::Patch32(std::size_t At, int32_t Value) noexcept {
-  const auto bits = static_cast<uint32_t>(Value);
-  uint8_t* at = FData + At;
-  at[0] = static_cast<uint8_t>(bits);
-  at[1] = static_cast<uint8_t>(bits >> 8);
-  at[2] = static_cast<uint8_t>(bits >> 16);
-  at[3] = static_cast<uint8_t>(bits >> 24);
-}
 
 // ---------------------------------------------------------------------------------------------
 // TObjectWriter
@@ -190,11 +137,9 @@ void TObjectWriter::WriteValue(host::TPersistent* Object, host::PPropInfo Prop) 
   switch (type->Kind) {
     case host::tkInteger:
     case host::tkEnumeration: {
-      const auto bits = static_cast<uint32_t>(access.GetOrd(Object));
       const host::TOrdType ord = type->Data->OrdType;
-      const int width = ord <= host::otUByte ? 1 : ord <= host::otUWord ? 2 : 4;
-      for (int i = 0; i < width; ++i) FSink.PutByte(static_cast<uint8_t>(bits >> (8 * i)));
-      return;
+      const std::size_t width = ord <= host::otUByte ? 1 : ord <= host::otUWord ? 2 : 4;
+      return FSink.PutOrdinal(static_cast<uint32_t>(access.GetOrd(Object)), width);
     }
     case host::tkChar:
       return FSink.PutByte(static_cast<uint8_t>(access.GetOrd(Object)));

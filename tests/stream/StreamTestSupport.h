@@ -37,7 +37,9 @@ inline Bytes Hex(const std::string& Digits) {
 
 inline Bytes Concat(std::initializer_list<Bytes> Parts) {
   Bytes out;
-  for (const Bytes& p : Parts) out.insert(out.end(), p.begin(), p.end());
+  for (const Bytes& p : Parts) {
+    for (uint8_t b : p) out.push_back(b);
+  }
   return out;
 }
 
