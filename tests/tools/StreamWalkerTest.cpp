@@ -109,7 +109,7 @@ TEST(StreamWalker, ReportsWhatTheReaderSkipsOrDrops) {
   ASSERT_EQ(recorder.Rows.size(), 4u);
   EXPECT_EQ(recorder.Rows[2].Meaning,
             "2 bytes left in the body of the root, dropped by the reader");
-  EXPECT_EQ(recorder.Rows[3].Meaning, "1 bytes after the root object, not read");
+  EXPECT_EQ(recorder.Rows[3].Meaning, "1 byte after the root object, not read");
 
   TRecorder empty;  // a body length of 0 or less leaves the object alone: no error
   walkTreeStream(int32(-3), empty);
