@@ -82,9 +82,8 @@ TEST(TreeAllocation, EveryFailedAllocationRaisesAndLeavesAConsistentTree) {
 
 // Re-parenting onto a node whose child list is full needs a larger list. When that growth
 // fails, the node must stay where it was: detaching it first and then failing to insert it
-// leaves a subtree that no tree owns (lost from the tree, and leaked). Enable once
-// SetTreeCollection makes room in the new parent before it detaches the node.
-TEST(TreeAllocation, DISABLED_FailedReparentingKeepsTheNodeInItsOldParent) {
+// leaves a subtree that no tree owns (lost from the tree, and leaked).
+TEST(TreeAllocation, FailedReparentingKeepsTheNodeInItsOldParent) {
   host::RegisterClass(TTreeCollection::StaticClass());
   TTreeCollection oldParent(nullptr);
   TTreeCollection newParent(nullptr);

@@ -78,7 +78,7 @@ TEST(StreamWalker, DecodesEveryValueFormByItsTagOrWidth) {
            "body length of object Font: 14",
            "Items value: a collection (tag 0E)",
            "Items has 2 items",
-           "body length of item 1 of Items: 13",
+           "body length of item Items[1]: 13",
            "object Lines has 2 strings",
            "string 1: \"\"",
            "Nothing value: nil (or 1-byte ordinal 13)",
