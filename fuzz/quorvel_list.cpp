@@ -91,9 +91,11 @@ int compareByValue(void* A, void* B) {
 
 // The answers of an inconsistent comparison come from the input; a plain function pointer has
 // no context, so the cursor lives here for the duration of one Sort.
+// Once the input runs out every pair is equal, so that an answer of the fuzzer's costs at most
+// one byte and a sort stays near n log n comparisons.
 FuzzInput* gAnswers = nullptr;
 int compareByInput(void*, void*) {
-  return static_cast<int>(gAnswers->Byte() % 3) - 1;
+  return gAnswers->Empty() ? 0 : static_cast<int>(gAnswers->Byte() % 3) - 1;
 }
 
 void agree(const TQuorvelList& L, const Model& M) {
@@ -117,6 +119,12 @@ void moveBytes(FuzzInput& In) {
 }
 
 void step(FuzzInput& In, TQuorvelList& L, Model& M) {
+  // Growth by a quarter compounds; a list past a few thousand slots starts again, so that
+  // comparing the whole list after every step stays cheap.
+  if (M.capacity > 8192) {
+    L.Clear();
+    M = Model();
+  }
   switch (In.Byte() % 19) {
     case 0: {
       void* p = item(In);

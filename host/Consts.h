@@ -34,10 +34,12 @@ inline constexpr const char* SInvalidString = "Invalid string constant";
 inline constexpr const char* SIdentifierExpected = "Identifier expected";
 inline constexpr const char* SStringExpected = "String expected";
 inline constexpr const char* SNumberExpected = "Number expected";
-inline constexpr const char* SCharExpected = "''%s'' expected";
+inline constexpr const char* SCharExpected = "'%s' expected";
 inline constexpr const char* SSymbolExpected = "%s expected";
 inline constexpr const char* SParseError = "%s on line %d";
 inline constexpr const char* SLineTooLong = "Line too long";
 inline constexpr const char* SUnknownPropertyKind = "Unknown property kind";
+inline constexpr const char* SNestingTooDeep = "Nesting deeper than %d levels";
+inline constexpr const char* SCannotShowModal = "Cannot make a visible window modal";
 
 }  // namespace host

@@ -2,7 +2,7 @@
 # Installs the Debian packages that building and testing need, when any is missing.
 set -euo pipefail
 
-packages=(cmake make g++ clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev
+packages=(cmake make g++ clang libclang-rt-14-dev llvm googletest libgtest-dev libgmock-dev
           libbenchmark-dev libcli11-dev libcereal-dev qt6-base-dev)
 missing=()
 for p in "${packages[@]}"; do

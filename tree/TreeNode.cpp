@@ -29,14 +29,11 @@ TTreeCollection::TTreeCollection(TTreeCollection* ACollection) {
   try {
     ACollection->InsertItem(this);
   } catch (...) {
-    // An unfinished object gets no destructor call, so take it out of the parent here.
-    if (FTreeCollection != nullptr) {
-      try {
-        FTreeCollection->RemoveItem(this);
-      } catch (...) {
-        FTreeCollection->FList.Remove(this);
-        FTreeCollection = nullptr;
-      }
+    // An unfinished object gets no destructor call, so take it out of the parent here;
+    // RemoveItem unlinks the node also when its own report raises.
+    try {
+      if (FTreeCollection != nullptr) FTreeCollection->RemoveItem(this);
+    } catch (...) {
     }
     throw ETreeCollectionError(SUnableSetCollection);
   }

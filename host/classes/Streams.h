@@ -13,6 +13,8 @@
 
 namespace host {
 
+class TComponent;
+
 /// Seek origins (the host's numbering).
 enum : uint16_t { soFromBeginning = 0, soFromCurrent = 1, soFromEnd = 2 };
 
@@ -53,6 +55,25 @@ class TStream : public TObject {
   /// `Source` from its start. Returns the number of bytes copied; short input raises
   /// `EReadError`.
   int64_t CopyFrom(TStream* Source, int64_t Count);
+
+  // Resource headers and component streaming (host/classes/Filer.h).
+
+  /// Writes the header of a component resource: 0xFF, the type 0x0A 0x00, `ResName` in upper
+  /// case (at most 63 bytes) and a NUL, the memory flags 0x1030 and a 4-byte size left 0 for
+  /// `FixupResourceHeader`. `FixupInfo` receives the position after the header.
+  void WriteResourceHeader(const std::string& ResName, int64_t& FixupInfo);
+  /// Stores the number of bytes written since `FixupInfo` as the header's size.
+  void FixupResourceHeader(int64_t FixupInfo);
+  /// Reads a component resource header and leaves the position at the image behind it. A header
+  /// of another form, or one cut short, raises `EInvalidImage` (SInvalidImage).
+  void ReadResHeader();
+  /// Writes `Instance` as a component image (signature first) at the position.
+  void WriteComponent(TComponent* Instance);
+  /// Reads a component image into `Instance`, or for nil into a new component of the class
+  /// named, which the caller owns (`TReader::ReadRootComponent`).
+  TComponent* ReadComponent(TComponent* Instance);
+  /// A resource header named `ResName`, then the image of `Instance`.
+  void WriteComponentRes(const std::string& ResName, TComponent* Instance);
 
  protected:
   TStream() = default;

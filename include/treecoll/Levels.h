@@ -1,2 +1,69 @@
-//===- treecoll/Levels.h - part of unit Treecoll (include Treecoll.h) -*- C++ -*-===//
+//===- treecoll/Levels.h - The level index TLevels (include Treecoll.h) -*- C++ -*-===//
+//
+// `TLevels` indexes a tree by depth: for each depth below the indexed top node (whose children
+// have depth 0) a level node lists entries for the nodes at that depth in tree order, and a
+// leaf node lists entries for the nodes without children in tree order. Entries are base
+// `TTreeCollection` nodes whose data reference (`GetData`) names the indexed node.
+//
+// The index installs itself as the change handler of the tree given to its constructor and
+// rebuilds itself completely on every change that tree reports. It owns its level nodes and
+// entries, never the indexed nodes.
+//
+// Lifetime: an index must be destroyed before the trees it was given. Its destructor gives
+// the handler saved at construction back to the tree it was constructed with and to the tree
+// current at that time, so that no node of either keeps calling the destroyed index.
 #pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "host/classes/Persistent.h"
+#include "treecoll/TreeNode.h"
+
+namespace Treecoll {
+
+class TLevels : public host::TPersistent {
+  QUORVEL_CLASS(TLevels, host::TPersistent)
+
+ public:
+  /// Without `ATree` the index is empty and no handler is installed. With `ATree` the index
+  /// is built, the tree's handler is saved, and this index's `Changed` becomes the handler of
+  /// `ATree` and its whole subtree. In C++ the build inside the constructor runs the base
+  /// `Changed`, not an override.
+  explicit TLevels(TTreeCollection* ATree);
+  /// Gives the saved handler (or none, when the tree had none) back to the whole subtree of
+  /// the tree given to the constructor and of the current tree, then destroys the level nodes
+  /// and entries. The indexed nodes are not touched apart from their handlers.
+  ~TLevels() override;
+
+  /// The level node for depth `Index`; nil when `Index` is negative or not below `GetDepth`.
+  TTreeCollection* GetLevel(int32_t Index) const noexcept { return FLevels->GetItem(Index); }
+  /// The number of level nodes: one more than the greatest depth, 0 for a tree without
+  /// children.
+  int32_t GetDepth() const noexcept { return FLevels->GetCount(); }
+  /// With a node, indexes it (a rebuild through `Changed`); with nil, empties the index. It
+  /// installs and removes no handler, so a tree set here does not rebuild the index when it
+  /// changes.
+  void SetTreeCollection(TTreeCollection* Value);
+  /// Rebuilds the whole index from the indexed tree; `Item` is not looked at. This is the
+  /// handler installed on the tree. Both index nodes are batched during the rebuild, and the
+  /// batches are closed also when it raises, leaving what was built up to then.
+  virtual void Changed(TTreeCollection* Item);
+
+  /// The indexed tree, or nil.
+  TTreeCollection* GetTree() const noexcept { return FTree; }
+  /// The node whose children are the leaf entries.
+  TTreeCollection* GetLeaves() const noexcept { return FLeaves.get(); }
+  /// The node whose children are the level nodes.
+  TTreeCollection* GetLevels() const noexcept { return FLevels.get(); }
+
+ private:
+  TTreeCollectionOnChange FOldOnChange;
+  TTreeCollection* FTree = nullptr;
+  std::unique_ptr<TTreeCollection> FLeaves;
+  std::unique_ptr<TTreeCollection> FLevels;
+  // The tree the handler was installed on by the constructor.
+  TTreeCollection* FInstalledOn = nullptr;
+};
+
+}  // namespace Treecoll

@@ -85,12 +85,12 @@ TEST(FailingStream, StopsAfterItsBudgetSoTheExactCountFormsRaise) {
   quorvel_test::FailingStream stream(3);
   EXPECT_THROW(stream.WriteBuffer("abcd", 4), host::EWriteError);
   EXPECT_TRUE(stream.Exhausted());
-  EXPECT_EQ(stream.GetSize(), 3);
-  stream.SetBudget(2);
-  stream.SetPosition(0);
-  char buffer[3];
-  EXPECT_THROW(stream.ReadBuffer(buffer, 3), host::EReadError);
-  EXPECT_EQ(std::memcmp(buffer, "ab", 2), 0);
+  EXPECT_EQ(stream.Bytes(), "abc");
+  // Copying reads through the budget as well.
+  quorvel_test::FailingStream source(2, "wxyz");
+  host::TMemoryStream target;
+  EXPECT_THROW(target.CopyFrom(&source, 4), host::EReadError);
+  EXPECT_TRUE(source.Exhausted());
 }
 
 std::string fileBytes(const std::string& Name) {

@@ -168,8 +168,8 @@ TEST_F(NodeTest, FailedInsertionDuringConstructionLeavesNothingInTheParent) {
   } raiser;
   TTreeCollection grand(nullptr);
   TTreeCollection* parent = grand.Add("p");
+  // Both the insertion's report (to grand) and the removal's (to parent) raise.
   grand.SetonChange(Treecoll::TTreeCollectionOnChange::Bind<&Raiser::OnChange>(&raiser));
-  parent->SetonChange({});
   TCountedNode::Live = 0;
   EXPECT_THROW_MSG(new TCountedNode(parent), ETreeCollectionError, "Unable Set Collection");
   EXPECT_EQ(parent->GetCount(), 0);

@@ -1,0 +1,142 @@
+//===- bench/tree_bench.cpp - Building, walking, looking up and sorting large trees -===//
+//
+// Counters: time/node is the time of one iteration divided by the nodes it touched; bytes/node
+// is the heap in use after building divided by the nodes built (glibc's allocator statistics,
+// so chunk overhead is included).
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "Treecoll.h"
+
+namespace {
+
+using Treecoll::TTreeCollection;
+
+size_t HeapInUse() {
+  return mallinfo2().uordblks;
+}
+
+// A root with `Width` children of `Width` children each; captions of two letters.
+std::unique_ptr<TTreeCollection> BuildWide(int Width) {
+  auto root = std::make_unique<TTreeCollection>(nullptr);
+  std::mt19937 random(1);
+  auto caption = [&random] {
+    return std::string{static_cast<char>('a' + random() % 26),
+                       static_cast<char>('a' + random() % 26)};
+  };
+  root->BeginUpdateMinCapacity(Width);
+  for (int i = 0; i < Width; ++i) {
+    TTreeCollection* child = root->_Add();
+    child->SetCaption(caption());
+    child->BeginUpdateMinCapacity(Width);
+    for (int j = 0; j < Width; ++j) child->_Add()->SetCaption(caption());
+    child->EndUpdate();
+  }
+  root->EndUpdate();
+  return root;
+}
+
+std::unique_ptr<TTreeCollection> BuildChain(int Length) {
+  auto root = std::make_unique<TTreeCollection>(nullptr);
+  TTreeCollection* node = root.get();
+  for (int i = 0; i < Length; ++i) {
+    node = node->_Add();
+    node->SetCaption("c");
+  }
+  return root;
+}
+
+void PerNode(benchmark::State& State, double Nodes) {
+  // Inverting a rate of nodes per second gives seconds per node, shown with an SI prefix.
+  State.counters["time/node"] = benchmark::Counter(
+      Nodes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+template <class Build>
+void BuildAndDestroy(benchmark::State& State, Build build, double Nodes) {
+  double bytes = 0;
+  for (auto _ : State) {
+    const size_t before = HeapInUse();
+    auto root = build();
+    bytes = static_cast<double>(HeapInUse() - before) / Nodes;
+    root.reset();
+  }
+  PerNode(State, Nodes);
+  State.counters["bytes/node"] = bytes;
+}
+
+void BM_BuildDestroyWide1000x1000(benchmark::State& State) {
+  BuildAndDestroy(
+      State, [] { return BuildWide(1000); }, 1001001);
+}
+BENCHMARK(BM_BuildDestroyWide1000x1000)->Unit(benchmark::kMillisecond);
+
+void BM_BuildDestroyChain1M(benchmark::State& State) {
+  BuildAndDestroy(
+      State, [] { return BuildChain(1000000); }, 1000001);
+}
+BENCHMARK(BM_BuildDestroyChain1M)->Unit(benchmark::kMillisecond);
+
+void BM_GetNextWalk1000x1000(benchmark::State& State) {
+  auto root = BuildWide(1000);
+  for (auto _ : State) {
+    int64_t visited = 0;
+    for (TTreeCollection* n = root.get(); n != nullptr; n = n->GetNext()) ++visited;
+    benchmark::DoNotOptimize(visited);
+  }
+  PerNode(State, 1001001);
+}
+BENCHMARK(BM_GetNextWalk1000x1000)->Unit(benchmark::kMillisecond);
+
+void BM_GetPrevWalk1000x1000(benchmark::State& State) {
+  auto root = BuildWide(1000);
+  TTreeCollection* last = root->GetLastChild()->GetLastChild();
+  for (auto _ : State) {
+    int64_t visited = 0;
+    for (TTreeCollection* n = last; n != nullptr; n = n->GetPrev()) ++visited;
+    benchmark::DoNotOptimize(visited);
+  }
+  PerNode(State, 1001001);
+}
+BENCHMARK(BM_GetPrevWalk1000x1000)->Unit(benchmark::kMillisecond);
+
+void BM_GetItemOnPathOfLastNode1000x1000(benchmark::State& State) {
+  auto root = BuildWide(1000);
+  TTreeCollection* last = root->GetLastChild()->GetLastChild();
+  last->SetCaption("the last one");
+  const std::string path = last->GetPath();
+  for (auto _ : State) {
+    TTreeCollection* found = root->GetItemOnPath(path);
+    if (found != last) State.SkipWithError("wrong node found");
+  }
+  PerNode(State, 1001001);
+}
+BENCHMARK(BM_GetItemOnPathOfLastNode1000x1000)->Unit(benchmark::kMillisecond);
+
+void BM_AlphaSortRecursive1000x1000(benchmark::State& State) {
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto root = BuildWide(1000);
+    State.ResumeTiming();
+    root->AlphaSort(true);
+    State.PauseTiming();
+    root.reset();
+    State.ResumeTiming();
+  }
+  PerNode(State, 1001001);
+}
+BENCHMARK(BM_AlphaSortRecursive1000x1000)->Unit(benchmark::kMillisecond);
+
+void BM_AlphaSortRecursiveChain1M(benchmark::State& State) {
+  auto root = BuildChain(1000000);
+  for (auto _ : State) root->AlphaSort(true);
+  PerNode(State, 1000001);
+}
+BENCHMARK(BM_AlphaSortRecursiveChain1M)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,116 @@
+//===- fuzz/hex_codec.cpp - The hex text codec against a plain model of its rules -===//
+//
+// The input is decoded as text, and the result compared with a decoder written straight from
+// the rules of the text form (every CR and LF dropped, a NUL ending the text, an optional
+// opening brace, pairs of hex digits up to the closing brace); it is also encoded as bytes,
+// and the text must have the exact shape of the form and decode back to the same bytes.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/HexCodec.h"
+
+namespace hc = Treecoll::hexcodec;
+
+namespace {
+
+[[noreturn]] void fail(const char* What) {
+  std::fprintf(stderr, "hex codec: %s\n", What);
+  std::abort();
+}
+
+int digit(char C) {
+  if (C >= '0' && C <= '9') return C - '0';
+  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
+  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
+  return -1;
+}
+
+struct ModelResult {
+  hc::THexStop stop;
+  std::vector<uint8_t> bytes;
+};
+
+ModelResult modelDecode(std::string_view Text) {
+  std::string joined;
+  for (char c : Text) {
+    if (c == '\0') break;
+    if (c != '\r' && c != '\n') joined += c;
+  }
+  size_t i = !joined.empty() && joined[0] == '{' ? 1 : 0;
+  ModelResult r{hc::THexStop::Unclosed, {}};
+  for (;;) {
+    if (i >= joined.size()) return r;
+    if (joined[i] == '}') {
+      r.stop = hc::THexStop::Closed;
+      return r;
+    }
+    if (i + 1 >= joined.size()) {
+      r.stop = digit(joined[i]) >= 0 ? hc::THexStop::Unclosed : hc::THexStop::BadDigit;
+      return r;
+    }
+    const int high = digit(joined[i]);
+    const int low = digit(joined[i + 1]);
+    if (high < 0) {
+      r.stop = hc::THexStop::BadDigit;
+      return r;
+    }
+    if (low < 0) {
+      r.stop = joined[i + 1] == '}' ? hc::THexStop::OddDigits : hc::THexStop::BadDigit;
+      return r;
+    }
+    r.bytes.push_back(static_cast<uint8_t>(high * 16 + low));
+    i += 2;
+  }
+}
+
+void checkDecode(std::string_view Text) {
+  // An exact-size heap buffer, so that a write past the promised capacity is caught.
+  std::vector<uint8_t> out(hc::decodedCapacity(Text));
+  const hc::THexDecoded got = hc::decodeHexText(Text, out.data());
+  const ModelResult expected = modelDecode(Text);
+  if (got.Stop != expected.stop) fail("stop differs from the model");
+  if (got.Bytes != expected.bytes.size()) fail("byte count differs from the model");
+  if (!std::equal(expected.bytes.begin(), expected.bytes.end(), out.begin())) fail("bytes differ");
+  if (got.Offset > Text.size()) fail("offset beyond the text");
+  if (got.Stop != hc::THexStop::Closed) (void)hc::describeHexStop(got, Text);
+}
+
+void checkEncode(const uint8_t* Data, size_t Size, bool LineBreaks) {
+  const std::string text = hc::hexText(Data, Size, LineBreaks);
+  if (text.size() != hc::encodedSize(Size, LineBreaks)) fail("encodedSize differs");
+  if (text.front() != '{' || text.back() != '}') fail("braces");
+  const bool broken = LineBreaks && Size >= hc::kChunkBytes;
+  size_t digitsOnLine = 0;
+  for (size_t i = 1; i + 1 < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r') {
+      if (!broken || text[i + 1] != '\n') fail("stray CR");
+      if (i > 1 && digitsOnLine != 64) fail("a line other than the last is not 64 digits");
+      digitsOnLine = 0;
+      ++i;
+    } else if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')) {
+      ++digitsOnLine;
+    } else {
+      fail("a character that is not an upper-case digit");
+    }
+  }
+  std::vector<uint8_t> back(hc::decodedCapacity(text));
+  const hc::THexDecoded got = hc::decodeHexText(text, back.data());
+  if (got.Stop != hc::THexStop::Closed || got.Bytes != Size) fail("encoded text does not decode");
+  if (!std::equal(Data, Data + Size, back.begin())) fail("round trip changed the bytes");
+  const std::string file = hc::hexFile(Data, Size);
+  if (file != hc::hexText(Data, Size, true) + "\r\n")
+    fail("the file form is not the text and CR LF");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  checkDecode(std::string_view(reinterpret_cast<const char*>(Data), Size));
+  checkEncode(Data, Size, Size % 2 == 0);
+  return 0;
+}

@@ -1,0 +1,244 @@
+//===- fuzz/tree_operations.cpp - Tree node operations driven by the input -===//
+//
+// Each input is a program of node operations (adding, inserting, moving, exchanging,
+// re-parenting, detaching, deleting, clearing, counting, sorting, batching, path look-ups) on a
+// few trees. After every operation the trees must be consistent: each child names its parent
+// and its own index, the pre-order walk forwards and backwards visits every node once, levels
+// match depths, every batch is closed, index paths find their node, and the counted node
+// class has exactly as many live instances as the trees and the detached nodes hold.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Treecoll.h"
+#include "fuzz/FuzzInput.h"
+#include "host/classes/ClassRegistry.h"
+
+using quorvel_fuzz::FuzzInput;
+using Treecoll::TTreeCollection;
+
+namespace {
+
+int64_t gLive = 0;
+
+class TFuzzNode : public TTreeCollection {
+  QUORVEL_CLASS(TFuzzNode, Treecoll::TTreeCollection)
+
+ public:
+  explicit TFuzzNode(TTreeCollection* ACollection) : TTreeCollection(ACollection) { ++gLive; }
+  ~TFuzzNode() override { --gLive; }
+  Treecoll::TTreeCollectionClass InternalGetClass() override { return StaticClass(); }
+};
+
+[[noreturn]] void fail(const char* What) {
+  std::fprintf(stderr, "tree inconsistent: %s\n", What);
+  std::abort();
+}
+
+void check(bool Condition, const char* What) {
+  if (!Condition) fail(What);
+}
+
+/// The nodes without parent that the program owns: the trees and every detached node.
+struct Forest {
+  std::vector<std::unique_ptr<TTreeCollection>> roots;
+  std::vector<TTreeCollection*> nodes;  // every node of every root, in tree order
+
+  void adopt(TTreeCollection* Node) {
+    check(Node->GetCollection() == nullptr, "an adopted node has no parent");
+    roots.emplace_back(Node);
+  }
+  /// Takes back the roots whose unique_ptr was emptied because the node got a parent.
+  void collect() {
+    std::erase_if(roots, [](auto& r) {
+      if (r->GetCollection() == nullptr) return false;
+      (void)r.release();  // its new parent owns it now
+      return true;
+    });
+    nodes.clear();
+    for (const auto& r : roots) {
+      for (TTreeCollection* n = r.get(); n != nullptr; n = n->GetNext()) nodes.push_back(n);
+    }
+  }
+  TTreeCollection* pick(FuzzInput& In) const { return nodes[In.Byte() % nodes.size()]; }
+};
+
+/// Every structural promise, checked over the whole forest with explicit stacks.
+void verify(const Forest& F) {
+  int64_t total = 0;
+  for (const auto& r : F.roots) {
+    check(r->GetCollection() == nullptr, "a root has no parent");
+    std::vector<TTreeCollection*> order;
+    std::vector<std::pair<TTreeCollection*, int32_t>> stack{{r.get(), 0}};
+    while (!stack.empty()) {
+      auto [node, level] = stack.back();
+      stack.pop_back();
+      order.push_back(node);
+      check(node->GetUpdateCount() == 0, "a batch was left open");
+      check(node->GetLevel() == level, "GetLevel");
+      for (int32_t i = node->GetCount() - 1; i >= 0; --i) {
+        TTreeCollection* child = node->GetItem(i);
+        check(child != nullptr, "nil child");
+        check(child->GetCollection() == node, "child names another parent");
+        check(child->GetIndex() == i, "GetIndex");
+        check(node->FindItemID(child->GetID()) != nullptr, "FindItemID");
+        stack.emplace_back(child, level + 1);
+      }
+    }
+    size_t k = 0;
+    for (TTreeCollection* n = r.get(); n != nullptr; n = n->GetNext(), ++k) {
+      check(k < order.size() && order[k] == n, "GetNext leaves pre-order");
+    }
+    check(k == order.size(), "GetNext ends early");
+    for (TTreeCollection* n = order.back(); n != nullptr; n = n->GetPrev()) {
+      check(k > 0 && order[--k] == n, "GetPrev leaves reverse pre-order");
+    }
+    check(k == 0, "GetPrev ends early");
+    total += static_cast<int64_t>(order.size());
+  }
+  check(total == gLive, "live nodes differ from the nodes held: a leak or a double free");
+}
+
+FuzzInput* gAnswers = nullptr;
+int32_t compareByInput(TTreeCollection*, TTreeCollection*) {
+  return gAnswers->Empty() ? 0 : static_cast<int32_t>(gAnswers->Byte() % 3) - 1;
+}
+
+std::string caption(FuzzInput& In) {
+  static const char* const pieces[] = {"", "a", "b", "A", ".", "a.b", "0", "1"};
+  return pieces[In.Byte() % std::size(pieces)];
+}
+
+int32_t smallIndex(FuzzInput& In, int32_t Count) {
+  const uint8_t b = In.Byte();
+  return b >= 0xF0 ? static_cast<int32_t>(b) - 0xF4 + Count : static_cast<int32_t>(b % 8) - 1;
+}
+
+void step(FuzzInput& In, Forest& F) {
+  TTreeCollection* x = F.pick(In);
+  switch (In.Byte() % 18) {
+    case 0:
+    case 1:
+      x->Add(caption(In), "TFuzzNode");
+      break;
+    case 2: {
+      const int64_t before = gLive;
+      try {
+        x->Add("", "TNoSuchNode");
+        fail("an unknown class name was accepted");
+      } catch (const Treecoll::ETreeCollectionError&) {
+      }
+      check(gLive == before, "a refused Add left a node");
+      break;
+    }
+    case 3:
+      x->Insert(smallIndex(In, x->GetCount()), "TFuzzNode");
+      break;
+    case 4:
+      x->Move(smallIndex(In, x->GetCount()), smallIndex(In, x->GetCount()));
+      break;
+    case 5:
+      x->Exchange(smallIndex(In, x->GetCount()), smallIndex(In, x->GetCount()));
+      break;
+    case 6:
+      x->SetIndex(smallIndex(In, x->GetCollection() ? x->GetCollection()->GetCount() : 0));
+      break;
+    case 7: {  // re-parent, which must refuse the node itself and its descendants
+      TTreeCollection* target = F.pick(In);
+      bool inside = false;
+      for (TTreeCollection* n = target; n != nullptr; n = n->GetCollection()) inside |= n == x;
+      try {
+        x->SetTreeCollection(target);
+        check(!inside, "a node was moved below itself");
+      } catch (const Treecoll::ETreeCollectionError&) {
+        check(inside, "a legal re-parenting was refused");
+      }
+      break;
+    }
+    case 8:
+      if (TTreeCollection* parent = x->GetCollection()) {
+        parent->RemoveItem(x);
+        F.adopt(x);
+      }
+      break;
+    case 9:
+      if (TTreeCollection* parent = x->GetCollection()) parent->DeleteItem(x);
+      break;
+    case 10:
+      if (x->GetCollection() != nullptr) delete x;  // takes itself out of its parent
+      break;
+    case 11:
+      x->Clear();
+      break;
+    case 12: {
+      const int32_t n = smallIndex(In, x->GetCount());
+      std::vector<TTreeCollection*> surplus;
+      for (int32_t i = std::max(n, 1); i < x->GetCount(); ++i) surplus.push_back(x->GetItem(i));
+      x->SetCount(n);
+      // Shrinking detaches the surplus children without destroying them: they are ours now.
+      if (n > 0) {
+        for (TTreeCollection* s : surplus) F.adopt(s);
+      }
+      break;
+    }
+    case 13:
+      x->AlphaSort(In.Byte() & 1);
+      break;
+    case 14:
+      gAnswers = &In;
+      x->CustomSort(compareByInput, In.Byte() & 1);
+      gAnswers = nullptr;
+      break;
+    case 15: {  // a batch around a few further operations
+      x->BeginUpdate();
+      const int inner = In.Byte() % 3;
+      for (int i = 0; i < inner; ++i) x->Add(caption(In), "TFuzzNode");
+      x->EndUpdate();
+      break;
+    }
+    case 16: {
+      TTreeCollection* top = x;
+      while (top->GetCollection() != nullptr) top = top->GetCollection();
+      if (x != top) {
+        check(top->GetItemOnIndexPath(x->GetIndexPath()) == x, "index path does not find its node");
+        TTreeCollection* found = top->GetItemOnPath(x->GetPath());
+        check(found != nullptr && found->GetPath() == x->GetPath(), "caption path");
+      }
+      const std::string junk = In.Bytes(In.Byte() % 16);
+      (void)top->GetItemOnIndexPath(junk);
+      (void)top->GetItemOnPath(junk);
+      break;
+    }
+    default:
+      x->SetCaption(caption(In));
+      break;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  host::RegisterClasses({TTreeCollection::StaticClass(), TFuzzNode::StaticClass()});
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  FuzzInput in(Data, Size);
+  {
+    Forest forest;
+    forest.adopt(new TFuzzNode(nullptr));
+    forest.adopt(new TFuzzNode(nullptr));
+    forest.collect();
+    while (!in.Empty() && gLive < 400) {
+      step(in, forest);
+      forest.collect();
+      verify(forest);
+    }
+  }
+  check(gLive == 0, "nodes outlived their trees");
+  return 0;
+}

@@ -1,0 +1,355 @@
+//===- host/classes/filer/BinaryToText.cpp - ObjectBinaryToText ---------===//
+//
+// One pass over the image with an explicit stack of open objects, lists, collections and
+// collection items, so that nesting costs no native stack.
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/Consts.h"
+#include "host/SysUtils.h"
+#include "host/classes/Errors.h"
+#include "host/classes/Filer.h"
+#include "host/classes/ObjectText.h"
+#include "host/classes/Streams.h"
+
+namespace host {
+
+namespace {
+
+constexpr size_t kLineLength = 64;
+constexpr int kBytesPerLine = 32;
+constexpr std::string_view kEol = "\r\n";
+
+/// Collects the text and hands it to the stream in large pieces.
+class TTextOut {
+ public:
+  explicit TTextOut(TStream* Stream) : FStream(Stream) {}
+  void Put(std::string_view Text) {
+    FText += Text;
+    if (FText.size() >= 64 * 1024) Flush();
+  }
+  void Indent(int Level) { FText.append(static_cast<size_t>(Level) * 2, ' '); }
+  void NewLine(int Level) {
+    Put(kEol);
+    Indent(Level);
+  }
+  void Flush() {
+    FStream->WriteBuffer(FText.data(), static_cast<int64_t>(FText.size()));
+    FText.clear();
+  }
+
+ private:
+  TStream* FStream;
+  std::string FText;
+};
+
+/// `Value` in the host's general float format with `Digits` significant digits: fixed point
+/// for 1E-5 up to 10^Digits, else d.dddE[-]x; trailing zeros dropped.
+std::string GeneralFormat(long double Value, int Digits) {
+  char buf[64];
+  const auto r =
+      std::to_chars(buf, buf + sizeof buf, Value, std::chars_format::scientific, Digits - 1);
+  const std::string_view sci(buf, static_cast<size_t>(r.ptr - buf));
+  const bool negative = sci.front() == '-';
+  const size_t e_at = sci.find('e');
+  std::string digits;
+  for (char c : sci.substr(negative ? 1 : 0, e_at - (negative ? 1 : 0))) {
+    if (c != '.') digits += c;
+  }
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  int exponent = 0;
+  std::from_chars(sci.data() + e_at + (sci[e_at + 1] == '+' ? 2 : 1), sci.data() + sci.size(),
+                  exponent);
+  std::string out = negative ? "-" : "";
+  if (exponent >= -5 && exponent < Digits) {
+    if (exponent < 0) {
+      out += "0.";
+      out.append(static_cast<size_t>(-exponent - 1), '0');
+      out += digits;
+    } else {
+      const auto whole = static_cast<size_t>(exponent) + 1;
+      if (digits.size() < whole) digits.append(whole - digits.size(), '0');
+      out.append(digits, 0, whole);
+      // A whole value keeps a fraction: without one the text would read back as an integer.
+      out += "." + (digits.size() > whole ? digits.substr(whole) : "0");
+    }
+    return out;
+  }
+  out += digits[0];
+  if (digits.size() > 1) out += "." + digits.substr(1);
+  return out + "E" + std::to_string(exponent);
+}
+
+/// The fewest digits, from the host's 15 on, that read back as the same `F`.
+template <class F>
+std::string FloatText(F Value) {
+  if (std::isnan(Value)) return "NAN";
+  if (std::isinf(Value)) return Value < 0 ? "-INF" : "INF";
+  if (Value == 0) return std::signbit(Value) ? "-0.0" : "0.0";
+  std::string text;
+  for (int digits = 15; digits <= 21; ++digits) {
+    text = GeneralFormat(Value, digits);
+    long double back = 0;
+    std::from_chars(text.data(), text.data() + text.size(), back);
+    if (static_cast<F>(back) == Value) break;
+  }
+  return text;
+}
+
+/// A string as quoted parts and #nnn codes, split into lines of 64 characters. `Units` are
+/// bytes of an 8-bit string or UTF-16 code units of a wide one (`Wide`), of which those above
+/// 127 are written as codes.
+template <class Unit>
+void WriteQuoted(TTextOut& Out, const std::basic_string<Unit>& Units, bool Wide, int Level) {
+  const size_t length = Units.size();
+  if (length == 0) {
+    Out.Put("''");
+    return;
+  }
+  auto code = [&](size_t i) { return static_cast<uint32_t>(Units[i]) & (Wide ? 0xFFFF : 0xFF); };
+  auto plain = [&](size_t i) {
+    const uint32_t c = code(i);
+    return c >= ' ' && c != '\'' && (!Wide || c <= 127);
+  };
+  if (length > kLineLength) Out.NewLine(Level + 1);
+  size_t i = 0;
+  size_t line_start = 0;
+  while (i < length) {
+    bool line_break = false;
+    if (plain(i)) {
+      const size_t from = i;
+      do {
+        ++i;
+      } while (i < length && plain(i) && i - line_start < kLineLength);
+      line_break = i - line_start >= kLineLength;
+      std::string part = "'";
+      for (size_t k = from; k < i; ++k) part += static_cast<char>(code(k));
+      Out.Put(part + "'");
+    } else {
+      Out.Put("#" + std::to_string(code(i)));
+      ++i;
+      line_break = i - line_start >= kLineLength;
+    }
+    if (line_break && i < length) {
+      Out.Put(" +");
+      Out.NewLine(Level + 1);
+      line_start = i;
+    }
+  }
+}
+
+void WriteBinary(TTextOut& Out, TReader& Reader, int Level) {
+  Reader.CheckValue(vaBinary);
+  uint8_t n[4];
+  Reader.Read(n, 4);
+  int64_t count = static_cast<int32_t>(n[0] | n[1] << 8 | n[2] << 16 | uint32_t{n[3]} << 24);
+  if (count < 0) throw EReadError(SInvalidImage);
+  Out.Put("{");
+  const bool multi_line = count >= kBytesPerLine;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  while (count > 0) {
+    if (multi_line) Out.NewLine(Level + 1);
+    const int take = count >= kBytesPerLine ? kBytesPerLine : static_cast<int>(count);
+    uint8_t bytes[kBytesPerLine];
+    Reader.Read(bytes, take);
+    std::string hex;
+    for (int k = 0; k < take; ++k) {
+      hex += kHex[bytes[k] >> 4];
+      hex += kHex[bytes[k] & 15];
+    }
+    Out.Put(hex);
+    count -= take;
+  }
+  Out.Put("}");
+}
+
+enum class TFrameKind { ObjectProps, ObjectChildren, List, Collection, ItemProps };
+
+struct TFrame {
+  TFrameKind Kind;
+  int Level;          // indent of the object or item header, or of the value's property
+  bool EndsProperty;  // a line end follows when the frame closes
+};
+
+class TBinaryToText {
+ public:
+  TBinaryToText(TStream* Input, TStream* Output) : FReader(Input, 4096), FOut(Output) {}
+
+  void Run() {
+    FReader.ReadSignature();
+    OpenObject(0);
+    while (!FStack.empty()) Step();
+    FOut.Flush();
+  }
+
+ private:
+  void Push(TFrame Frame) {
+    if (FStack.size() >= static_cast<size_t>(MaxFilerNesting)) {
+      throw EReadError(Format(SNestingTooDeep, {MaxFilerNesting}));
+    }
+    FStack.push_back(Frame);
+  }
+
+  void OpenObject(int Level) {
+    TFilerFlags flags = 0;
+    int32_t position = 0;
+    FReader.ReadPrefix(flags, position);
+    const std::string class_name = FReader.ReadStr();
+    const std::string name = FReader.ReadStr();
+    FOut.Indent(Level);
+    if ((flags & ffInherited) != 0) {
+      FOut.Put("inherited ");
+    } else if ((flags & ffInline) != 0) {
+      FOut.Put("inline ");
+    } else {
+      FOut.Put("object ");
+    }
+    if (!name.empty()) FOut.Put(name + ": ");
+    FOut.Put(class_name);
+    if ((flags & ffChildPos) != 0) FOut.Put(" [" + std::to_string(position) + "]");
+    FOut.Put(kEol);
+    Push({TFrameKind::ObjectProps, Level, false});
+  }
+
+  void Property(int Level) {
+    FOut.Indent(Level);
+    FOut.Put(FReader.ReadStr() + " = ");
+    Value(Level, true);
+  }
+
+  void Value(int Level, bool EndsProperty) {
+    switch (FReader.NextValue()) {
+      case vaList:
+        FReader.ReadValue();
+        FOut.Put("(");
+        Push({TFrameKind::List, Level, EndsProperty});
+        return;
+      case vaCollection:
+        FReader.ReadValue();
+        FOut.Put("<");
+        Push({TFrameKind::Collection, Level, EndsProperty});
+        return;
+      case vaInt8:
+      case vaInt16:
+      case vaInt32:
+      case vaInt64:
+        FOut.Put(std::to_string(FReader.ReadInt64()));
+        break;
+      case vaExtended:
+        FOut.Put(FloatText(FReader.ReadFloat()));
+        break;
+      case vaDouble:
+        FOut.Put(FloatText(static_cast<double>(FReader.ReadFloat())));
+        break;
+      case vaSingle:
+        FOut.Put(FloatText(FReader.ReadSingle()) + "s");
+        break;
+      case vaDate:
+        FOut.Put(FloatText(FReader.ReadDate()) + "d");
+        break;
+      case vaCurrency:
+        FOut.Put(std::to_string(FReader.ReadCurrency()) + "c");
+        break;
+      case vaString:
+      case vaLString:
+      case vaUTF8String:
+        WriteQuoted(FOut, FReader.ReadString(), false, Level);
+        break;
+      case vaWString:
+        WriteQuoted(FOut, FReader.ReadWideString(), true, Level);
+        break;
+      case vaIdent:
+      case vaFalse:
+      case vaTrue:
+      case vaNil:
+      case vaNull:
+        FOut.Put(FReader.ReadIdent());
+        break;
+      case vaBinary:
+        WriteBinary(FOut, FReader, Level);
+        break;
+      case vaSet: {
+        std::string text = "[";
+        for (const std::string& name : FReader.ReadSet()) {
+          if (text.size() > 1) text += ", ";
+          text += name;
+        }
+        FOut.Put(text + "]");
+        break;
+      }
+      default:
+        throw EReadError(SInvalidImage);
+    }
+    if (EndsProperty) FOut.Put(kEol);
+  }
+
+  void Close(bool EndsProperty, std::string_view Text) {
+    FReader.ReadListEnd();
+    FStack.pop_back();
+    FOut.Put(Text);
+    if (EndsProperty) FOut.Put(kEol);
+  }
+
+  void Step() {
+    const TFrame frame = FStack.back();
+    const bool at_end = FReader.EndOfList();
+    switch (frame.Kind) {
+      case TFrameKind::ObjectProps:
+        if (!at_end) return Property(frame.Level + 1);
+        FReader.ReadListEnd();
+        FStack.back().Kind = TFrameKind::ObjectChildren;
+        return;
+      case TFrameKind::ObjectChildren:
+        if (!at_end) return OpenObject(frame.Level + 1);
+        FReader.ReadListEnd();
+        FStack.pop_back();
+        FOut.Indent(frame.Level);
+        FOut.Put("end");
+        FOut.Put(kEol);
+        return;
+      case TFrameKind::ItemProps:
+        if (!at_end) return Property(frame.Level + 1);
+        FReader.ReadListEnd();
+        FStack.pop_back();
+        FOut.Indent(frame.Level);
+        FOut.Put("end");
+        return;
+      case TFrameKind::List:
+        if (at_end) return Close(frame.EndsProperty, ")");
+        FOut.NewLine(frame.Level + 1);
+        return Value(frame.Level + 1, false);
+      case TFrameKind::Collection:
+        if (at_end) return Close(frame.EndsProperty, ">");
+        FOut.NewLine(frame.Level + 1);
+        FOut.Put("item");
+        if (const TValueType next = FReader.NextValue();
+            next == vaInt8 || next == vaInt16 || next == vaInt32) {
+          FOut.Put(" [" + std::to_string(FReader.ReadInteger()) + "]");
+        }
+        FOut.Put(kEol);
+        FReader.ReadListBegin();
+        Push({TFrameKind::ItemProps, frame.Level + 1, false});
+        return;
+    }
+  }
+
+  TReader FReader;
+  TTextOut FOut;
+  std::vector<TFrame> FStack;
+};
+
+}  // namespace
+
+void ObjectBinaryToText(TStream* Input, TStream* Output) {
+  TBinaryToText(Input, Output).Run();
+}
+
+void ObjectResourceToText(TStream* Input, TStream* Output) {
+  Input->ReadResHeader();
+  ObjectBinaryToText(Input, Output);
+}
+
+}  // namespace host

@@ -1,0 +1,270 @@
+//===- host/classes/filer/TextToBinary.cpp - ObjectTextToBinary ---------===//
+//
+// One pass over the tokens with an explicit stack of open objects, lists, collections and
+// collection items, so that nesting costs no native stack.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "host/Consts.h"
+#include "host/SysUtils.h"
+#include "host/classes/Errors.h"
+#include "host/classes/Filer.h"
+#include "host/classes/ObjectText.h"
+#include "host/classes/Parser.h"
+#include "host/classes/Streams.h"
+#include "host/classes/filer/Utf.h"
+
+namespace host {
+
+namespace {
+
+enum class TFrameKind { ObjectProps, ObjectChildren, List, Collection, ItemProps };
+
+class TTextToBinary {
+ public:
+  TTextToBinary(TStream* Input, TStream* Output) : FParser(Input), FWriter(Output, 4096) {}
+
+  void Run() {
+    FWriter.WriteSignature();
+    OpenObject();
+    while (!FStack.empty()) Step();
+    FWriter.FlushBuffer();
+  }
+
+ private:
+  void Push(TFrameKind Kind) {
+    if (FStack.size() >= static_cast<size_t>(MaxFilerNesting)) {
+      FParser.Error(Format(SNestingTooDeep, {MaxFilerNesting}));
+    }
+    FStack.push_back(Kind);
+  }
+
+  bool AtObjectKeyword() const {
+    return FParser.TokenSymbolIs("object") || FParser.TokenSymbolIs("inherited") ||
+           FParser.TokenSymbolIs("inline");
+  }
+
+  void OpenObject() {
+    TFilerFlags flags = 0;
+    if (FParser.TokenSymbolIs("inherited")) {
+      flags |= ffInherited;
+    } else if (FParser.TokenSymbolIs("inline")) {
+      flags |= ffInline;
+    } else {
+      FParser.CheckTokenSymbol("object");
+    }
+    FParser.NextToken();
+    FParser.CheckToken(toSymbol);
+    std::string class_name = FParser.TokenString();
+    std::string name;
+    if (FParser.NextToken() == ':') {
+      FParser.NextToken();
+      FParser.CheckToken(toSymbol);
+      name = class_name;
+      class_name = FParser.TokenString();
+      FParser.NextToken();
+    }
+    int32_t position = 0;
+    if (FParser.Token() == '[') {
+      FParser.NextToken();
+      FParser.CheckToken(toInteger);
+      position = IntegerValue();
+      FParser.NextToken();
+      FParser.CheckToken(']');
+      FParser.NextToken();
+      flags |= ffChildPos;
+    }
+    if (class_name.size() > 255 || name.size() > 255) FParser.Error(SLineTooLong);
+    FWriter.WritePrefix(flags, position);
+    FWriter.WriteStr(class_name);
+    FWriter.WriteStr(name);
+    Push(TFrameKind::ObjectProps);
+  }
+
+  int32_t IntegerValue() const {
+    const int64_t v = FParser.TokenInt();
+    if (v < INT32_MIN || v > INT32_MAX) FParser.Error(SNumberExpected);
+    return static_cast<int32_t>(v);
+  }
+
+  void Property() {
+    FParser.CheckToken(toSymbol);
+    std::string name = FParser.TokenString();
+    FParser.NextToken();
+    while (FParser.Token() == '.') {
+      FParser.NextToken();
+      FParser.CheckToken(toSymbol);
+      name += "." + FParser.TokenString();
+      FParser.NextToken();
+    }
+    if (name.size() > 255) FParser.Error(SLineTooLong);
+    FWriter.WriteStr(name);
+    FParser.CheckToken('=');
+    FParser.NextToken();
+    Value();
+  }
+
+  /// A string and the parts joined to it by '+'. A wide part (a code above 127) makes the
+  /// whole string wide; its 8-bit parts are then read as UTF-8, as the tokenizer reads them.
+  void StringValue() {
+    std::vector<std::pair<std::string, std::u16string>> parts;
+    bool wide = false;
+    for (;;) {
+      wide = wide || FParser.Token() == toWString;
+      parts.emplace_back(FParser.TokenString(), FParser.TokenWideString());
+      if (FParser.NextToken() != '+') break;
+      if (FParser.NextToken() != toWString) FParser.CheckToken(toString);
+    }
+    if (!wide) {
+      std::string all;
+      for (const auto& part : parts) all += part.first;
+      FWriter.WriteString(all);
+      return;
+    }
+    std::u16string all;
+    for (const auto& [narrow, wide_part] : parts) {
+      if (!wide_part.empty() || narrow.empty()) {
+        all += wide_part;
+        continue;
+      }
+      const auto decoded = filer::Utf8ToUtf16(narrow);
+      if (!decoded) FParser.Error(SInvalidString);
+      all += *decoded;
+    }
+    FWriter.WriteWideString(all);
+  }
+
+  void Value() {
+    switch (FParser.Token()) {
+      case toString:
+      case toWString:
+        StringValue();
+        return;
+      case toSymbol:
+        FWriter.WriteIdent(FParser.TokenComponentIdent());
+        break;
+      case toInteger:
+        FWriter.WriteInteger(FParser.TokenInt());
+        break;
+      case toFloat:
+        FloatValue();
+        break;
+      case '[':
+        SetValue();
+        break;
+      case '(':
+        FParser.NextToken();
+        FWriter.WriteListBegin();
+        Push(TFrameKind::List);
+        return;
+      case '<':
+        FParser.NextToken();
+        FWriter.WriteValue(vaCollection);
+        Push(TFrameKind::Collection);
+        return;
+      case '{': {
+        TMemoryStream data;
+        FParser.HexToBinary(&data);
+        FWriter.WriteBinary(data.Memory(), data.GetSize());
+        return;
+      }
+      default:
+        FParser.Error(SInvalidProperty);
+    }
+    FParser.NextToken();
+  }
+
+  void FloatValue() {
+    const long double v = FParser.TokenFloat();
+    switch (FParser.FloatType()) {
+      case 's':
+      case 'S':
+        FWriter.WriteSingle(static_cast<float>(v));
+        break;
+      case 'c':
+      case 'C':
+        if (!(std::fabs(v) < 9.2e18L)) FParser.Error(SNumberExpected);
+        FWriter.WriteCurrency(static_cast<int64_t>(std::nearbyint(v)));
+        break;
+      case 'd':
+      case 'D':
+        FWriter.WriteDate(static_cast<double>(v));
+        break;
+      default:
+        FWriter.WriteFloat(v);
+    }
+  }
+
+  void SetValue() {
+    std::vector<std::string> names;
+    if (FParser.NextToken() != ']') {
+      for (;;) {
+        std::string element = FParser.TokenString();
+        if (FParser.Token() == toString || FParser.Token() == toWString) {
+          if (element.empty()) FParser.Error(SInvalidString);
+          element = "#" + std::to_string(static_cast<uint8_t>(element[0]));
+        } else if (FParser.Token() != toInteger) {
+          FParser.CheckToken(toSymbol);
+        }
+        if (element.size() > 255) FParser.Error(SLineTooLong);
+        names.push_back(element);
+        if (FParser.NextToken() == ']') break;
+        FParser.CheckToken(',');
+        FParser.NextToken();
+      }
+    }
+    FWriter.WriteSet(names);
+  }
+
+  void Step() {
+    switch (FStack.back()) {
+      case TFrameKind::ObjectProps:
+        if (!FParser.TokenSymbolIs("end") && !AtObjectKeyword()) return Property();
+        FWriter.WriteListEnd();
+        FStack.back() = TFrameKind::ObjectChildren;
+        return;
+      case TFrameKind::ObjectChildren:
+        if (!FParser.TokenSymbolIs("end")) return OpenObject();
+        break;
+      case TFrameKind::ItemProps:
+        if (!FParser.TokenSymbolIs("end")) return Property();
+        break;
+      case TFrameKind::List:
+        if (FParser.Token() != ')') return Value();
+        break;
+      case TFrameKind::Collection:
+        if (FParser.Token() != '>') return OpenItem();
+        break;
+    }
+    FWriter.WriteListEnd();
+    FStack.pop_back();
+    FParser.NextToken();
+  }
+
+  void OpenItem() {
+    FParser.CheckTokenSymbol("item");
+    if (FParser.NextToken() == '[') {
+      FParser.NextToken();
+      FParser.CheckToken(toInteger);
+      FWriter.WriteInteger(IntegerValue());
+      FParser.NextToken();
+      FParser.CheckToken(']');
+      FParser.NextToken();
+    }
+    FWriter.WriteListBegin();
+    Push(TFrameKind::ItemProps);
+  }
+
+  TParser FParser;
+  TWriter FWriter;
+  std::vector<TFrameKind> FStack;
+};
+
+}  // namespace
+
+void ObjectTextToBinary(TStream* Input, TStream* Output) {
+  TTextToBinary(Input, Output).Run();
+}
+
+}  // namespace host

@@ -1,0 +1,98 @@
+//===- registry/ItemRegistry.cpp - The item class registry -------------===//
+#include "treecoll/ItemRegistry.h"
+
+#include "Quorvellists.h"
+#include "registry/ItemRegistryState.h"
+
+namespace Treecoll {
+namespace {
+
+struct TItemRegistry {
+  Quorvellists::TThreadList List;
+  bool Open = false;  // guarded by the list's lock
+};
+
+TItemRegistry& itemRegistry() {
+  // Never destroyed: registry calls from static destructors, and the unit's shut-down, may run
+  // after every other static object is gone.
+  static TItemRegistry* instance = new TItemRegistry;
+  return *instance;
+}
+
+// Holds the registry's lock for one step; `list()` is nil while there is no registry.
+class TRegistryLock {
+ public:
+  TRegistryLock() : FRegistry(itemRegistry()), FList(FRegistry.List.LockList()) {}
+  TRegistryLock(const TRegistryLock&) = delete;
+  TRegistryLock& operator=(const TRegistryLock&) = delete;
+  ~TRegistryLock() { FRegistry.List.UnlockList(); }
+
+  Quorvellists::TQuorvelList* list() const noexcept { return FRegistry.Open ? FList : nullptr; }
+  TItemRegistry& registry() const noexcept { return FRegistry; }
+
+ private:
+  TItemRegistry& FRegistry;
+  Quorvellists::TQuorvelList* FList;
+};
+
+void* entry(TTreeCollectionClass AClass) {
+  return const_cast<host::TClassRecord*>(AClass.Class());
+}
+
+}  // namespace
+
+void RegisterTreeCollectionClass(TTreeCollectionClass AClass) {
+  if (!AClass) return;
+  TRegistryLock lock;
+  if (auto* list = lock.list(); list != nullptr && list->IndexOf(entry(AClass)) < 0) {
+    list->Add(entry(AClass));
+  }
+}
+
+void RegisterTreeCollectionClasses(std::span<const TTreeCollectionClass> AClasses) {
+  for (TTreeCollectionClass c : AClasses) RegisterTreeCollectionClass(c);
+}
+
+void RegisterTreeCollectionClasses(std::initializer_list<TTreeCollectionClass> AClasses) {
+  RegisterTreeCollectionClasses(std::span(AClasses.begin(), AClasses.size()));
+}
+
+void UnRegisterTreeCollectionClass(TTreeCollectionClass AClass) {
+  TRegistryLock lock;
+  if (auto* list = lock.list(); list != nullptr) list->Remove(entry(AClass));
+}
+
+void UnRegisterTreeCollectionClasses(std::span<const TTreeCollectionClass> AClasses) {
+  for (TTreeCollectionClass c : AClasses) UnRegisterTreeCollectionClass(c);
+}
+
+void UnRegisterTreeCollectionClasses(std::initializer_list<TTreeCollectionClass> AClasses) {
+  UnRegisterTreeCollectionClasses(std::span(AClasses.begin(), AClasses.size()));
+}
+
+namespace detail {
+
+void OpenItemRegistry() {
+  TRegistryLock lock;
+  lock.registry().Open = true;
+}
+
+void CloseItemRegistry() {
+  TRegistryLock lock;
+  lock.registry().List.Clear();
+  lock.registry().Open = false;
+}
+
+std::optional<std::vector<host::TClass>> ItemRegistryContents() {
+  TRegistryLock lock;
+  const auto* list = lock.list();
+  if (list == nullptr) return std::nullopt;
+  std::vector<host::TClass> classes;
+  for (int32_t i = 0; i < list->Count(); ++i) {
+    classes.push_back(static_cast<host::TClass>(list->Get(i)));
+  }
+  return classes;
+}
+
+}  // namespace detail
+}  // namespace Treecoll

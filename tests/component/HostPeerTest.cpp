@@ -1,0 +1,102 @@
+//===- component/HostPeerTest.cpp - Our forms against an independent implementation ===//
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "component/HostPeer.h"
+#include "component/StreamVariants.h"
+#include "component/TestComponents.h"
+#include "host/Classes.h"
+#include "host/classes/ObjectText.h"
+
+using namespace host;
+using component_test::Contents;
+using component_test::Fill;
+using component_test::Fixture;
+using component_test::THostPeer;
+using component_test::TThing;
+
+namespace {
+
+std::string Convert(void (*Conversion)(TStream*, TStream*), const std::string& Input) {
+  TMemoryStream in;
+  TMemoryStream out;
+  Fill(in, Input);
+  Conversion(&in, &out);
+  return Contents(out);
+}
+
+/// Runs the peer's conversion `Mode` on `Input`; "" after a failure.
+std::string PeerConvert(const std::string& Mode, const std::string& Input) {
+  THostPeer& peer = THostPeer::Get();
+  const std::string program = peer.Program("peer_convert");
+  if (program.empty()) return "";
+  THostPeer::WriteFile(peer.Path("in"), Input);
+  if (!peer.Run(program, Mode + " '" + peer.Path("in") + "' '" + peer.Path("out") + "'")) {
+    return "";
+  }
+  return THostPeer::ReadFile(peer.Path("out"));
+}
+
+// peer_values.txt holds every value form both implementations share (the peer writes single,
+// currency and date values as extended and knows no collection item order).
+TEST(HostPeer, BothTurnTheSameTextIntoTheSameImage) {
+  REQUIRE_HOST_PEER();
+  const std::string text = Fixture("peer_values.txt");
+  const std::string image = Convert(ObjectTextToBinary, text);
+  EXPECT_EQ(image, Fixture("peer_values.bin"));
+  EXPECT_EQ(PeerConvert("t2b", text), image);
+  EXPECT_EQ(PeerConvert("t2r", text), Convert(ObjectTextToResource, text));
+}
+
+TEST(HostPeer, EachReadsTheTextTheOtherWrites) {
+  REQUIRE_HOST_PEER();
+  const std::string image = Fixture("peer_values.bin");
+  // The peer's text of our image gives our image back through our reader ...
+  EXPECT_EQ(Convert(ObjectTextToBinary, PeerConvert("b2t", image)), image);
+  // ... and our text, resource included, gives it back through the peer's.
+  EXPECT_EQ(PeerConvert("t2b", Convert(ObjectBinaryToText, image)), image);
+  const std::string resource = Convert(ObjectTextToResource, Convert(ObjectBinaryToText, image));
+  EXPECT_EQ(Convert(ObjectTextToBinary, PeerConvert("r2t", resource)), image);
+}
+
+std::string Image(TComponent* Component) {
+  TMemoryStream stream;
+  stream.WriteComponent(Component);
+  return Contents(stream);
+}
+
+// peer_thing.bin is the image the peer wrote of the component peer_thing.pas builds; it reads
+// here whether the peer is installed or not.
+TEST(HostPeer, AComponentThePeerWroteReadsWithEveryValue) {
+  component_test::RegisterTestComponents();
+  const std::string theirs = Fixture("peer_thing.bin");
+  TMemoryStream stream;
+  Fill(stream, theirs);
+  TThing read(nullptr);
+  stream.ReadComponent(&read);
+  TThing expected(nullptr);
+  component_test::BuildThing(expected);
+  EXPECT_EQ(Image(&expected), theirs) << "we write the component as the peer does";
+  EXPECT_EQ(Image(&read), theirs) << "and read back every value the peer stored";
+  ASSERT_EQ(read.ComponentCount(), 1);
+  EXPECT_EQ(read.Buddy, read.Components(0));
+}
+
+TEST(HostPeer, ThePeerWritesAndReadsComponentsAsWeDo) {
+  REQUIRE_HOST_PEER();
+  component_test::RegisterTestComponents();
+  THostPeer& peer = THostPeer::Get();
+  const std::string program = peer.Program("peer_thing");
+  ASSERT_FALSE(program.empty());
+  ASSERT_TRUE(peer.Run(program, "write '" + peer.Path("theirs.bin") + "'"));
+  TThing ours(nullptr);
+  component_test::BuildThing(ours);
+  EXPECT_EQ(THostPeer::ReadFile(peer.Path("theirs.bin")), Image(&ours));
+  // The peer reads our image to the values it prints for its own.
+  THostPeer::WriteFile(peer.Path("ours.bin"), Image(&ours));
+  ASSERT_TRUE(peer.Run(program, "read '" + peer.Path("ours.bin") + "' '" + peer.Path("out") + "'"));
+  EXPECT_EQ(THostPeer::ReadFile(peer.Path("out")), Fixture("peer_thing_read.txt"));
+}
+
+}  // namespace

@@ -1,0 +1,285 @@
+//===- component/ObjectTextTest.cpp - Binary and text forms, resource headers ===//
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "component/StreamVariants.h"
+#include "host/Classes.h"
+#include "host/Consts.h"
+#include "host/SysUtils.h"
+#include "host/classes/Filer.h"
+#include "host/classes/ObjectText.h"
+#include "support/ExpectThrowMsg.h"
+
+using namespace host;
+using component_test::Contents;
+using component_test::Fill;
+using component_test::Fixture;
+using component_test::ForEachStream;
+
+namespace {
+
+std::string ToText(const std::string& Binary) {
+  TMemoryStream in;
+  TMemoryStream out;
+  Fill(in, Binary);
+  ObjectBinaryToText(&in, &out);
+  return Contents(out);
+}
+
+std::string ToBinary(const std::string& Text) {
+  TMemoryStream in;
+  TMemoryStream out;
+  Fill(in, Text);
+  ObjectTextToBinary(&in, &out);
+  return Contents(out);
+}
+
+std::string Replace(std::string Text, const std::string& From, const std::string& To) {
+  for (size_t at = 0; (at = Text.find(From, at)) != std::string::npos; at += To.size()) {
+    Text.replace(at, From.size(), To);
+  }
+  return Text;
+}
+
+// all_values.txt holds every value form, headers with each flag, nested lists and
+// collections; all_values.bin is its image.
+TEST(ObjectText, EveryValueFormConvertsBothWaysExactly) {
+  const std::string text = Fixture("all_values.txt");
+  const std::string binary = Fixture("all_values.bin");
+  ForEachStream(binary, [&](TStream& in, const char* kind) {
+    SCOPED_TRACE(kind);
+    TMemoryStream out;
+    ObjectBinaryToText(&in, &out);
+    EXPECT_EQ(Contents(out), text);
+  });
+  ForEachStream(text, [&](TStream& in, const char* kind) {
+    SCOPED_TRACE(kind);
+    TMemoryStream out;
+    ObjectTextToBinary(&in, &out);
+    EXPECT_EQ(Contents(out), binary);
+  });
+}
+
+TEST(ObjectText, ReadingTakesAnyLineEndIndentationAndKeywordCase) {
+  const std::string text = Fixture("all_values.txt");
+  const std::string binary = Fixture("all_values.bin");
+  EXPECT_EQ(ToBinary(Replace(text, "\r\n", "\n")), binary);
+  EXPECT_EQ(ToBinary(Replace(text, "\r\n", "\r")), binary);
+  EXPECT_EQ(ToBinary(Replace(Replace(text, "\r\n  ", "\n\t"), "end", "END")), binary);
+  // The text an independent implementation of the host library wrote for the same image.
+  EXPECT_EQ(ToBinary(Fixture("peer_values_fpc.txt")), Fixture("peer_values.bin"));
+}
+
+TEST(ObjectText, StringsAreQuotedAndSplitAsTheHostWritesThem) {
+  const struct {
+    const char* Why;
+    std::string Value;
+    std::string Text;
+  } rows[] = {
+      {"quote and control characters as codes", "a'b\tc", "'a'#39'b'#9'c'"},
+      {"only codes", std::string("\0\x01", 2), "#0#1"},
+      {"8-bit bytes stay as they are", "\xC3\xA9", "'\xC3\xA9'"},
+      {"64 characters stay on the line", std::string(64, 'x'), "'" + std::string(64, 'x') + "'"},
+      {"65 characters go to lines of 64", std::string(65, 'x'),
+       "\r\n    '" + std::string(64, 'x') + "' +\r\n    'x'"},
+      {"a code may end a line", std::string(63, 'x') + "\t\ty" + std::string(70, 'z'),
+       "\r\n    '" + std::string(63, 'x') + "'#9 +\r\n    #9'y" + std::string(62, 'z') +
+           "' +\r\n    'zzzzzzzz'"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Why);
+    TMemoryStream image;
+    {
+      TWriter writer(&image, 4096);
+      writer.WriteSignature();
+      writer.WriteStr("T");
+      writer.WriteStr("");
+      writer.WriteStr("S");
+      writer.WriteString(row.Value);
+      writer.WriteListEnd();
+      writer.WriteListEnd();
+      writer.FlushBuffer();
+    }
+    const std::string text = "object T\r\n  S = " + row.Text + "\r\nend\r\n";
+    EXPECT_EQ(ToText(Contents(image)), text);
+    EXPECT_EQ(ToBinary(text), Contents(image));
+  }
+}
+
+TEST(ObjectText, FloatsUseTheFewestDigitsThatGiveTheValueBack) {
+  const struct {
+    long double Value;
+    const char* Text;
+  } rows[] = {
+      // Whole values keep a fraction, so that the text gives back a float.
+      {0, "0.0"},
+      {1.5L, "1.5"},
+      {-2, "-2.0"},
+      {0.00001L, "0.00001"},
+      {1e-6L, "1E-6"},
+      {1e15L, "1E15"},
+      {123456789012345.0L, "123456789012345.0"},
+      {0.1L, "0.1"},
+      {1.0L / 3, "0.33333333333333333334"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Text);
+    TMemoryStream image;
+    {
+      TWriter writer(&image, 4096);
+      writer.WriteSignature();
+      writer.WriteStr("T");
+      writer.WriteStr("");
+      writer.WriteStr("F");
+      writer.WriteFloat(row.Value);
+      writer.WriteListEnd();
+      writer.WriteListEnd();
+      writer.FlushBuffer();
+    }
+    const std::string text = std::string("object T\r\n  F = ") + row.Text + "\r\nend\r\n";
+    EXPECT_EQ(ToText(Contents(image)), text);
+    EXPECT_EQ(ToBinary(text), Contents(image));
+  }
+  // A double stored as extended keeps every bit through the text.
+  TMemoryStream image;
+  {
+    TWriter writer(&image, 4096);
+    writer.WriteSignature();
+    writer.WriteStr("T");
+    writer.WriteStr("");
+    writer.WriteStr("F");
+    writer.WriteFloat(static_cast<long double>(0.1));
+    writer.WriteListEnd();
+    writer.WriteListEnd();
+    writer.FlushBuffer();
+  }
+  EXPECT_EQ(ToBinary(ToText(Contents(image))), Contents(image));
+}
+
+TEST(ObjectText, DamagedImagesRaiseTheReadError) {
+  const std::string binary = Fixture("all_values.bin");
+  // Every cut of a valid image fails cleanly.
+  for (size_t length = 0; length < binary.size(); ++length) {
+    SCOPED_TRACE(length);
+    EXPECT_THROW(ToText(binary.substr(0, length)), EReadError);
+  }
+  const struct {
+    const char* Why;
+    std::string Bytes;
+    std::string Message;
+  } rows[] = {
+      {"no signature", "TPF1", SInvalidImage},
+      {"unknown value tag", std::string("TPF0\x01T\x00\x01P\x16\x00\x00", 12), SInvalidImage},
+      {"collection item without its list",
+       std::string("TPF0\x01T\x00\x01P\x0E\x02\x05\x00\x00\x00", 15), SInvalidImage},
+      {"lists nested too deeply", std::string("TPF0\x01T\x00\x01P", 9) + std::string(300, '\x01'),
+       Format(SNestingTooDeep, {MaxFilerNesting})},
+      {"components nested too deeply",
+       "TPF0" +
+           [] {
+             std::string s;
+             for (int i = 0; i < 300; ++i) s += std::string("\x01T\x00\x00", 4);
+             return s;
+           }(),
+       Format(SNestingTooDeep, {MaxFilerNesting})},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Why);
+    EXPECT_THROW_MSG(ToText(row.Bytes), EReadError, row.Message);
+  }
+}
+
+TEST(ObjectText, MalformedTextRaisesTheParserErrorWithItsLine) {
+  const struct {
+    const char* Why;
+    std::string Text;
+    std::string Message;
+  } rows[] = {
+      {"empty text", "", "object expected on line 1"},
+      {"no object keyword", "thing A: T\r\nend\r\n", "object expected on line 1"},
+      {"missing class name", "object A:\r\nend", "Identifier expected on line 2"},
+      {"end missing", "object A: T\r\n  Tag = 1\r\n", "Identifier expected on line 3"},
+      {"child end missing", "object A: T\r\n  object B: T\r\nend\r\n", "object expected on line 4"},
+      {"missing '='", "object A: T\n  Tag 1\nend\n", "'=' expected on line 2"},
+      {"no value", "object A: T\n  Tag = )\nend\n", "Invalid property value on line 2"},
+      {"bad hex digit", "object A: T\n  D = {\n    0G}\nend\n", "Invalid binary value on line 3"},
+      {"odd number of hex digits", "object A: T\n  D = {012}\nend\n",
+       "Invalid binary value on line 2"},
+      {"binary not closed", "object A: T\n  D = {00\n", "Invalid binary value on line 3"},
+      {"string not closed", "object A: T\n  S = 'abc\nend\n", "Invalid string constant on line 2"},
+      {"list not closed", "object A: T\n  L = (\n  1\n", "Invalid property value on line 4"},
+      {"collection item without end", "object A: T\n  C = <\n  item\n  >\nend\n",
+       "Identifier expected on line 4"},
+      {"string joined to a number", "object A: T\n  S = 'a' + 1\nend\n",
+       "String expected on line 2"},
+      {"integer out of range", "object A: T\n  I = 99999999999999999999\nend\n",
+       "Number expected on line 2"},
+      {"lists nested too deeply", "object A: T\n  L = " + std::string(300, '('),
+       Format(SParseError, {Format(SNestingTooDeep, {MaxFilerNesting}), 2})},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Why);
+    EXPECT_THROW_MSG(ToBinary(row.Text), EParserError, row.Message);
+  }
+}
+
+TEST(ResourceHeader, IsWrittenWithTheUpperCaseNameAndTheImageSize) {
+  TMemoryStream stream;
+  int64_t fixup = 0;
+  stream.WriteResourceHeader("TForm1", fixup);
+  EXPECT_EQ(fixup, 16);
+  stream.WriteBuffer("abcde", 5);
+  stream.FixupResourceHeader(fixup);
+  EXPECT_EQ(stream.GetPosition(), 21);
+  EXPECT_EQ(Contents(stream),
+            std::string("\xFF\x0A\x00TFORM1\x00\x30\x10\x05\x00\x00\x00", 16) + "abcde");
+  // Names are cut to 63 bytes.
+  TMemoryStream long_name;
+  long_name.WriteResourceHeader(std::string(100, 'n'), fixup);
+  EXPECT_EQ(fixup, 63 + 10);
+}
+
+TEST(ResourceHeader, ReadingSkipsAValidHeaderAndRefusesOthers) {
+  TMemoryStream stream;
+  Fill(stream, std::string("\xFF\x0A\x00TFORM1\x00\x30\x10\x05\x00\x00\x00", 16) + "TPF0");
+  stream.ReadResHeader();
+  EXPECT_EQ(stream.GetPosition(), 16);
+  const struct {
+    const char* Why;
+    std::string Bytes;
+  } rows[] = {
+      {"empty", ""},
+      {"a bare image", "TPF0"},
+      {"another resource type", std::string("\xFF\x0B\x00N\x00\x30\x10\0\0\0\0", 11)},
+      {"name without its end", std::string("\xFF\x0A\x00NAME", 7)},
+      {"name longer than any header", std::string("\xFF\x0A\x00", 3) + std::string(300, 'N')},
+      {"size cut short", std::string("\xFF\x0A\x00N\x00\x30\x10\0", 8)},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Why);
+    TMemoryStream bad;
+    Fill(bad, row.Bytes);
+    EXPECT_THROW_MSG(bad.ReadResHeader(), EInvalidImage, SInvalidImage);
+  }
+}
+
+TEST(ResourceHeader, TextToResourceAndBackKeepsTheText) {
+  const std::string text = Fixture("all_values.txt");
+  TMemoryStream in;
+  TMemoryStream resource;
+  Fill(in, text);
+  ObjectTextToResource(&in, &resource);
+  const std::string binary = Fixture("all_values.bin");
+  const std::string header("\xFF\x0A\x00TFORM1\x00\x30\x10", 12);
+  uint8_t size[4];
+  for (int i = 0; i < 4; ++i) size[i] = static_cast<uint8_t>(binary.size() >> (8 * i));
+  EXPECT_EQ(Contents(resource), header + std::string(reinterpret_cast<char*>(size), 4) + binary);
+
+  resource.SetPosition(0);
+  TMemoryStream out;
+  ObjectResourceToText(&resource, &out);
+  EXPECT_EQ(Contents(out), text);
+}
+
+}  // namespace

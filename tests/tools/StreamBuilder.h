@@ -1,0 +1,50 @@
+//===- tests/tools/StreamBuilder.h - Hand-made tree streams for the tool tests -===//
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace treecoll::testing {
+
+inline std::string int32(int32_t Value) {
+  std::string b(4, '\0');
+  for (int i = 0; i < 4; ++i) b[i] = static_cast<char>(static_cast<uint32_t>(Value) >> (8 * i));
+  return b;
+}
+
+/// One byte, usually a value tag.
+inline std::string tag(uint8_t Tag) {
+  return std::string(1, static_cast<char>(Tag));
+}
+
+/// A short-string value (tag 6).
+inline std::string str(const std::string& S) {
+  return std::string{'\x06', static_cast<char>(S.size())} + S;
+}
+
+/// A framed object: the body length, then the body.
+inline std::string frame(const std::string& Body) {
+  return int32(static_cast<int32_t>(Body.size())) + Body;
+}
+
+/// An object body under construction: records get end offsets counted from its first byte.
+class TBody {
+ public:
+  TBody& record(const std::string& Name, const std::string& Value) {
+    FBytes += str(Name);
+    FBytes += int32(static_cast<int32_t>(FBytes.size() + 4 + Value.size()));
+    FBytes += Value;
+    return *this;
+  }
+  TBody& raw(const std::string& Bytes) {
+    FBytes += Bytes;
+    return *this;
+  }
+  std::string framed() const { return frame(FBytes); }
+  const std::string& bytes() const { return FBytes; }
+
+ private:
+  std::string FBytes;
+};
+
+}  // namespace treecoll::testing

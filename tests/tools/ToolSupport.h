@@ -1,0 +1,43 @@
+//===- tests/tools/ToolSupport.h - Running treecoll in-process -===//
+#pragma once
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/treecoll/Tool.h"
+
+namespace treecoll::testing {
+
+struct TRun {
+  int Status;
+  std::string Out, Err;
+};
+
+/// Runs treecoll with `Args` (without the program name) and `Input` as standard input.
+inline TRun runTool(const std::vector<std::string>& Args, const std::string& Input = "") {
+  std::istringstream in(Input);
+  std::ostringstream out, err;
+  TToolIO io{in, out, err};
+  std::vector<const char*> argv{"treecoll"};
+  for (const auto& a : Args) argv.push_back(a.c_str());
+  const int status = runTreecoll(static_cast<int>(argv.size()), argv.data(), io);
+  return {status, out.str(), err.str()};
+}
+
+inline std::string fixturePath(const std::string& Name) {
+  return std::string(QUORVEL_FIXTURES) + "/text/" + Name;
+}
+
+inline std::string readFile(const std::string& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void writeFile(const std::string& Path, const std::string& Bytes) {
+  std::ofstream(Path, std::ios::binary) << Bytes;
+}
+
+}  // namespace treecoll::testing

@@ -1,0 +1,42 @@
+//===- tools/treecoll/Commands.h - The table of treecoll's commands -*- C++ -*-===//
+//
+// One source file per command. A command declares its options, its help text and its run step
+// on the subcommand it is given, and returns the run step; the step runs after the whole
+// command line has been parsed. To add a command, write `declareXxx` in a file of its own and
+// add one row to `kCommands`.
+#pragma once
+
+#include <functional>
+
+#include "tools/treecoll/Tool.h"
+
+namespace CLI {
+class App;
+}
+
+namespace treecoll {
+
+/// What runs a parsed command: returns the exit status, or raises `TToolError` for bad input.
+using TCommandRun = std::function<int(TToolIO&)>;
+
+/// Declares one command's options and help on its subcommand and returns its run step.
+using TDeclareCommand = TCommandRun (*)(CLI::App& Command);
+
+TCommandRun declareDump(CLI::App& Command);
+TCommandRun declareShow(CLI::App& Command);
+TCommandRun declareConvert(CLI::App& Command);
+
+struct TCommand {
+  const char* Name;
+  const char* Summary;
+  TDeclareCommand Declare;
+};
+
+inline constexpr TCommand kCommands[] = {
+    {"dump", "List every frame, record, value, count and class name of a tree stream or file",
+     declareDump},
+    {"show", "Print the tree as an indented outline, one node a line", declareShow},
+    {"convert", "Convert between a raw tree stream and a tree file", declareConvert},
+};
+
+}  // namespace treecoll

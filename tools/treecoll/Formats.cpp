@@ -1,0 +1,99 @@
+//===- tools/treecoll/Formats.cpp - Tree text and raw tree streams ---===//
+#include "tools/treecoll/Formats.h"
+
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+#include "text/HexCodec.h"
+#include "tools/treecoll/Tool.h"
+
+namespace treecoll {
+
+namespace {
+
+namespace hex = Treecoll::hexcodec;
+
+uint32_t littleEndian32(std::string_view Bytes) {
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(Bytes[i]);
+  return value;
+}
+
+// A whole tree stream: one framed object whose body length covers the rest exactly. No text
+// of any useful size has this shape, as its first four characters give a huge length.
+bool isExactFrame(std::string_view Content) {
+  return Content.size() >= 4 && littleEndian32(Content) == Content.size() - 4;
+}
+
+bool isHexDigit(char C) {
+  return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'F') || (C >= 'a' && C <= 'f');
+}
+
+// Text starts (after any line breaks) with "{" or a digit and holds nothing but printable
+// characters and line breaks up to its closing brace.
+bool isTreeText(std::string_view Content) {
+  if (isExactFrame(Content)) return false;
+  const size_t first = Content.find_first_not_of("\r\n");
+  if (first == std::string_view::npos) return false;
+  if (Content[first] != '{' && !isHexDigit(Content[first])) return false;
+  for (size_t i = first + 1; i < Content.size() && Content[i] != '}'; ++i) {
+    const auto c = static_cast<uint8_t>(Content[i]);
+    if (c != '\r' && c != '\n' && (c < 0x20 || c >= 0x7F)) return false;
+  }
+  return true;
+}
+
+std::string decodeTreeText(std::string_view Content) {
+  std::vector<uint8_t> bytes(hex::decodedCapacity(Content));
+  const hex::THexDecoded result = hex::decodeHexText(Content, bytes.data());
+  if (result.Stop != hex::THexStop::Closed) {
+    throw std::runtime_error(hex::describeHexStop(result, Content));
+  }
+  return {reinterpret_cast<const char*>(bytes.data()), result.Bytes};
+}
+
+bool anything(std::string_view) {
+  return true;
+}
+std::string asIs(std::string_view Content) {
+  return std::string(Content);
+}
+
+std::string treeFile(std::string_view Stream) {
+  return hex::hexFile(reinterpret_cast<const uint8_t*>(Stream.data()), Stream.size());
+}
+
+const TInputFormat kFormats[] = {
+    {"tree text", isTreeText, decodeTreeText},
+    {"tree stream", anything, asIs},
+};
+
+const TOutputFormat kOutputFormats[] = {
+    {"text", treeFile},
+    {"binary", asIs},
+};
+
+}  // namespace
+
+const TInputFormat& detectInputFormat(std::string_view Content) {
+  for (const TInputFormat& format : kFormats) {
+    if (format.Detect(Content)) return format;
+  }
+  return kFormats[std::size(kFormats) - 1];
+}
+
+std::span<const TOutputFormat> outputFormats() {
+  return kOutputFormats;
+}
+
+std::string treeStreamOf(const std::string& File, std::string_view Content) {
+  if (Content.empty()) throw TToolError(File, "the file is empty");
+  try {
+    return detectInputFormat(Content).TreeStream(Content);
+  } catch (const std::runtime_error& e) {
+    throw TToolError(File, e.what());
+  }
+}
+
+}  // namespace treecoll

@@ -1,0 +1,46 @@
+//===- tools/treecoll/Formats.h - What files hold and what convert writes -*- C++ -*-===//
+//
+// The commands accept a tree file or hex text as well as a raw tree stream and tell them apart
+// by their content. Each format knows how to recognise itself and how to give the tree stream
+// it carries; a format with a structure of its own (a form file, say) may also list or outline
+// itself. `convert` writes the tree stream in one of the output formats. To add a format, add a
+// row to a table in Formats.cpp.
+#pragma once
+
+#include <iosfwd>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace treecoll {
+
+struct TInputFormat {
+  const char* Name;  ///< for messages, e.g. "tree text"
+  /// True when `Content` is in this format.
+  bool (*Detect)(std::string_view Content);
+  /// The tree stream `Content` carries; raises `std::runtime_error` when it is malformed.
+  std::string (*TreeStream)(std::string_view Content);
+  /// The format's own listing and outline; nil: those of the tree stream it carries.
+  void (*Dump)(std::string_view Content, std::ostream& Out) = nullptr;
+  void (*Show)(std::string_view Content, std::ostream& Out) = nullptr;
+};
+
+/// The format of `Content`: the first of the table that recognises it. The raw tree stream,
+/// last in the table, takes whatever no other format claims.
+const TInputFormat& detectInputFormat(std::string_view Content);
+
+/// The tree stream of the file `File` with content `Content`, whatever its format. Raises
+/// `TToolError` naming `File` when the content is empty or malformed.
+std::string treeStreamOf(const std::string& File, std::string_view Content);
+
+/// A form `convert` writes a tree stream in.
+struct TOutputFormat {
+  const char* Name;  ///< the value of --to
+  /// The file content for the tree stream `Stream`.
+  std::string (*FromTreeStream)(std::string_view Stream);
+};
+
+/// The output formats, in the order --help lists them.
+std::span<const TOutputFormat> outputFormats();
+
+}  // namespace treecoll

@@ -1,0 +1,571 @@
+//===- tools/treecoll/StreamWalker.cpp - The class-free tree stream walker ---===//
+//
+// A loop over an explicit stack of frames: a framed object (its records, its list body, then
+// its children one by one), a collection value, and the property value that holds an object or
+// a collection. Each step reads one part at the cursor, bounded by the end of the innermost
+// frame, and either reports it or pushes the frame it opens.
+#include "tools/treecoll/StreamWalker.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace treecoll {
+
+TWalkError::TWalkError(size_t Offset, const std::string& Message)
+    : std::runtime_error("at stream offset " + std::to_string(Offset) + ": " + Message),
+      FOffset(Offset) {}
+
+namespace {
+
+enum : uint8_t {
+  kTagEmptyString = 0,
+  kTagObject = 9,
+  kTagSet = 11,
+  kTagShortString = 6,
+  kTagLongString = 12,
+  kTagNil = 13,
+  kTagCollection = 14,
+};
+
+std::string plural(int64_t Count, const char* One, const char* Many) {
+  if (Count == 0) return std::string("no ") + Many;
+  return std::to_string(Count) + " " + (Count == 1 ? One : Many);
+}
+
+// Labels and paths grow with the depth of the stream; past a point only their tail is kept, so
+// that the walk stays linear on a chain of a million nodes.
+std::string capped(std::string Text) {
+  constexpr size_t kKept = 96;
+  if (Text.size() <= kKept + 3) return Text;
+  return "..." + Text.substr(Text.size() - kKept);
+}
+
+bool isIdentifier(std::string_view Name) {
+  if (Name.empty()) return false;
+  for (size_t i = 0; i < Name.size(); ++i) {
+    const char c = Name[i];
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    if (!letter && !(i > 0 && c >= '0' && c <= '9')) return false;
+  }
+  return true;
+}
+
+// A string as a quoted literal: printable characters as they are, the rest as \xHH; long
+// strings are cut.
+std::string quoted(std::string_view S) {
+  constexpr size_t kShown = 64;
+  std::string out = "\"";
+  for (size_t i = 0; i < S.size() && i < kShown; ++i) {
+    const auto c = static_cast<uint8_t>(S[i]);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  out += '"';
+  if (S.size() > kShown) out += "... (" + std::to_string(S.size()) + " characters)";
+  return out;
+}
+
+std::string extendedText(std::string_view V) {
+  uint64_t significand = 0;
+  for (int i = 7; i >= 0; --i) significand = significand << 8 | static_cast<uint8_t>(V[i]);
+  const unsigned word = static_cast<uint8_t>(V[8]) | static_cast<uint8_t>(V[9]) << 8;
+  const bool negative = (word & 0x8000) != 0;
+  const int exponent = static_cast<int>(word & 0x7FFF);
+  if (exponent == 0x7FFF) {
+    if ((significand << 1) != 0) return "NaN";
+    return negative ? "-Inf" : "Inf";
+  }
+  long double value = std::ldexp(static_cast<long double>(significand),
+                                 (exponent == 0 ? 1 : exponent) - 16383 - 63);
+  if (negative) value = -value;
+  char text[64];
+  std::snprintf(text, sizeof text, "%.18Lg", value);
+  return text;
+}
+
+// A simple value: what dump says and what show prints.
+struct TValueText {
+  std::string Long;
+  std::string Short;
+};
+
+class TWalker {
+ public:
+  TWalker(std::string_view Stream, TStreamVisitor& Visitor) : S(Stream), V(Visitor) {}
+
+  void run() {
+    if (S.empty()) fail("the stream is empty");
+    V.node(0, {});
+    TFrame root;
+    root.TreeNode = true;
+    openObject(std::move(root), S.size(), [] { return std::string("the stream"); });
+    while (!Stack.empty()) step();
+    if (Pos < S.size()) {
+      emit(Pos, S.size() - Pos, 0, TRowKind::Unread,
+           plural(static_cast<int64_t>(S.size() - Pos), "byte", "bytes") +
+               " after the root object, not read");
+    }
+  }
+
+ private:
+  enum class TKind : uint8_t { Object, Collection, Value };
+  enum class TPhase : uint8_t { Records, ListBody, Children, Done };
+
+  // One level of the walk. Kept small, as a chain holds one per node; labels and paths are
+  // worked out from the stack when a row needs them.
+  struct TFrame {
+    size_t Start = 0;  // object: the first byte of the body
+    size_t End = 0;    // nothing of the frame lies at or beyond this offset
+    uint32_t Depth = 0;
+    uint32_t TreeDepth = 0;  // of the node that owns the frame, for `node`
+    int32_t Remaining = 0;   // children or items still to read
+    int32_t Index = 0;       // the index of the next of them
+    int32_t OwnIndex = -1;   // a tree node's index among its siblings; -1 for the root
+    TKind Kind = TKind::Object;
+    TPhase Phase = TPhase::Records;
+    bool TreeNode = false;  // its list body is a tree list body
+    bool InValue = false;   // inside a property value: no node of the outline
+    bool Item = false;      // an item of a collection value
+    std::string Name;       // within a property value: "Font", "Items[2]", "Tree[0]"
+  };
+
+  [[noreturn]] void fail(const std::string& Message) const { throw TWalkError(Pos, Message); }
+
+  void emit(size_t Offset, size_t Size, unsigned Depth, TRowKind Kind, std::string Meaning) {
+    V.row(TStreamRow{Offset, Size, Depth, Kind, std::move(Meaning)});
+  }
+
+  // Fails unless `Count` bytes from the cursor lie before `Limit`.
+  void need(size_t Count, size_t Limit, const std::string& What, const std::string& Within) const {
+    if (Limit - Pos < Count) fail(What + " runs past the end of " + Within);
+  }
+
+  uint8_t byteAt(size_t Offset) const { return static_cast<uint8_t>(S[Offset]); }
+
+  int32_t int32At(size_t Offset) const {
+    const uint32_t u = static_cast<uint32_t>(byteAt(Offset)) | byteAt(Offset + 1) << 8 |
+                       byteAt(Offset + 2) << 16 | static_cast<uint32_t>(byteAt(Offset + 3)) << 24;
+    return static_cast<int32_t>(u);
+  }
+
+  // The end of a string value at `Offset` below `Limit`, or 0 when none fits there.
+  size_t stringEnd(size_t Offset, size_t Limit) const {
+    if (Offset >= Limit) return 0;
+    const uint8_t tag = byteAt(Offset);
+    if (tag == kTagEmptyString) return Offset + 1;
+    if (tag == kTagShortString) {
+      if (Limit - Offset < 2) return 0;
+      const size_t end = Offset + 2 + byteAt(Offset + 1);
+      return end <= Limit ? end : 0;
+    }
+    if (tag == kTagLongString) {
+      if (Limit - Offset < 5) return 0;
+      const int32_t length = int32At(Offset + 1);
+      if (length < 0 || Limit - Offset - 5 < static_cast<size_t>(length)) return 0;
+      return Offset + 5 + static_cast<size_t>(length);
+    }
+    return 0;
+  }
+
+  // The characters of the string value spanning [Offset, End).
+  std::string_view stringText(size_t Offset, size_t End) const {
+    const uint8_t tag = byteAt(Offset);
+    const size_t header = tag == kTagEmptyString ? 1 : tag == kTagShortString ? 2 : 5;
+    return S.substr(Offset + header, End - Offset - header);
+  }
+
+  // A property record starts at the cursor: tag 6, an identifier, room for the end offset.
+  bool recordAhead(size_t Limit) const {
+    if (Limit - Pos < 2 || byteAt(Pos) != kTagShortString) return false;
+    const size_t length = byteAt(Pos + 1);
+    return length > 0 && Limit - Pos >= 2 + length + 4 && isIdentifier(S.substr(Pos + 2, length));
+  }
+
+  // "the root", "node 0.1", "object Font", "item Items[2]"; deep node paths keep their tail.
+  std::string label(size_t At) const {
+    const TFrame& f = Stack[At];
+    if (!f.TreeNode) return (f.Item ? "item " : "object ") + f.Name;
+    if (f.OwnIndex < 0) return "the root";
+    constexpr size_t kShownLevels = 8;
+    int32_t indices[kShownLevels];
+    size_t levels = 0;
+    size_t i = At;
+    while (levels < kShownLevels && Stack[i].TreeNode && Stack[i].OwnIndex >= 0) {
+      indices[levels++] = Stack[i--].OwnIndex;
+    }
+    std::string path = "node ";
+    if (levels == kShownLevels && Stack[i].TreeNode && Stack[i].OwnIndex >= 0) path += "...";
+    if (!Stack[i].TreeNode) path += Stack[i].Name + ".";
+    for (size_t k = levels; k-- > 0;) {
+      path += std::to_string(indices[k]);
+      if (k > 0) path += '.';
+    }
+    return path;
+  }
+
+  std::string topLabel() const { return label(Stack.size() - 1); }
+
+  // The property path prefix of the values inside an object frame.
+  static std::string prefix(const TFrame& F) { return F.Name.empty() ? "" : F.Name + "."; }
+
+  // Pushes a framed object and reads its body length; an empty body pops it again at once
+  // (the reader leaves such an object as it was).
+  template <class TWithin>
+  void openObject(TFrame Object, size_t Limit, const TWithin& Within) {
+    Object.Kind = TKind::Object;
+    Stack.push_back(std::move(Object));
+    const std::string name = topLabel();
+    if (Limit - Pos < 4) fail("the body length of " + name + " runs past the end of " + Within());
+    const int32_t length = int32At(Pos);
+    const std::string what = "body length of " + name + ": " + std::to_string(length);
+    TFrame& f = Stack.back();
+    if (length <= 0) {
+      emit(Pos, 4, f.Depth, TRowKind::BodyLength,
+           what + " (empty: the reader leaves the object as it was)");
+      Pos += 4;
+      Stack.pop_back();
+      return;
+    }
+    if (Limit - Pos - 4 < static_cast<size_t>(length)) {
+      fail("the " + what + " exceeds the " + std::to_string(Limit - Pos - 4) + " bytes left in " +
+           Within());
+    }
+    emit(Pos, 4, f.Depth, TRowKind::BodyLength, what);
+    Pos += 4;
+    f.Start = Pos;
+    f.End = Pos + static_cast<size_t>(length);
+  }
+
+  void step() {
+    switch (Stack.back().Kind) {
+      case TKind::Object:
+        return objectStep();
+      case TKind::Collection:
+        return collectionStep();
+      case TKind::Value:
+        return valueStep();
+    }
+  }
+
+  void objectStep() {
+    TFrame& f = Stack.back();
+    switch (f.Phase) {
+      case TPhase::Records:
+        if (recordAhead(f.End)) return record();
+        f.Phase = TPhase::ListBody;
+        return;
+      case TPhase::ListBody:
+        f.Phase = TPhase::Done;
+        return f.TreeNode ? treeListBody() : otherListBody();
+      case TPhase::Children:
+        return nextChild();
+      case TPhase::Done:
+        if (Pos < f.End) {
+          emit(Pos, f.End - Pos, f.Depth, TRowKind::Unread,
+               plural(static_cast<int64_t>(f.End - Pos), "byte", "bytes") +
+                   " left in the body of " + topLabel() + ", dropped by the reader");
+          Pos = f.End;
+        }
+        Stack.pop_back();
+        return;
+    }
+  }
+
+  void record() {
+    const TFrame& f = Stack.back();
+    const size_t length = byteAt(Pos + 1);
+    const std::string name(S.substr(Pos + 2, length));
+    emit(Pos, 2 + length, f.Depth, TRowKind::Name, "name " + name);
+    Pos += 2 + length;
+    const int32_t endOffset = int32At(Pos);
+    emit(Pos, 4, f.Depth, TRowKind::EndOffset, "end offset " + std::to_string(endOffset));
+    if (endOffset < 0 || f.Start + static_cast<size_t>(endOffset) < Pos + 4 ||
+        static_cast<size_t>(endOffset) > f.End - f.Start) {
+      fail("end offset " + std::to_string(endOffset) + " of " + name + " lies outside " +
+           std::to_string(Pos + 4 - f.Start) + " to " + std::to_string(f.End - f.Start) +
+           ", the rest of the body of " + topLabel());
+    }
+    Pos += 4;
+    value(name, f.Start + static_cast<size_t>(endOffset));
+  }
+
+  void value(const std::string& Name, size_t End) {
+    const TFrame& f = Stack.back();
+    const std::string path = prefix(f) + Name;
+    const size_t size = End - Pos;
+    const uint32_t depth = f.Depth;
+    const uint32_t treeDepth = f.TreeDepth;
+    if (size >= 5 && byteAt(Pos) == kTagObject) {
+      const int32_t length = int32At(Pos + 1);
+      if ((length <= 0 && size == 5) || (length > 0 && static_cast<size_t>(length) == size - 5)) {
+        emit(Pos, 1, depth, TRowKind::Value, Name + " value: an object (tag 09)");
+        ++Pos;
+        pushValue(End, depth, treeDepth);
+        TFrame object;
+        object.Depth = depth + 1;
+        object.TreeDepth = treeDepth;
+        object.Name = capped(path);
+        object.InValue = true;
+        openObject(std::move(object), End, [&] { return "the value of " + path; });
+        return;
+      }
+    }
+    if (size >= 5 && byteAt(Pos) == kTagCollection) {
+      const int32_t count = int32At(Pos + 1);
+      if (count >= 0 && (size - 5) / 4 >= static_cast<size_t>(count)) {
+        emit(Pos, 1, depth, TRowKind::Value, Name + " value: a collection (tag 0E)");
+        emit(Pos + 1, 4, depth, TRowKind::Count, path + " has " + plural(count, "item", "items"));
+        Pos += 5;
+        pushValue(End, depth, treeDepth);
+        TFrame items;
+        items.Kind = TKind::Collection;
+        items.End = End;
+        items.Depth = depth + 1;
+        items.TreeDepth = treeDepth;
+        items.Name = capped(path);
+        items.Remaining = count;
+        Stack.push_back(std::move(items));
+        return;
+      }
+    }
+    const TValueText text = simpleValue(Pos, End);
+    emit(Pos, size, depth, TRowKind::Value, Name + " value: " + text.Long);
+    V.property(path, text.Short);
+    Pos = End;
+  }
+
+  void pushValue(size_t End, uint32_t Depth, uint32_t TreeDepth) {
+    TFrame value;
+    value.Kind = TKind::Value;
+    value.End = End;
+    value.Depth = Depth;
+    value.TreeDepth = TreeDepth;
+    Stack.push_back(std::move(value));
+  }
+
+  TValueText simpleValue(size_t Begin, size_t End) const {
+    const std::string_view v = S.substr(Begin, End - Begin);
+    if (v.empty()) return {"none (no value bytes)", "(none)"};
+    const uint8_t tag = byteAt(Begin);
+    if ((tag == kTagShortString || tag == kTagLongString) && stringEnd(Begin, End) == End) {
+      const std::string text = quoted(stringText(Begin, End));
+      return {std::string(tag == kTagShortString ? "string " : "long string ") + text, text};
+    }
+    if (v.size() == 1 && tag == kTagEmptyString) {
+      return {"empty string (or 1-byte ordinal 0)", "\"\""};
+    }
+    if (v.size() == 1 && tag == kTagNil) return {"nil (or 1-byte ordinal 13)", "nil"};
+    if (tag == kTagSet) {
+      if (auto members = setMembers(Begin + 1, End)) {
+        const std::string set = "[" + *members + "]";
+        if (v.size() == 2) return {"empty set [] (or 2-byte ordinal 11)", set};
+        return {"set " + set, set};
+      }
+    }
+    switch (v.size()) {
+      case 1: {
+        std::string text = "1-byte ordinal " + std::to_string(tag);
+        if (tag >= 0x20 && tag < 0x7F)
+          text += " ('" + std::string(1, static_cast<char>(tag)) + "')";
+        return {text, std::to_string(tag)};
+      }
+      case 2: {
+        const unsigned u = tag | byteAt(Begin + 1) << 8;
+        std::string text = "2-byte ordinal " + std::to_string(u);
+        if (u >= 0x8000) text += " (" + std::to_string(static_cast<int>(u) - 0x10000) + " signed)";
+        return {text, std::to_string(u)};
+      }
+      case 4: {
+        const std::string n = std::to_string(int32At(Begin));
+        return {"4-byte integer " + n, n};
+      }
+      case 10: {
+        const std::string x = extendedText(v);
+        return {"extended float " + x, x};
+      }
+      default:
+        return {std::to_string(v.size()) + " bytes of an unknown form",
+                "(" + std::to_string(v.size()) + " bytes)"};
+    }
+  }
+
+  // The member names of a set value from `Begin` (after its tag) to exactly `End`, comma
+  // separated; nothing when the bytes are no list of names ended by an empty string.
+  std::optional<std::string> setMembers(size_t Begin, size_t End) const {
+    std::string members;
+    for (size_t at = Begin; at < End;) {
+      const size_t next = stringEnd(at, End);
+      if (next == 0) return std::nullopt;
+      if (byteAt(at) == kTagEmptyString) {
+        if (next != End) return std::nullopt;
+        return members;
+      }
+      const std::string_view name = stringText(at, next);
+      if (!isIdentifier(name)) return std::nullopt;
+      if (!members.empty()) members += ",";
+      members += name;
+      at = next;
+    }
+    return std::nullopt;
+  }
+
+  void countRow(int32_t Count, const char* One, const char* Many) {
+    std::string text = topLabel() + " has " + plural(Count, One, Many);
+    if (Count < 0) text += " (read as none)";
+    emit(Pos, 4, Stack.back().Depth, TRowKind::Count, text);
+    Pos += 4;
+  }
+
+  void treeListBody() {
+    const std::string name = topLabel();
+    need(4, Stack.back().End, "the child count of " + name, "the body of " + name);
+    startChildren(int32At(Pos));
+  }
+
+  void startChildren(int32_t Count) {
+    countRow(Count, "child", "children");
+    TFrame& f = Stack.back();
+    f.Phase = TPhase::Children;
+    f.Remaining = Count;
+    f.Index = 0;
+  }
+
+  // The list body of an object that is no tree node (an object value or a collection item):
+  // a string list, a tree list, or bytes the walker does not recognise.
+  void otherListBody() {
+    const TFrame& f = Stack.back();
+    const size_t left = f.End - Pos;
+    if (left == 0) return;
+    if (left >= 4) {
+      const int32_t count = int32At(Pos);
+      if (count >= 0 && isStringList(count, f.End)) return stringList(count);
+      if (count > 0 && left > 4) {
+        const size_t save = Pos;
+        Pos += 4;
+        const bool className = recordAhead(f.End);
+        Pos = save;
+        if (className) return startChildren(count);
+      }
+    }
+    emit(Pos, left, f.Depth, TRowKind::Unread,
+         plural(static_cast<int64_t>(left), "byte", "bytes") + " after the records of " +
+             topLabel() + ", not recognised");
+    Pos = f.End;
+  }
+
+  bool isStringList(int32_t Count, size_t End) const {
+    size_t at = Pos + 4;
+    for (int32_t i = 0; i < Count; ++i) {
+      at = stringEnd(at, End);
+      if (at == 0) return false;
+    }
+    return at == End;
+  }
+
+  void stringList(int32_t Count) {
+    countRow(Count, "string", "strings");
+    const TFrame& f = Stack.back();
+    for (int32_t i = 0; i < Count; ++i) {
+      const size_t end = stringEnd(Pos, f.End);
+      const std::string text = quoted(stringText(Pos, end));
+      emit(Pos, end - Pos, f.Depth, TRowKind::Item, "string " + std::to_string(i) + ": " + text);
+      V.property(f.Name + "[" + std::to_string(i) + "]", text);
+      Pos = end;
+    }
+  }
+
+  void nextChild() {
+    TFrame& f = Stack.back();
+    if (f.Remaining <= 0) {
+      f.Phase = TPhase::Done;
+      return;
+    }
+    const size_t parentAt = Stack.size() - 1;
+    const int32_t index = f.Index;
+    const int32_t count = f.Index + f.Remaining;
+    const size_t limit = f.End;
+    const uint32_t depth = f.Depth;
+    TFrame child;
+    child.TreeNode = true;
+    child.OwnIndex = f.Index;
+    child.Depth = f.Depth + 1;
+    child.TreeDepth = f.InValue ? f.TreeDepth : f.TreeDepth + 1;
+    child.InValue = f.InValue;
+    if (f.InValue) child.Name = capped(f.Name + "[" + std::to_string(index) + "]");
+    ++f.Index;
+    --f.Remaining;
+    const bool outline = !child.InValue;
+    const uint32_t treeDepth = child.TreeDepth;
+    Stack.push_back(std::move(child));  // for its label; its body length is read below
+    const std::string name = topLabel();
+    const size_t end = stringEnd(Pos, limit);
+    if (end == 0) {
+      if (Pos >= limit) {
+        fail("the body of " + label(parentAt) + " ends before the class name of " + name +
+             " (child " + std::to_string(index) + " of " + std::to_string(count) + ")");
+      }
+      fail("the class name of " + name + " is no string value");
+    }
+    const std::string className(stringText(Pos, end));
+    if (className.empty()) fail("the class name of " + name + " is empty");
+    emit(Pos, end - Pos, depth, TRowKind::ClassName, "class name of " + name + ": " + className);
+    Pos = end;
+    if (outline) V.node(treeDepth, className);
+    TFrame pushed = std::move(Stack.back());
+    Stack.pop_back();
+    openObject(std::move(pushed), limit, [&] { return "the body of " + label(parentAt); });
+  }
+
+  void collectionStep() {
+    TFrame& f = Stack.back();
+    if (f.Remaining <= 0) {
+      Stack.pop_back();
+      return;
+    }
+    TFrame item;
+    item.Item = true;
+    item.Name = capped(f.Name + "[" + std::to_string(f.Index) + "]");
+    item.Depth = f.Depth;
+    item.TreeDepth = f.TreeDepth;
+    item.InValue = true;
+    ++f.Index;
+    --f.Remaining;
+    const size_t limit = f.End;
+    const size_t collectionAt = Stack.size() - 1;
+    openObject(std::move(item), limit, [&] { return "the value of " + Stack[collectionAt].Name; });
+  }
+
+  void valueStep() {
+    const TFrame& f = Stack.back();
+    if (Pos != f.End) {
+      fail(plural(static_cast<int64_t>(f.End - Pos), "byte", "bytes") +
+           " between the end of the value and its end offset");
+    }
+    Stack.pop_back();
+  }
+
+  std::string_view S;
+  TStreamVisitor& V;
+  size_t Pos = 0;
+  std::vector<TFrame> Stack;
+};
+
+}  // namespace
+
+void walkTreeStream(std::string_view Stream, TStreamVisitor& Visitor) {
+  TWalker(Stream, Visitor).run();
+}
+
+}  // namespace treecoll

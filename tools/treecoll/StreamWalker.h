@@ -1,0 +1,80 @@
+//===- tools/treecoll/StreamWalker.h - A tree stream walked without its classes -*- C++ -*-===//
+//
+// Reads a tree stream knowing none of the node classes it names, and reports each of its parts
+// as a row (offset, size, meaning). A framed object is a 4-byte body length and the body; the
+// body holds property records (a name as a short string, a 4-byte end offset counted from the
+// body's first byte, the value) and then, for a tree node, the tree list body: a 4-byte child
+// count and, per child, its class name and its framed object.
+//
+// Without the classes, a record is told from the list body after it by its shape (tag 6, a
+// non-empty identifier, an end offset), a value is sized by its end offset and decoded by its
+// tag where the tag's form fills the value exactly, else by its width (1, 2 or 4 bytes an
+// ordinal, 10 bytes an extended float). Objects held by properties and collection items are
+// walked too. The walk keeps its own stack, so neither the depth of a tree nor any damage to the
+// stream can exhaust the call stack; every step consumes input, so it always ends.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace treecoll {
+
+/// What a row of the walk is.
+enum class TRowKind {
+  BodyLength,  ///< the 4-byte body length of a framed object
+  Name,        ///< a property record's name
+  EndOffset,   ///< a property record's end offset
+  Value,       ///< a property value, or a tag that opens one
+  Count,       ///< the count of a list body or a collection value
+  ClassName,   ///< the class name of a tree child
+  Item,        ///< one string of a string list body or one member of a set
+  Unread,      ///< bytes that a reader steps over or drops
+};
+
+/// One part of the stream.
+struct TStreamRow {
+  size_t Offset = 0;   ///< from the start of the stream
+  size_t Size = 0;     ///< bytes of the part
+  unsigned Depth = 0;  ///< nesting: 0 for the root's own parts
+  TRowKind Kind = TRowKind::Value;
+  std::string Meaning;  ///< e.g. "end offset 16", "Caption value: string \"R\""
+};
+
+/// Receives the walk as it goes.
+class TStreamVisitor {
+ public:
+  virtual ~TStreamVisitor() = default;
+  /// Every row, in stream order.
+  virtual void row(const TStreamRow& Row) = 0;
+  /// A node of the tree begins: the root (`Depth` 0, empty class name) or a child found in a
+  /// tree list body. Nodes of trees held inside property values are not reported here.
+  virtual void node(unsigned Depth, std::string_view ClassName) {
+    (void)Depth;
+    (void)ClassName;
+  }
+  /// A decoded property value of the node reported last. `Path` leads from that node to the
+  /// value, e.g. "Caption", "Font.Size", "Items[2].Name"; `Value` is short, e.g. "\"R\"", "1".
+  virtual void property(std::string_view Path, std::string_view Value) {
+    (void)Path;
+    (void)Value;
+  }
+};
+
+/// The first place where the stream does not fit the format.
+class TWalkError : public std::runtime_error {
+ public:
+  TWalkError(size_t Offset, const std::string& Message);
+  size_t Offset() const noexcept { return FOffset; }
+
+ private:
+  size_t FOffset;
+};
+
+/// Walks the tree stream `Stream`, reporting to `Visitor`. Raises `TWalkError` at the first
+/// part that does not fit (the rows before it have been reported). Bytes after the root object
+/// and bytes a reader would drop are reported as `TRowKind::Unread` rows, not as errors.
+void walkTreeStream(std::string_view Stream, TStreamVisitor& Visitor);
+
+}  // namespace treecoll

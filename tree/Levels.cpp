@@ -1,0 +1,70 @@
+//===- tree/Levels.cpp - The per-depth index of a tree -===//
+#include "treecoll/Levels.h"
+
+#include <memory>
+
+namespace Treecoll {
+
+TLevels::TLevels(TTreeCollection* ATree)
+    : FLeaves(std::make_unique<TTreeCollection>(nullptr)),
+      FLevels(std::make_unique<TTreeCollection>(nullptr)) {
+  if (ATree == nullptr) return;
+  SetTreeCollection(ATree);
+  FOldOnChange = ATree->GetOnChange();
+  ATree->SetonChange(TTreeCollectionOnChange::Bind<&TLevels::Changed>(this));
+  FInstalledOn = ATree;
+}
+
+TLevels::~TLevels() {
+  if (FInstalledOn != nullptr && FInstalledOn != FTree) FInstalledOn->SetonChange(FOldOnChange);
+  if (FTree != nullptr) FTree->SetonChange(FOldOnChange);
+  FLevels.reset();
+  FLeaves.reset();
+  FTree = nullptr;
+}
+
+void TLevels::SetTreeCollection(TTreeCollection* Value) {
+  if (Value != nullptr) {
+    FTree = Value;
+    Changed(Value);
+  } else {
+    FLevels->Clear();
+    FLeaves->Clear();
+    FTree = nullptr;
+  }
+}
+
+void TLevels::Changed(TTreeCollection*) {
+  FLevels->BeginUpdate();
+  FLeaves->BeginUpdate();
+  // The index nodes have no parent, so ending their batches reports to no one.
+  struct CloseBatches {
+    TLevels* Self;
+    ~CloseBatches() {
+      Self->FLevels->EndUpdate();
+      Self->FLeaves->EndUpdate();
+    }
+  } close{this};
+  FLevels->Clear();
+  FLeaves->Clear();
+  if (FTree == nullptr) return;
+  // A pre-order walk of the descendants that keeps track of the depth as it goes down and up.
+  int32_t depth = 0;
+  for (TTreeCollection* node = FTree->GetFirstChild(); node != nullptr;) {
+    while (FLevels->GetCount() <= depth) new TTreeCollection(FLevels.get());
+    (new TTreeCollection(FLevels->GetItem(depth)))->SetData(node);
+    if (node->GetCount() > 0) {
+      node = node->GetFirstChild();
+      ++depth;
+      continue;
+    }
+    (new TTreeCollection(FLeaves.get()))->SetData(node);
+    while (node != FTree && node->GetNextSibling() == nullptr) {
+      node = node->GetCollection();
+      --depth;
+    }
+    node = node == FTree ? nullptr : node->GetNextSibling();
+  }
+}
+
+}  // namespace Treecoll
