@@ -40,5 +40,6 @@ inline constexpr const char* SParseError = "%s on line %d";
 inline constexpr const char* SLineTooLong = "Line too long";
 inline constexpr const char* SUnknownPropertyKind = "Unknown property kind";
 inline constexpr const char* SNestingTooDeep = "Nesting deeper than %d levels";
+inline constexpr const char* SCannotShowModal = "Cannot make a visible window modal";
 
 }  // namespace host
