@@ -42,7 +42,7 @@ void reshape(TTreeCollection* Root) {
   }
   Root->EndUpdate();
   Root->AlphaSort(true);
-  Root->GetItem(3)->SetTreeCollection(a);  // a holds 42 of 48 slots: no growth
+  a->GetItem(2)->SetTreeCollection(Root->GetItem(7));  // a new child list: growth
   (void)a->GetItemOnPath(a->GetPath() + ".17");
   (void)Root->GetItem(7)->GetItem(0)->GetIndexPath();
 }

@@ -1,8 +1,8 @@
 //===- tools/treecoll/StreamWalker.cpp - The class-free tree stream walker ---===//
 //
-// A loop over an explicit stack of frames: a framed object (its records, then its list body),
-// a tree list body, a collection value and the property value that holds an object or a
-// collection. Each step reads one part at the cursor, bounded by the end of the innermost
+// A loop over an explicit stack of frames: a framed object (its records, its list body, then
+// its children one by one), a collection value, and the property value that holds an object or
+// a collection. Each step reads one part at the cursor, bounded by the end of the innermost
 // frame, and either reports it or pushes the frame it opens.
 #include "tools/treecoll/StreamWalker.h"
 
@@ -114,7 +114,8 @@ class TWalker {
     while (!Stack.empty()) step();
     if (Pos < S.size()) {
       emit(Pos, S.size() - Pos, 0, TRowKind::Unread,
-           std::to_string(S.size() - Pos) + " bytes after the root object, not read");
+           plural(static_cast<int64_t>(S.size() - Pos), "byte", "bytes") +
+               " after the root object, not read");
     }
   }
 
@@ -273,8 +274,8 @@ class TWalker {
       case TPhase::Done:
         if (Pos < f.End) {
           emit(Pos, f.End - Pos, f.Depth, TRowKind::Unread,
-               std::to_string(f.End - Pos) + " bytes left in the body of " + topLabel() +
-                   ", dropped by the reader");
+               plural(static_cast<int64_t>(f.End - Pos), "byte", "bytes") +
+                   " left in the body of " + topLabel() + ", dropped by the reader");
           Pos = f.End;
         }
         Stack.pop_back();
@@ -459,7 +460,8 @@ class TWalker {
       }
     }
     emit(Pos, left, f.Depth, TRowKind::Unread,
-         std::to_string(left) + " bytes after the records of " + topLabel() + ", not recognised");
+         plural(static_cast<int64_t>(left), "byte", "bytes") + " after the records of " +
+             topLabel() + ", not recognised");
     Pos = f.End;
   }
 
@@ -548,7 +550,8 @@ class TWalker {
   void valueStep() {
     const TFrame& f = Stack.back();
     if (Pos != f.End) {
-      fail(std::to_string(f.End - Pos) + " bytes between the end of the value and its end offset");
+      fail(plural(static_cast<int64_t>(f.End - Pos), "byte", "bytes") +
+           " between the end of the value and its end offset");
     }
     Stack.pop_back();
   }
