@@ -270,11 +270,15 @@ class TQtListBox : public TQtControl<TWSListBox, TQtListWidget> {
     const QSignalBlocker block(View());
     View()->clear();
   }
-  void AddItem(const std::string& Text) override {
+  void InsertItem(int32_t Index, const std::string& Text) override {
     const QSignalBlocker block(View());
     auto* item = new QListWidgetItem(ToQString(Text));
     item->setSizeHint(QSize(0, FItemHeight));
-    View()->addItem(item);
+    View()->insertItem(Index, item);
+  }
+  void DeleteItem(int32_t Index) override {
+    const QSignalBlocker block(View());
+    delete View()->takeItem(Index);
   }
   void SetItemIndex(int32_t Index) override {
     const QSignalBlocker block(View());
