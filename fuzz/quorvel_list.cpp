@@ -119,6 +119,12 @@ void moveBytes(FuzzInput& In) {
 }
 
 void step(FuzzInput& In, TQuorvelList& L, Model& M) {
+  // Growth by a quarter compounds; a list past a few thousand slots starts again, so that
+  // comparing the whole list after every step stays cheap.
+  if (M.capacity > 8192) {
+    L.Clear();
+    M = Model();
+  }
   switch (In.Byte() % 19) {
     case 0: {
       void* p = item(In);

@@ -10,6 +10,17 @@
 
 #include "host/SysUtils.h"
 
+// The hot loops are compiled twice, for the processor's widest vectors and for the baseline,
+// and the loader picks one.
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define QUORVEL_WIDEST_VECTORS __attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+#ifndef QUORVEL_WIDEST_VECTORS
+#define QUORVEL_WIDEST_VECTORS
+#endif
+
 namespace Treecoll::hexcodec {
 
 namespace {
@@ -21,11 +32,28 @@ constexpr char nibbleDigit(unsigned Nibble) noexcept {
   return static_cast<char>(Nibble + '0' + ((Nibble + 6) >> 4) * 7);
 }
 
-void encodeRun(const uint8_t* Data, size_t Size, char* Out) noexcept {
+// Writes the digits of `Data[0, Size)`; returns the end of what it wrote.
+QUORVEL_WIDEST_VECTORS char* encodeRun(const uint8_t* Data, size_t Size, char* Out) noexcept {
   for (size_t i = 0; i < Size; ++i) {
     Out[2 * i] = nibbleDigit(Data[i] >> 4);
     Out[2 * i + 1] = nibbleDigit(Data[i] & 15u);
   }
+  return Out + 2 * Size;
+}
+
+// Writes the digits of `Data[0, Size)` in lines of one chunk, each after CR LF.
+QUORVEL_WIDEST_VECTORS char* encodeLines(const uint8_t* Data, size_t Size, char* Out) noexcept {
+  for (size_t done = 0; done < Size; done += kChunkBytes) {
+    const size_t n = Size - done < kChunkBytes ? Size - done : kChunkBytes;
+    *Out++ = '\r';
+    *Out++ = '\n';
+    for (size_t i = 0; i < n; ++i) {
+      Out[2 * i] = nibbleDigit(Data[done + i] >> 4);
+      Out[2 * i + 1] = nibbleDigit(Data[done + i] & 15u);
+    }
+    Out += 2 * n;
+  }
+  return Out;
 }
 
 // Character classes of the decoder: values 0 to 15 are digits, the rest flags.
@@ -55,7 +83,7 @@ uint8_t classOf(char C) noexcept {
 
 // Decodes one chunk of 64 digits into 32 bytes; false (and nothing written) when any of the
 // characters is not a hex digit. Branch-free, so that it compiles to vector code.
-bool decodeChunk(const char* Text, uint8_t* Out) noexcept {
+inline __attribute__((always_inline)) bool decodeChunk(const char* Text, uint8_t* Out) noexcept {
   uint8_t values[kChunkDigits];
   uint8_t bad = 0;
   for (size_t i = 0; i < kChunkDigits; ++i) {
@@ -74,6 +102,24 @@ bool decodeChunk(const char* Text, uint8_t* Out) noexcept {
   return true;
 }
 
+// Where a run of whole chunks ended, in the text and in the output.
+struct TChunkRun {
+  const char* Pos;
+  uint8_t* Out;
+};
+
+// Decodes whole chunks, each optionally followed by CR LF, while they last. Compiled for the
+// widest vectors the processor offers.
+QUORVEL_WIDEST_VECTORS TChunkRun decodeChunks(const char* Pos, const char* End,
+                                              uint8_t* Out) noexcept {
+  while (End - Pos >= static_cast<ptrdiff_t>(kChunkDigits) && decodeChunk(Pos, Out)) {
+    Pos += kChunkDigits;
+    Out += kChunkBytes;
+    if (End - Pos >= 2 && Pos[0] == '\r' && Pos[1] == '\n') Pos += 2;  // a line end
+  }
+  return {Pos, Out};
+}
+
 class TDecoder {
  public:
   TDecoder(std::string_view Text, uint8_t* Out) noexcept
@@ -83,11 +129,9 @@ class TDecoder {
     skipNewlines();
     if (FPos != FEnd && *FPos == '{') ++FPos;
     for (;;) {
-      while (FEnd - FPos >= static_cast<ptrdiff_t>(kChunkDigits) && decodeChunk(FPos, FOut)) {
-        FPos += kChunkDigits;
-        FOut += kChunkBytes;
-        if (FEnd - FPos >= 2 && FPos[0] == '\r' && FPos[1] == '\n') FPos += 2;  // a line end
-      }
+      const TChunkRun run = decodeChunks(FPos, FEnd, FOut);
+      FPos = run.Pos;
+      FOut = run.Out;
       decodePlainPairs();
       if (const auto stop = slowStep()) return *stop;
     }
@@ -153,18 +197,8 @@ size_t encodedSize(size_t Size, bool LineBreaks) noexcept {
 size_t encodeHexText(const uint8_t* Data, size_t Size, bool LineBreaks, char* Out) noexcept {
   char* out = Out;
   *out++ = '{';
-  if (LineBreaks && Size >= kChunkBytes) {
-    for (size_t done = 0; done < Size; done += kChunkBytes) {
-      const size_t n = Size - done < kChunkBytes ? Size - done : kChunkBytes;
-      *out++ = '\r';
-      *out++ = '\n';
-      encodeRun(Data + done, n, out);
-      out += 2 * n;
-    }
-  } else {
-    encodeRun(Data, Size, out);
-    out += 2 * Size;
-  }
+  out =
+      LineBreaks && Size >= kChunkBytes ? encodeLines(Data, Size, out) : encodeRun(Data, Size, out);
   *out++ = '}';
   return static_cast<size_t>(out - Out);
 }

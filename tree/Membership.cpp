@@ -49,6 +49,13 @@ void TTreeCollection::SetTreeCollection(TTreeCollection* Value) {
   if (Value != nullptr && Value->isSelfOrBelow(this)) {
     throw ETreeCollectionError(SUnableSetCollection);
   }
+  if (Value != nullptr) {
+    // Make room in the new parent first, so that a growth that fails leaves the node where it
+    // was instead of detached and owned by nobody.
+    Quorvellists::TQuorvelList& target = Value->FList;
+    target.Expand();
+    if (target.Count() == target.Capacity()) target.Error(host::SListCapacityError, target.Count());
+  }
   if (FTreeCollection != nullptr && !FTreeCollection->FClearing) FTreeCollection->RemoveItem(this);
   if (Value != nullptr) Value->InsertItem(this);
 }

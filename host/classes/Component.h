@@ -9,12 +9,17 @@
 #include <string_view>
 #include <vector>
 
+#include "host/TypInfo.h"
 #include "host/classes/Persistent.h"
 
 namespace host {
 
 class TComponent;
+class TReader;
+class TWriter;
 using TComponentClass = TClassOf<TComponent>;
+/// Receives each child component that `GetChildren` reports.
+using TGetChildProc = TMethod<void(TComponent*)>;
 
 enum class TOperation : uint8_t { opInsert, opRemove };
 
@@ -79,7 +84,31 @@ class TComponent : public TPersistent {
   TPersistent* GetOwner() override;
   std::string GetNamePath() override;
 
+  // Component streaming (host/classes/Filer.h).
+
+  /// Reads the component's properties and children (`Reader->ReadData(this)`). A component
+  /// that lives in a parent takes it from `Reader->Parent()` first.
+  virtual void ReadState(TReader* Reader);
+  /// Writes the component (`Writer->WriteData(this)`).
+  virtual void WriteState(TWriter* Writer);
+  /// Reports to `Proc` each child component written with this one; `Root` is the component
+  /// being written as a whole. The base has none: a form or data module reports the components
+  /// it owns.
+  virtual void GetChildren(TGetChildProc Proc, TComponent* Root);
+  /// The parent given to the children read; the component itself in the base.
+  virtual TComponent* GetChildParent();
+  /// The owner of the children read, or nil for the reader's root.
+  virtual TComponent* GetChildOwner();
+
+  /// Name (written in the component's header, not as a property) and Tag (stored when not 0).
+  static void Published(TPublisher<TComponent>& p) {
+    p.Property("Name", &TComponent::Name, &TComponent::SetName).Stored(false);
+    p.Property("Tag", &TComponent::Tag, &TComponent::SetTag).Stored(&TComponent::IsTagStored);
+  }
+
  private:
+  bool IsTagStored() const noexcept { return FTag != 0; }
+
   TComponent* FOwner = nullptr;
   std::vector<TComponent*> FComponents;
   std::string FName;

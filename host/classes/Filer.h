@@ -73,9 +73,12 @@
 namespace host {
 
 class TStream;
+class TPersistent;
 class TComponent;
+class TCollection;
 class TReader;
 class TWriter;
+struct TPropInfo;
 
 /// The value tags of the binary component format.
 enum TValueType : uint8_t {
@@ -224,6 +227,49 @@ class TReader : public TFiler {
   void EnterNesting();
   void LeaveNesting() noexcept { --FNesting; }
 
+  // Components. Properties are found by name (exactly, else without regard to letter case)
+  // and set by their type kind; a name that is neither published nor defined raises
+  // EReadError (SUnknownProperty), a value that does not suit the property EReadError
+  // (SInvalidPropertyValue or the type information's message). Errors of the components'
+  // own code pass unchanged.
+
+  /// The parent given to the components read; a control takes it in its `ReadState`.
+  TComponent* Parent() const noexcept { return FParent; }
+  void SetParent(TComponent* Value) noexcept { FParent = Value; }
+  /// The owner of the components the reader creates; when nil, the root owns them, and without
+  /// root the first component read.
+  TComponent* Owner() const noexcept { return FOwner; }
+  void SetOwner(TComponent* Value) noexcept { FOwner = Value; }
+
+  /// Starts empty lists of the components read and of the references to resolve.
+  void BeginReferences();
+  /// Sets each property that names a component: a name is looked up among the components of
+  /// the lookup root (the root, else the first component read), the root itself included;
+  /// "Form2.Button1" among those of the component named Form2 that the root's owner owns. A
+  /// name not found leaves its property as it was. Then calls `Loaded` on every component
+  /// read, in the order read.
+  void FixupReferences();
+  /// Forgets the lists that BeginReferences started.
+  void EndReferences();
+
+  /// Reads one component into `Component`, or for nil into a new component of the class named
+  /// (looked up in the class registry, `EClassNotFound` when absent) owned as `Owner` says; an
+  /// inherited component (ffInherited) is found among the owner's components instead. The
+  /// component is renamed to the stored name. A component created here is destroyed again when
+  /// its reading fails.
+  TComponent* ReadComponent(TComponent* Component);
+  /// Reads the signature and the root component into `Root` (whose class name is not checked)
+  /// or, for nil, into a new component without owner that the caller then owns; resolves the
+  /// references and calls `Loaded` on every component read.
+  TComponent* ReadRootComponent(TComponent* Root);
+  /// Reads the properties and the child components of `Instance`: `TComponent::ReadState`.
+  void ReadData(TComponent* Instance);
+  /// Reads one property, its name and value, into `Instance`.
+  void ReadProperty(TPersistent* Instance);
+  /// Reads the items of a vaCollection value (its tag taken) into `Collection`; it is emptied
+  /// first when the value holds an item.
+  void ReadCollection(TCollection* Collection);
+
  protected:
   /// Reads `Count` bytes arriving in pieces, so that a false count costs no memory.
   std::string ReadBytes(int64_t Count);
@@ -236,7 +282,26 @@ class TReader : public TFiler {
   std::string FPropName;
 
  private:
+  struct TFixup {
+    TComponent* Component;  // the component being read when the reference was met
+    TPersistent* Instance;  // the object that has the property
+    const TPropInfo* Prop;
+    std::string Name;
+  };
+
+  void ReadPropValue(TPersistent* Instance, const TPropInfo* Prop);
+  TComponent* CreateComponent(const std::string& ClassName);
+  TComponent* ChildOwner() const noexcept;
+  TComponent* ResolveReference(const std::string& Name) const;
+  void Forget(TComponent* Component);
+
   int FNesting = 0;
+  TComponent* FParent = nullptr;
+  TComponent* FOwner = nullptr;
+  TComponent* FFirst = nullptr;      // the first component read since BeginReferences
+  TComponent* FReading = nullptr;    // the component whose properties are being read
+  std::vector<TComponent*> FLoaded;  // every component read, in order
+  std::vector<TFixup> FFixups;
 };
 
 /// Writes the binary component format. Bytes collect in the buffer and reach the stream when it
@@ -270,7 +335,7 @@ class TWriter : public TFiler {
 
   /// vaString up to 255 bytes, else vaLString.
   void WriteString(const std::string& Value);
-  /// vaWString.
+  /// vaWString, or as `WriteString` when every character is ASCII.
   void WriteWideString(const std::u16string& Value);
   /// vaFalse, vaTrue, vaNil, vaNull for those words in any letter case, else vaIdent.
   void WriteIdent(const std::string& Ident);
@@ -288,12 +353,36 @@ class TWriter : public TFiler {
   void WriteSet(const std::vector<std::string>& Names);
   void WriteBinary(const void* Data, int64_t Count);
 
+  // Components. Published properties that have a writer are written in declaration order
+  // when stored: ordinals always (an unsigned 32-bit value by its bits), strings when not
+  // empty, floats when not 0, component references by name when the component has one, nested
+  // objects as dotted names, collections as item lists; events are not written. Then the
+  // object's defined properties follow.
+
+  /// Writes the signature and `Root` with its children.
+  void WriteRootComponent(TComponent* Root);
+  /// Writes `Component` through its `WriteState`. Nesting deeper than `MaxFilerNesting`
+  /// raises EWriteError (SNestingTooDeep).
+  void WriteComponent(TComponent* Component);
+  /// Writes the header, properties and child components of `Instance`:
+  /// `TComponent::WriteState`.
+  void WriteData(TComponent* Instance);
+  /// Writes the stored published properties and the defined properties of `Instance`.
+  void WriteProperties(TPersistent* Instance);
+  /// Writes a vaCollection value with the collection's items.
+  void WriteCollection(TCollection* Value);
+
  protected:
   /// The dotted path of the nested object whose properties are being written ("Font.").
   std::string FPropPath;
 
  private:
   void Emit(const void* Data, size_t Count);
+  void WriteProperty(TPersistent* Instance, const TPropInfo* Prop);
+  void WriteObjectProp(TPersistent* Instance, const TPropInfo* Prop);
+  void EnterNesting();
+
+  int FNesting = 0;
 };
 
 }  // namespace host

@@ -2,7 +2,8 @@
 //
 // Splits the text form of components into tokens: symbols (letters, digits and underscores,
 // starting with a letter or underscore), strings ('quoted' parts with '' for a quote, and #nnn
-// or #$hh character codes, written next to each other), integers (decimal with an optional
+// or #$hh character codes, written next to each other; a code above 127 makes the string wide,
+// its quoted parts then read as UTF-8), integers (decimal with an optional
 // minus sign, or $ and hex digits), floats (with a fraction or an exponent, and an optional
 // suffix s, c or d) and single characters. White space, including either line-end style, only
 // separates tokens. Errors raise `EParserError` with the line number: "... on line 3".

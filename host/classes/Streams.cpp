@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -83,6 +85,27 @@ int64_t TStream::CopyFrom(TStream* Source, int64_t Count) {
 // ---------------------------------------------------------------------------------------------
 // TMemoryStream
 
+namespace {
+
+// Large streams are marked for transparent huge pages where the system has them (only a
+// hint): filling tens of megabytes page by page costs more than writing them.
+void AdviseHugePages(uint8_t* Memory, int64_t Capacity) {
+#ifdef MADV_HUGEPAGE
+  constexpr int64_t kLarge = int64_t{4} << 20;
+  if (Capacity < kLarge) return;
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = (reinterpret_cast<uintptr_t>(Memory) + page - 1) & ~(page - 1);
+  const auto end =
+      (reinterpret_cast<uintptr_t>(Memory) + static_cast<uintptr_t>(Capacity)) & ~(page - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)Memory;
+  (void)Capacity;
+#endif
+}
+
+}  // namespace
+
 TMemoryStream::~TMemoryStream() {
   std::free(FMemory);
 }
@@ -131,6 +154,7 @@ void TMemoryStream::Reserve(int64_t NewCapacity) {
   if (grown == nullptr) throw std::bad_alloc();
   FMemory = static_cast<uint8_t*>(grown);
   FCapacity = NewCapacity;
+  AdviseHugePages(FMemory, FCapacity);
 }
 
 void TMemoryStream::SetSize(int64_t NewSize) {

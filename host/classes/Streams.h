@@ -13,6 +13,8 @@
 
 namespace host {
 
+class TComponent;
+
 /// Seek origins (the host's numbering).
 enum : uint16_t { soFromBeginning = 0, soFromCurrent = 1, soFromEnd = 2 };
 
@@ -65,6 +67,13 @@ class TStream : public TObject {
   /// Reads a component resource header and leaves the position at the image behind it. A header
   /// of another form, or one cut short, raises `EInvalidImage` (SInvalidImage).
   void ReadResHeader();
+  /// Writes `Instance` as a component image (signature first) at the position.
+  void WriteComponent(TComponent* Instance);
+  /// Reads a component image into `Instance`, or for nil into a new component of the class
+  /// named, which the caller owns (`TReader::ReadRootComponent`).
+  TComponent* ReadComponent(TComponent* Instance);
+  /// A resource header named `ResName`, then the image of `Instance`.
+  void WriteComponentRes(const std::string& ResName, TComponent* Instance);
 
  protected:
   TStream() = default;

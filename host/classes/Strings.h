@@ -57,6 +57,9 @@ class TStrings : public TPersistent {
   /// Copies the strings and attached objects of another `TStrings`; other sources as
   /// `TPersistent::Assign`.
   void Assign(TPersistent* Source) override;
+  /// Stores the strings in component streams as the list property "Strings" when there are
+  /// any (host/classes/filer/StringsStreaming.cpp).
+  void DefineProperties(TFiler* Filer) override;
 
  protected:
   TStrings() = default;

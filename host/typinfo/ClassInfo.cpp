@@ -152,6 +152,7 @@ TPropInfo& TPublishedTable::Add(std::string_view Name, PTypeInfo Type,
   prop->Name = std::string(Name);
   prop->PropType = Type;
   prop->Owner = FOwner;
+  prop->Writable = Access != nullptr && Access->HasWriter();
   prop->Access = std::move(Access);
   auto same = std::find_if(FEntries.begin(), FEntries.end(),
                            [&](const auto& p) { return p->Name == Name; });

@@ -82,10 +82,6 @@ void TPropAccessor::SetMethod(TObject*, const void*) const {
 }
 #undef QUORVEL_REFUSE
 
-bool TPropInfo::HasWriter() const noexcept {
-  return Access != nullptr && Access->HasWriter();
-}
-
 // ---------------------------------------------------------------------------------------------
 // By descriptor
 

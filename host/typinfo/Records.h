@@ -59,8 +59,9 @@ struct TPropInfo {
   TStoredSpec Stored = TStoredSpec::Always;
   std::function<bool(TObject*)> StoredTest;  ///< set for `TStoredSpec::Test`
   std::unique_ptr<const TPropAccessor> Access;
+  bool Writable = false;  ///< the accessor has a writer (kept here for the stream's speed)
 
-  bool HasWriter() const noexcept;
+  bool HasWriter() const noexcept { return Writable; }
 };
 using PPropInfo = const TPropInfo*;
 

@@ -18,14 +18,46 @@
 //
 // Examples: "" is 00; "A" is 06 01 41; a string of 256 bytes starts 0C 00 01 00 00;
 // SmallInt -2 is FE FF; the float 1.0 is 00 00 00 00 00 00 00 80 FF 3F.
+//
+// Objects. Every persistent object is written as a framed object:
+//
+//   SIZE  DESCRIPTION
+//   4     body length L (the exact size of what follows)
+//   L     the property records, then the list body of a collection, tree node or string list
+//
+// with one property record per published property that is stored and has a writer, in
+// ascending byte-wise name order (a prefix first), with no count and no end mark:
+//
+//   SIZE  DESCRIPTION
+//   var   the name, as a string value with tag 6
+//   4     end offset: the position just past the value, counted from the first byte of the body
+//   var   the value, by type kind: integer and enumeration the low 1, 2 or 4 bytes by ordinal
+//         type (byte, word, long); char 1 byte; float 10 bytes; short and long string a string
+//         value; set tag 11, the names of the members present by ascending ordinal, tag 0;
+//         class tag 13 for nil, tag 14 and a collection list body for a collection, tag 9
+//         and a framed object for another persistent object
+//
+// List bodies begin with a 4-byte count: a collection's items follow as framed objects, a
+// string list's strings as string values, a tree node's children each as its class name (a
+// string value) and its framed object. A whole tree is its root as one framed object; the
+// root's class is not written. A tree of one node of class TTreeCollection is the 8 bytes
+// 04 00 00 00 00 00 00 00.
+//
+// Reading merges the class's sorted properties with the stream's records: a record of a
+// property the class lacks is stepped over by its end offset, a property the stream lacks keeps
+// its value, and a body whose first byte is not tag 6 holds bare values in name order (the
+// old method). Records that sort after the class's last property are stepped over too, and
+// properties that sort after the stream's last record keep their values, so adding or removing
+// a property of a node class never makes old streams misread.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "host/System.h"
-#include "host/classes/Streams.h"
+#include "host/Classes.h"
+#include "host/TypInfo.h"
+#include "treecoll/TreeNode.h"
 
 namespace Treecoll {
 
@@ -44,6 +76,17 @@ enum TValueType : uint8_t {
 
 /// The message of a filer used without stream.
 inline constexpr const char* SStreamNotAssigned = "Stream not assigned";
+/// The message of a property whose type the stream has no value form for.
+inline constexpr const char* SUnknownPropertyType = "Unknown property type - %S";
+
+/// The value step: reads or writes one property of `Instance`.
+using TRWCallBack =
+    host::TMethod<void(host::TPersistent* Instance, host::PPropInfo PropInfo, bool& OldMethod)>;
+/// The name step: gives the name of the next record.
+using TPCallback =
+    host::TMethod<std::string(host::TPersistent* Instance, host::PPropInfo PropInfo)>;
+/// The skip step: steps over one record.
+using TSPCallBack = host::TMethod<void()>;
 
 /// Reader and writer of the tree stream. It never owns its stream; reads and writes move
 /// exactly the bytes asked for or raise the host's `EReadError` / `EWriteError`. Every
@@ -108,8 +151,77 @@ class TTreeCollFiler : public host::TObject {
   /// Steps over one framed object: reads its 4-byte body length and moves past the body.
   void SkipClass();
 
+  // ---- Objects and properties ---------------------------------------------------------
+  //
+  // Inside the property walk of `WriteObject` and `ReadObject` every failure, also of objects
+  // nested in property values, becomes `ETreeCollectionError` (SInvalidPropertyValue).
+  // Failures outside it (body length, list bodies, an unknown child class) reach the caller
+  // unchanged. Objects held by properties nest at most 256 deep (a cycle of objects, or a
+  // stream nesting deeper, fails the same way); tree nodes nest without limit.
+
+  /// Writes `Object` (not nil) as one framed object with its whole subtree. The bytes are
+  /// assembled in memory and reach the stream in one write, so after a failure the stream is
+  /// unchanged (unless that write itself failed). "Stream not assigned" without stream.
+  void WriteObject(host::TPersistent* Object);
+  /// Reads one framed object into the existing `Object` (not nil). A body length of 0 or less
+  /// changes nothing; one beyond the end of the stream raises `EReadError` before anything is
+  /// allocated. The stream then stands past the body, also after a failure inside it. A tree
+  /// node's children are replaced only when the stream records some; every batch opened is
+  /// closed on every path. After a failure `Object` is partly read.
+  void ReadObject(host::TPersistent* Object);
+
+  /// The name step of writing: writes the property's name and returns it.
+  std::string WritePropertyName(host::TPersistent* Instance, host::PPropInfo PropInfo);
+  /// The name step of reading: the name of the record at the position (consuming nothing), or
+  /// "" when the next byte is not tag 6.
+  std::string ReadPropertyName(host::TPersistent* Instance, host::PPropInfo PropInfo);
+  /// The value step of writing: the end offset (counted from the stream's start) and the
+  /// value; nothing for a property without writer. A type kind without value form raises
+  /// `host::Exception` "Unknown property type - <type name>".
+  void WriteProperty(host::TPersistent* Instance, host::PPropInfo PropInfo, bool& OldMethod);
+  /// The value step of reading: unless `OldMethod`, the name and end offset, then the value,
+  /// stored through the property's writer. Raises `EReadError` (SReadOnlyProperty) for a
+  /// property without writer, `EReadError` (SInvalidPropertyValue) for a wrong tag.
+  void ReadProperty(host::TPersistent* Instance, host::PPropInfo PropInfo, bool& OldMethod);
+  /// The skip step: reads a name and an end offset and moves to that offset. An offset that
+  /// would move back raises `ETreeCollectionError` (SInvalidPropertyValue).
+  void SkipProperty();
+
+  // ---- List bodies (each at the stream's position) --------------------------------------
+
+  /// The item count, then each item as a framed object.
+  void WriteCollection(host::TCollection* Collection);
+  /// Empties the collection (always) and adds and reads each item, inside a batch.
+  void ReadCollection(host::TCollection* Collection);
+  /// The string count, then each string.
+  void WriteStrings(host::TStrings* Strings);
+  /// Empties the list (always) and adds each string read, inside a batch; no objects.
+  void ReadStrings(host::TStrings* Strings);
+  /// The child count, then each child's class name and framed object.
+  void WriteTreeCollection(TTreeCollection* Node);
+  /// Reads the child count; when it is above 0, clears the node and adds each child by its
+  /// class name (registered with the host; else `ETreeCollectionError` with the
+  /// class-not-found text, the children read before it staying), then reads it. Each new
+  /// child takes the node's change handler.
+  void ReadTreeCollection(TTreeCollection* Node);
+
  private:
   host::TStream* FStream;
 };
+
+/// Writes `Node` and its whole subtree as one framed object at the stream's position. The
+/// stream receives the bytes in one write, only when all of them were made.
+void WriteCollectionToStream(TTreeCollection* Node, host::TStream* Stream);
+/// Reads one framed object from the stream's position into the existing `Node`; see
+/// `TTreeCollFiler::ReadObject`.
+void ReadCollectionFromStream(TTreeCollection* Node, host::TStream* Stream);
+
+/// Copies the stored published properties of `Source` onto `Destination` through their
+/// writers (wide strings included; events, wide characters and properties without writer
+/// left alone). With `Deep`, objects held by class-typed properties of both are copied the
+/// same way when both are persistent; references are never changed. A `Destination` that is
+/// not of `Source`'s class or a class derived from it raises `host::EConvertError`
+/// (SAssignError), as does such a pair of held objects. Neither may be nil.
+void AssignProperties(host::TPersistent* Source, host::TPersistent* Destination, bool Deep);
 
 }  // namespace Treecoll

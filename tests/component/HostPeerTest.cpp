@@ -5,6 +5,7 @@
 
 #include "component/HostPeer.h"
 #include "component/StreamVariants.h"
+#include "component/TestComponents.h"
 #include "host/Classes.h"
 #include "host/classes/ObjectText.h"
 
@@ -13,6 +14,7 @@ using component_test::Contents;
 using component_test::Fill;
 using component_test::Fixture;
 using component_test::THostPeer;
+using component_test::TThing;
 
 namespace {
 
@@ -56,6 +58,45 @@ TEST(HostPeer, EachReadsTheTextTheOtherWrites) {
   EXPECT_EQ(PeerConvert("t2b", Convert(ObjectBinaryToText, image)), image);
   const std::string resource = Convert(ObjectTextToResource, Convert(ObjectBinaryToText, image));
   EXPECT_EQ(Convert(ObjectTextToBinary, PeerConvert("r2t", resource)), image);
+}
+
+std::string Image(TComponent* Component) {
+  TMemoryStream stream;
+  stream.WriteComponent(Component);
+  return Contents(stream);
+}
+
+// peer_thing.bin is the image the peer wrote of the component peer_thing.pas builds; it reads
+// here whether the peer is installed or not.
+TEST(HostPeer, AComponentThePeerWroteReadsWithEveryValue) {
+  component_test::RegisterTestComponents();
+  const std::string theirs = Fixture("peer_thing.bin");
+  TMemoryStream stream;
+  Fill(stream, theirs);
+  TThing read(nullptr);
+  stream.ReadComponent(&read);
+  TThing expected(nullptr);
+  component_test::BuildThing(expected);
+  EXPECT_EQ(Image(&expected), theirs) << "we write the component as the peer does";
+  EXPECT_EQ(Image(&read), theirs) << "and read back every value the peer stored";
+  ASSERT_EQ(read.ComponentCount(), 1);
+  EXPECT_EQ(read.Buddy, read.Components(0));
+}
+
+TEST(HostPeer, ThePeerWritesAndReadsComponentsAsWeDo) {
+  REQUIRE_HOST_PEER();
+  component_test::RegisterTestComponents();
+  THostPeer& peer = THostPeer::Get();
+  const std::string program = peer.Program("peer_thing");
+  ASSERT_FALSE(program.empty());
+  ASSERT_TRUE(peer.Run(program, "write '" + peer.Path("theirs.bin") + "'"));
+  TThing ours(nullptr);
+  component_test::BuildThing(ours);
+  EXPECT_EQ(THostPeer::ReadFile(peer.Path("theirs.bin")), Image(&ours));
+  // The peer reads our image to the values it prints for its own.
+  THostPeer::WriteFile(peer.Path("ours.bin"), Image(&ours));
+  ASSERT_TRUE(peer.Run(program, "read '" + peer.Path("ours.bin") + "' '" + peer.Path("out") + "'"));
+  EXPECT_EQ(THostPeer::ReadFile(peer.Path("out")), Fixture("peer_thing_read.txt"));
 }
 
 }  // namespace

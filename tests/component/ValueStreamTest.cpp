@@ -74,6 +74,10 @@ const TValueRow kValues[] = {
     {"wide string", [](TWriter& w) { w.WriteWideString(u"w\u263A"); },
      std::string("\x12\x02\x00\x00\x00\x77\x00\x3A\x26", 9),
      [](TReader& r) { EXPECT_EQ(r.ReadWideString(), u"w\u263A"); }},
+    {"wide string of ASCII as 8-bit", [](TWriter& w) { w.WriteWideString(u"ab"); },
+     "\x06\x02"
+     "ab",
+     [](TReader& r) { EXPECT_EQ(r.ReadWideString(), u"ab"); }},
     {"identifier", [](TWriter& w) { w.WriteIdent("kA"); }, "\x07\x02kA",
      [](TReader& r) { EXPECT_EQ(r.ReadIdent(), "kA"); }},
     {"true, false, nil, null in any case",

@@ -37,7 +37,9 @@ inline Bytes Hex(const std::string& Digits) {
 
 inline Bytes Concat(std::initializer_list<Bytes> Parts) {
   Bytes out;
-  for (const Bytes& p : Parts) out.insert(out.end(), p.begin(), p.end());
+  for (const Bytes& p : Parts) {
+    for (uint8_t b : p) out.push_back(b);
+  }
   return out;
 }
 
@@ -55,7 +57,7 @@ inline void Fill(host::TMemoryStream& Stream, const Bytes& Data) {
 /// The bytes of a short string value (tag 6) for `S`.
 inline Bytes Str(const std::string& S) {
   Bytes out{6, static_cast<uint8_t>(S.size())};
-  out.insert(out.end(), S.begin(), S.end());
+  for (char c : S) out.push_back(static_cast<uint8_t>(c));
   return out;
 }
 
@@ -64,6 +66,76 @@ inline Bytes Int32(int32_t V) {
   const auto u = static_cast<uint32_t>(V);
   return {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
           static_cast<uint8_t>(u >> 24)};
+}
+
+}  // namespace streamtest
+
+#include <fstream>
+#include <iterator>
+
+#include "Treecoll.h"
+#include "examples/SampleNode.h"
+
+namespace streamtest {
+
+inline Bytes Fixture(const std::string& Name) {
+  std::ifstream in(std::string(QUORVEL_FIXTURES) + "/stream/" + Name, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void RegisterNodeClasses() {
+  Treecoll::RegisterTreeCollectionWithHost();
+  host::RegisterClass(TSampleNode::StaticClass());
+}
+
+inline TSampleNode* AddSample(Treecoll::TTreeCollection* Parent, const std::string& Caption,
+                              int32_t Weight) {
+  auto* node = static_cast<TSampleNode*>(Parent->Add(Caption, "TSampleNode"));
+  node->SetWeight(Weight);
+  return node;
+}
+
+/// The tree of the worked example: R (1) holding A (2) and B (3), A holding D (4).
+inline void BuildWorkedExample(TSampleNode& Root) {
+  Root.SetCaption("R");
+  Root.SetWeight(1);
+  TSampleNode* a = AddSample(&Root, "A", 2);
+  AddSample(&Root, "B", 3);
+  AddSample(a, "D", 4);
+}
+
+inline Bytes Save(Treecoll::TTreeCollection* Node) {
+  host::TMemoryStream stream;
+  Treecoll::WriteCollectionToStream(Node, &stream);
+  return Contents(stream);
+}
+
+inline void Load(Treecoll::TTreeCollection* Node, const Bytes& Data) {
+  host::TMemoryStream stream;
+  Fill(stream, Data);
+  Treecoll::ReadCollectionFromStream(Node, &stream);
+}
+
+/// The subtree as text, one "class caption weight" per node in pre-order, children indented.
+inline std::string Outline(Treecoll::TTreeCollection* Node) {
+  std::string out;
+  for (Treecoll::TTreeCollection* n = Node; n != nullptr; n = n->GetNext()) {
+    if (n != Node && n->GetLevel() <= Node->GetLevel()) break;
+    out += std::string(static_cast<std::size_t>(2 * (n->GetLevel() - Node->GetLevel())), ' ');
+    out.append(n->ClassName()).append(1, ' ').append(n->GetCaption());
+    if (auto* s = host::As<TSampleNode>(n)) out.append(1, ' ').append(std::to_string(s->GetWeight()));
+    out.append(1, '\n');
+  }
+  return out;
+}
+
+/// True when every node of the subtree has update depth 0.
+inline bool AllBatchesClosed(Treecoll::TTreeCollection* Node) {
+  for (Treecoll::TTreeCollection* n = Node; n != nullptr; n = n->GetNext()) {
+    if (n != Node && n->GetLevel() <= Node->GetLevel()) break;
+    if (n->GetUpdateCount() != 0) return false;
+  }
+  return true;
 }
 
 }  // namespace streamtest

@@ -71,6 +71,14 @@ TEST(HexCodec, ShapesOfTheTextForm) {
   EXPECT_EQ(hexFile(nullptr, 0), "{}\r\n");
   const Bytes b70 = pattern(70);
   EXPECT_EQ(hexFile(b70.data(), b70.size()), fixture("shape-70-lines.txt") + "\r\n");
+
+  // The worked example's 199-byte tree stream and its tree file: six full lines and one of 14.
+  const std::string stream = fixture("sample.stream");
+  const std::string file = fixture("sample.tree");
+  ASSERT_EQ(stream.size(), 199u);
+  EXPECT_EQ(hexFile(reinterpret_cast<const uint8_t*>(stream.data()), stream.size()), file);
+  EXPECT_EQ(file.substr(file.size() - 19), "\r\n00000000000000}\r\n");
+  EXPECT_EQ(decode(file).bytes, Bytes(stream.begin(), stream.end()));
 }
 
 TEST(HexCodec, TolerantFormsDecodeTheSame) {

@@ -12,6 +12,11 @@ inline std::string int32(int32_t Value) {
   return b;
 }
 
+/// One byte, usually a value tag.
+inline std::string tag(uint8_t Tag) {
+  return std::string(1, static_cast<char>(Tag));
+}
+
 /// A short-string value (tag 6).
 inline std::string str(const std::string& S) {
   return std::string{'\x06', static_cast<char>(S.size())} + S;

@@ -21,7 +21,8 @@ class TRecorder final : public TStreamVisitor {
     Outline.push_back(std::to_string(Depth) + ":" + std::string(ClassName));
   }
   void property(std::string_view Path, std::string_view Value) override {
-    Outline.back() += " " + std::string(Path) + "=" + std::string(Value);
+    std::string& line = Outline.back();
+    line.append(" ").append(Path).append("=").append(Value);
   }
   std::vector<TStreamRow> Rows;
   std::vector<std::string> Outline;
@@ -42,21 +43,21 @@ const std::string kFloatMinus2_5("\0\0\0\0\0\0\0\xA0\0\xC0", 10);
 TEST(StreamWalker, DecodesEveryValueFormByItsTagOrWidth) {
   const std::string stream =
       TBody()
-          .record("Alpha", "\x0B" + str("fsBold") + str("fsItalic") + std::string(1, '\0'))
-          .record("Big", "\x0C" + int32(3) + "xyz")
-          .record("Empty", std::string(1, '\0'))
+          .record("Alpha", tag(0x0B) + str("fsBold") + str("fsItalic") + tag(0))
+          .record("Big", tag(0x0C) + int32(3) + "xyz")
+          .record("Empty", tag(0))
           .record("Flag", "\x01")
-          .record("Font", "\x09" + TBody().record("Size", int32(12)).framed())
-          .record("Items", "\x0E" + int32(2) + TBody().record("Name", str("a")).framed() +
+          .record("Font", tag(0x09) + TBody().record("Size", int32(12)).framed())
+          .record("Items", tag(0x0E) + int32(2) + TBody().record("Name", str("a")).framed() +
                                TBody().record("Name", str("b")).framed())
-          .record("Lines", "\x09" + frame(int32(2) + str("x") + std::string(1, '\0')))
+          .record("Lines", tag(0x09) + frame(int32(2) + str("x") + tag(0)))
           .record("Nothing", "\x0D")
-          .record("NoSet", "\x0B" + std::string(1, '\0'))
+          .record("NoSet", tag(0x0B) + tag(0))
           .record("Ratio", kFloatMinus2_5)
           .record("Small", "\xFE\xFF")
           .record("Tree",
-                  "\x09" + frame(int32(1) + str("TNode") +
-                                 TBody().record("Caption", str("c")).raw(int32(0)).framed()))
+                  tag(0x09) + frame(int32(1) + str("TNode") +
+                                    TBody().record("Caption", str("c")).raw(int32(0)).framed()))
           .record("Weird", "\x01\x02\x03")
           .raw(int32(0))
           .framed();
@@ -78,7 +79,7 @@ TEST(StreamWalker, DecodesEveryValueFormByItsTagOrWidth) {
            "body length of object Font: 14",
            "Items value: a collection (tag 0E)",
            "Items has 2 items",
-           "body length of item 1 of Items: 13",
+           "body length of item Items[1]: 13",
            "object Lines has 2 strings",
            "string 1: \"\"",
            "Nothing value: nil (or 1-byte ordinal 13)",
@@ -108,7 +109,7 @@ TEST(StreamWalker, ReportsWhatTheReaderSkipsOrDrops) {
   ASSERT_EQ(recorder.Rows.size(), 4u);
   EXPECT_EQ(recorder.Rows[2].Meaning,
             "2 bytes left in the body of the root, dropped by the reader");
-  EXPECT_EQ(recorder.Rows[3].Meaning, "1 bytes after the root object, not read");
+  EXPECT_EQ(recorder.Rows[3].Meaning, "1 byte after the root object, not read");
 
   TRecorder empty;  // a body length of 0 or less leaves the object alone: no error
   walkTreeStream(int32(-3), empty);
@@ -139,12 +140,11 @@ TEST(StreamWalker, DamagedStreamsNameTheFirstBadPart) {
        "at stream offset 19: the body of the root ends before the class name of node 1 (child 1 "
        "of 2)"},
       {frame(int32(1) + "\x07"), "at stream offset 8: the class name of node 0 is no string value"},
-      {frame(int32(1) + std::string(1, '\0')),
-       "at stream offset 8: the class name of node 0 is empty"},
+      {frame(int32(1) + tag(0)), "at stream offset 8: the class name of node 0 is empty"},
       {frame(int32(1) + str("T") + int32(50) + int32(0)),
        "at stream offset 11: the body length of node 0: 50 exceeds the 4 bytes left in the body "
        "of the root"},
-      {TBody().record("C", "\x0E" + int32(1) + frame(int32(7)) + "zz").raw(int32(0)).framed(),
+      {TBody().record("C", tag(0x0E) + int32(1) + frame(int32(7)) + "zz").raw(int32(0)).framed(),
        "at stream offset 24: 2 bytes between the end of the value and its end offset"},
   };
   for (const auto& row : rows) EXPECT_EQ(walkError(row.stream), row.error);

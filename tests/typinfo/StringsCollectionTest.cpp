@@ -100,7 +100,7 @@ TEST(Collection, AddCreatesTheItemClassAndClearDestroys) {
   EXPECT_EQ(a->GetCollection(), &c);
   EXPECT_EQ(a->GetOwner(), &c);
   auto* b = static_cast<TNamedItem*>(c.Add());
-  b->Name = "b";
+  b->Name = std::string(1, 'b');
   EXPECT_EQ(c.GetCount(), 2);
   EXPECT_EQ(b->GetIndex(), 1);
   EXPECT_EQ(b->ID(), 1);

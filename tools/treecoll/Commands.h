@@ -22,6 +22,7 @@ using TCommandRun = std::function<int(TToolIO&)>;
 /// Declares one command's options and help on its subcommand and returns its run step.
 using TDeclareCommand = TCommandRun (*)(CLI::App& Command);
 
+TCommandRun declareDemo(CLI::App& Command);
 TCommandRun declareDump(CLI::App& Command);
 TCommandRun declareShow(CLI::App& Command);
 TCommandRun declareConvert(CLI::App& Command);
@@ -33,6 +34,8 @@ struct TCommand {
 };
 
 inline constexpr TCommand kCommands[] = {
+    {"demo", "Save the example tree R{A{D}, B} as a tree file, load it back and print both",
+     declareDemo},
     {"dump", "List every frame, record, value, count and class name of a tree stream or file",
      declareDump},
     {"show", "Print the tree as an indented outline, one node a line", declareShow},

@@ -1,8 +1,8 @@
 //===- tools/treecoll/StreamWalker.cpp - The class-free tree stream walker ---===//
 //
-// A loop over an explicit stack of frames: a framed object (its records, then its list body),
-// a tree list body, a collection value and the property value that holds an object or a
-// collection. Each step reads one part at the cursor, bounded by the end of the innermost
+// A loop over an explicit stack of frames: a framed object (its records, its list body, then
+// its children one by one), a collection value, and the property value that holds an object or
+// a collection. Each step reads one part at the cursor, bounded by the end of the innermost
 // frame, and either reports it or pushes the frame it opens.
 #include "tools/treecoll/StreamWalker.h"
 
@@ -109,34 +109,36 @@ class TWalker {
     if (S.empty()) fail("the stream is empty");
     V.node(0, {});
     TFrame root;
-    root.Label = "the root";
     root.TreeNode = true;
-    openObject(root, S.size(), "the stream");
+    openObject(std::move(root), S.size(), [] { return std::string("the stream"); });
     while (!Stack.empty()) step();
     if (Pos < S.size()) {
       emit(Pos, S.size() - Pos, 0, TRowKind::Unread,
-           std::to_string(S.size() - Pos) + " bytes after the root object, not read");
+           plural(static_cast<int64_t>(S.size() - Pos), "byte", "bytes") +
+               " after the root object, not read");
     }
   }
 
  private:
-  enum class TKind { Object, TreeList, Collection, Value };
-  enum class TPhase { Records, List, Done };
+  enum class TKind : uint8_t { Object, Collection, Value };
+  enum class TPhase : uint8_t { Records, ListBody, Children, Done };
 
+  // One level of the walk. Kept small, as a chain holds one per node; labels and paths are
+  // worked out from the stack when a row needs them.
   struct TFrame {
-    TKind Kind = TKind::Object;
     size_t Start = 0;  // object: the first byte of the body
     size_t End = 0;    // nothing of the frame lies at or beyond this offset
-    unsigned Depth = 0;
-    unsigned TreeDepth = 0;  // of the node that owns the frame, for `node`
-    std::string Label;       // "the root", "node 0.1", "object Font", "item 2 of Items"
-    std::string NodePath;    // object of a tree: "0.1" (empty for the root); others: the label
-    std::string Path;        // property path of the values inside: "", "Font.", "Items[2]."
-    bool InValue = false;    // inside a property value: not a node of the outline
-    bool TreeNode = false;   // a tree node, whose list body is a tree list body
+    uint32_t Depth = 0;
+    uint32_t TreeDepth = 0;  // of the node that owns the frame, for `node`
+    int32_t Remaining = 0;   // children or items still to read
+    int32_t Index = 0;       // the index of the next of them
+    int32_t OwnIndex = -1;   // a tree node's index among its siblings; -1 for the root
+    TKind Kind = TKind::Object;
     TPhase Phase = TPhase::Records;
-    int64_t Remaining = 0;
-    int64_t Index = 0;
+    bool TreeNode = false;  // its list body is a tree list body
+    bool InValue = false;   // inside a property value: no node of the outline
+    bool Item = false;      // an item of a collection value
+    std::string Name;       // within a property value: "Font", "Items[2]", "Tree[0]"
   };
 
   [[noreturn]] void fail(const std::string& Message) const { throw TWalkError(Pos, Message); }
@@ -191,36 +193,65 @@ class TWalker {
     return length > 0 && Limit - Pos >= 2 + length + 4 && isIdentifier(S.substr(Pos + 2, length));
   }
 
-  // Reads the body length of a framed object and pushes the object (an empty body pushes
-  // nothing: the reader leaves such an object as it was).
-  void openObject(TFrame Object, size_t Limit, const std::string& Within) {
-    need(4, Limit, "the body length of " + Object.Label, Within);
+  // "the root", "node 0.1", "object Font", "item Items[2]"; deep node paths keep their tail.
+  std::string label(size_t At) const {
+    const TFrame& f = Stack[At];
+    if (!f.TreeNode) return (f.Item ? "item " : "object ") + f.Name;
+    if (f.OwnIndex < 0) return "the root";
+    constexpr size_t kShownLevels = 8;
+    int32_t indices[kShownLevels];
+    size_t levels = 0;
+    size_t i = At;
+    while (levels < kShownLevels && Stack[i].TreeNode && Stack[i].OwnIndex >= 0) {
+      indices[levels++] = Stack[i--].OwnIndex;
+    }
+    std::string path = "node ";
+    if (levels == kShownLevels && Stack[i].TreeNode && Stack[i].OwnIndex >= 0) path += "...";
+    if (!Stack[i].TreeNode) path += Stack[i].Name + ".";
+    for (size_t k = levels; k-- > 0;) {
+      path += std::to_string(indices[k]);
+      if (k > 0) path += '.';
+    }
+    return path;
+  }
+
+  std::string topLabel() const { return label(Stack.size() - 1); }
+
+  // The property path prefix of the values inside an object frame.
+  static std::string prefix(const TFrame& F) { return F.Name.empty() ? "" : F.Name + "."; }
+
+  // Pushes a framed object and reads its body length; an empty body pops it again at once
+  // (the reader leaves such an object as it was).
+  template <class TWithin>
+  void openObject(TFrame Object, size_t Limit, const TWithin& Within) {
+    Object.Kind = TKind::Object;
+    Stack.push_back(std::move(Object));
+    const std::string name = topLabel();
+    if (Limit - Pos < 4) fail("the body length of " + name + " runs past the end of " + Within());
     const int32_t length = int32At(Pos);
-    const std::string what = "body length of " + Object.Label + ": " + std::to_string(length);
+    const std::string what = "body length of " + name + ": " + std::to_string(length);
+    TFrame& f = Stack.back();
     if (length <= 0) {
-      emit(Pos, 4, Object.Depth, TRowKind::BodyLength,
+      emit(Pos, 4, f.Depth, TRowKind::BodyLength,
            what + " (empty: the reader leaves the object as it was)");
       Pos += 4;
+      Stack.pop_back();
       return;
     }
     if (Limit - Pos - 4 < static_cast<size_t>(length)) {
       fail("the " + what + " exceeds the " + std::to_string(Limit - Pos - 4) + " bytes left in " +
-           Within);
+           Within());
     }
-    emit(Pos, 4, Object.Depth, TRowKind::BodyLength, what);
+    emit(Pos, 4, f.Depth, TRowKind::BodyLength, what);
     Pos += 4;
-    Object.Kind = TKind::Object;
-    Object.Start = Pos;
-    Object.End = Pos + static_cast<size_t>(length);
-    Stack.push_back(std::move(Object));
+    f.Start = Pos;
+    f.End = Pos + static_cast<size_t>(length);
   }
 
   void step() {
     switch (Stack.back().Kind) {
       case TKind::Object:
         return objectStep();
-      case TKind::TreeList:
-        return treeListStep();
       case TKind::Collection:
         return collectionStep();
       case TKind::Value:
@@ -230,21 +261,26 @@ class TWalker {
 
   void objectStep() {
     TFrame& f = Stack.back();
-    if (f.Phase == TPhase::Records) {
-      if (recordAhead(f.End)) return record();
-      f.Phase = TPhase::List;
+    switch (f.Phase) {
+      case TPhase::Records:
+        if (recordAhead(f.End)) return record();
+        f.Phase = TPhase::ListBody;
+        return;
+      case TPhase::ListBody:
+        f.Phase = TPhase::Done;
+        return f.TreeNode ? treeListBody() : otherListBody();
+      case TPhase::Children:
+        return nextChild();
+      case TPhase::Done:
+        if (Pos < f.End) {
+          emit(Pos, f.End - Pos, f.Depth, TRowKind::Unread,
+               plural(static_cast<int64_t>(f.End - Pos), "byte", "bytes") +
+                   " left in the body of " + topLabel() + ", dropped by the reader");
+          Pos = f.End;
+        }
+        Stack.pop_back();
+        return;
     }
-    if (f.Phase == TPhase::List) {
-      f.Phase = TPhase::Done;
-      return f.TreeNode ? treeListBody() : otherListBody();
-    }
-    if (Pos < f.End) {
-      emit(Pos, f.End - Pos, f.Depth, TRowKind::Unread,
-           std::to_string(f.End - Pos) + " bytes left in the body of " + f.Label +
-               ", dropped by the reader");
-      Pos = f.End;
-    }
-    Stack.pop_back();
   }
 
   void record() {
@@ -255,23 +291,22 @@ class TWalker {
     Pos += 2 + length;
     const int32_t endOffset = int32At(Pos);
     emit(Pos, 4, f.Depth, TRowKind::EndOffset, "end offset " + std::to_string(endOffset));
-    Pos += 4;
-    if (endOffset < 0 || f.Start + static_cast<size_t>(endOffset) < Pos ||
+    if (endOffset < 0 || f.Start + static_cast<size_t>(endOffset) < Pos + 4 ||
         static_cast<size_t>(endOffset) > f.End - f.Start) {
-      Pos -= 4;
       fail("end offset " + std::to_string(endOffset) + " of " + name + " lies outside " +
            std::to_string(Pos + 4 - f.Start) + " to " + std::to_string(f.End - f.Start) +
-           ", the rest of the body of " + f.Label);
+           ", the rest of the body of " + topLabel());
     }
+    Pos += 4;
     value(name, f.Start + static_cast<size_t>(endOffset));
   }
 
   void value(const std::string& Name, size_t End) {
     const TFrame& f = Stack.back();
-    const std::string path = f.Path + Name;
+    const std::string path = prefix(f) + Name;
     const size_t size = End - Pos;
-    const unsigned depth = f.Depth;
-    const unsigned treeDepth = f.TreeDepth;
+    const uint32_t depth = f.Depth;
+    const uint32_t treeDepth = f.TreeDepth;
     if (size >= 5 && byteAt(Pos) == kTagObject) {
       const int32_t length = int32At(Pos + 1);
       if ((length <= 0 && size == 5) || (length > 0 && static_cast<size_t>(length) == size - 5)) {
@@ -281,11 +316,9 @@ class TWalker {
         TFrame object;
         object.Depth = depth + 1;
         object.TreeDepth = treeDepth;
-        object.NodePath = capped(path);
-        object.Label = "object " + object.NodePath;
-        object.Path = object.NodePath + ".";
+        object.Name = capped(path);
         object.InValue = true;
-        openObject(std::move(object), End, "the value of " + path);
+        openObject(std::move(object), End, [&] { return "the value of " + path; });
         return;
       }
     }
@@ -301,7 +334,7 @@ class TWalker {
         items.End = End;
         items.Depth = depth + 1;
         items.TreeDepth = treeDepth;
-        items.Path = capped(path);
+        items.Name = capped(path);
         items.Remaining = count;
         Stack.push_back(std::move(items));
         return;
@@ -313,7 +346,7 @@ class TWalker {
     Pos = End;
   }
 
-  void pushValue(size_t End, unsigned Depth, unsigned TreeDepth) {
+  void pushValue(size_t End, uint32_t Depth, uint32_t TreeDepth) {
     TFrame value;
     value.Kind = TKind::Value;
     value.End = End;
@@ -388,33 +421,25 @@ class TWalker {
     return std::nullopt;
   }
 
-  void countRow(const TFrame& Owner, int64_t Count, const char* One, const char* Many) {
-    std::string text = Owner.Label + " has " + plural(Count, One, Many);
+  void countRow(int32_t Count, const char* One, const char* Many) {
+    std::string text = topLabel() + " has " + plural(Count, One, Many);
     if (Count < 0) text += " (read as none)";
-    emit(Pos, 4, Owner.Depth, TRowKind::Count, text);
+    emit(Pos, 4, Stack.back().Depth, TRowKind::Count, text);
     Pos += 4;
   }
 
   void treeListBody() {
-    const TFrame& f = Stack.back();
-    need(4, f.End, "the child count of " + f.Label, "the body of " + f.Label);
-    pushTreeList(int32At(Pos));
+    const std::string name = topLabel();
+    need(4, Stack.back().End, "the child count of " + name, "the body of " + name);
+    startChildren(int32At(Pos));
   }
 
-  void pushTreeList(int32_t Count) {
-    const TFrame& f = Stack.back();
-    countRow(f, Count, "child", "children");
-    TFrame list;
-    list.Kind = TKind::TreeList;
-    list.End = f.End;
-    list.Depth = f.Depth;
-    list.TreeDepth = f.TreeDepth;
-    list.Label = f.Label;
-    list.NodePath = f.NodePath;
-    list.Path = f.Path;
-    list.InValue = f.InValue;
-    list.Remaining = Count;
-    Stack.push_back(std::move(list));
+  void startChildren(int32_t Count) {
+    countRow(Count, "child", "children");
+    TFrame& f = Stack.back();
+    f.Phase = TPhase::Children;
+    f.Remaining = Count;
+    f.Index = 0;
   }
 
   // The list body of an object that is no tree node (an object value or a collection item):
@@ -431,11 +456,12 @@ class TWalker {
         Pos += 4;
         const bool className = recordAhead(f.End);
         Pos = save;
-        if (className) return pushTreeList(count);
+        if (className) return startChildren(count);
       }
     }
     emit(Pos, left, f.Depth, TRowKind::Unread,
-         std::to_string(left) + " bytes after the records of " + f.Label + ", not recognised");
+         plural(static_cast<int64_t>(left), "byte", "bytes") + " after the records of " +
+             topLabel() + ", not recognised");
     Pos = f.End;
   }
 
@@ -449,50 +475,57 @@ class TWalker {
   }
 
   void stringList(int32_t Count) {
+    countRow(Count, "string", "strings");
     const TFrame& f = Stack.back();
-    countRow(f, Count, "string", "strings");
     for (int32_t i = 0; i < Count; ++i) {
       const size_t end = stringEnd(Pos, f.End);
       const std::string text = quoted(stringText(Pos, end));
       emit(Pos, end - Pos, f.Depth, TRowKind::Item, "string " + std::to_string(i) + ": " + text);
-      V.property(f.Path.substr(0, f.Path.size() - 1) + "[" + std::to_string(i) + "]", text);
+      V.property(f.Name + "[" + std::to_string(i) + "]", text);
       Pos = end;
     }
   }
 
-  void treeListStep() {
+  void nextChild() {
     TFrame& f = Stack.back();
     if (f.Remaining <= 0) {
-      Stack.pop_back();
+      f.Phase = TPhase::Done;
       return;
     }
-    const std::string index = std::to_string(f.Index);
+    const size_t parentAt = Stack.size() - 1;
+    const int32_t index = f.Index;
+    const int32_t count = f.Index + f.Remaining;
+    const size_t limit = f.End;
+    const uint32_t depth = f.Depth;
     TFrame child;
-    child.NodePath = capped(f.NodePath.empty() ? index : f.NodePath + "." + index);
-    child.Label = "node " + child.NodePath;
+    child.TreeNode = true;
+    child.OwnIndex = f.Index;
     child.Depth = f.Depth + 1;
     child.TreeDepth = f.InValue ? f.TreeDepth : f.TreeDepth + 1;
-    child.Path = f.InValue ? capped(f.Path.substr(0, f.Path.size() - 1) + "[" + index + "].") : "";
     child.InValue = f.InValue;
-    child.TreeNode = true;
-    const size_t end = stringEnd(Pos, f.End);
-    if (end == 0) {
-      if (Pos >= f.End) {
-        fail("the body of " + f.Label + " ends before the class name of " + child.Label +
-             " (child " + index + " of " + std::to_string(f.Index + f.Remaining) + ")");
-      }
-      fail("the class name of " + child.Label + " is no string value");
-    }
-    const std::string name(stringText(Pos, end));
-    if (name.empty()) fail("the class name of " + child.Label + " is empty");
-    emit(Pos, end - Pos, f.Depth, TRowKind::ClassName,
-         "class name of " + child.Label + ": " + name);
-    Pos = end;
-    if (!f.InValue) V.node(child.TreeDepth, name);
+    if (f.InValue) child.Name = capped(f.Name + "[" + std::to_string(index) + "]");
     ++f.Index;
     --f.Remaining;
-    const std::string within = "the body of " + f.Label;
-    openObject(std::move(child), f.End, within);
+    const bool outline = !child.InValue;
+    const uint32_t treeDepth = child.TreeDepth;
+    Stack.push_back(std::move(child));  // for its label; its body length is read below
+    const std::string name = topLabel();
+    const size_t end = stringEnd(Pos, limit);
+    if (end == 0) {
+      if (Pos >= limit) {
+        fail("the body of " + label(parentAt) + " ends before the class name of " + name +
+             " (child " + std::to_string(index) + " of " + std::to_string(count) + ")");
+      }
+      fail("the class name of " + name + " is no string value");
+    }
+    const std::string className(stringText(Pos, end));
+    if (className.empty()) fail("the class name of " + name + " is empty");
+    emit(Pos, end - Pos, depth, TRowKind::ClassName, "class name of " + name + ": " + className);
+    Pos = end;
+    if (outline) V.node(treeDepth, className);
+    TFrame pushed = std::move(Stack.back());
+    Stack.pop_back();
+    openObject(std::move(pushed), limit, [&] { return "the body of " + label(parentAt); });
   }
 
   void collectionStep() {
@@ -501,24 +534,24 @@ class TWalker {
       Stack.pop_back();
       return;
     }
-    const std::string index = std::to_string(f.Index);
     TFrame item;
-    item.Label = "item " + index + " of " + f.Path;
-    item.NodePath = capped(f.Path + "[" + index + "]");
-    item.Path = item.NodePath + ".";
+    item.Item = true;
+    item.Name = capped(f.Name + "[" + std::to_string(f.Index) + "]");
     item.Depth = f.Depth;
     item.TreeDepth = f.TreeDepth;
     item.InValue = true;
     ++f.Index;
     --f.Remaining;
-    const std::string within = "the value of " + f.Path;
-    openObject(std::move(item), f.End, within);
+    const size_t limit = f.End;
+    const size_t collectionAt = Stack.size() - 1;
+    openObject(std::move(item), limit, [&] { return "the value of " + Stack[collectionAt].Name; });
   }
 
   void valueStep() {
     const TFrame& f = Stack.back();
     if (Pos != f.End) {
-      fail(std::to_string(f.End - Pos) + " bytes between the end of the value and its end offset");
+      fail(plural(static_cast<int64_t>(f.End - Pos), "byte", "bytes") +
+           " between the end of the value and its end offset");
     }
     Stack.pop_back();
   }

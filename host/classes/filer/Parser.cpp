@@ -121,7 +121,7 @@ void TParser::ScanString() {
         }
       }
       if (!any || code > 0xFFFF) Error(SInvalidString);
-      wide = wide || code > 0xFF;
+      wide = wide || code > 127;
       parts.emplace_back(std::string(), code);
       continue;
     }

@@ -105,7 +105,7 @@ class TTextToBinary {
     Value();
   }
 
-  /// A string and the parts joined to it by '+'. A wide part (a code above 255) makes the
+  /// A string and the parts joined to it by '+'. A wide part (a code above 127) makes the
   /// whole string wide; its 8-bit parts are then read as UTF-8, as the tokenizer reads them.
   void StringValue() {
     std::vector<std::pair<std::string, std::u16string>> parts;

@@ -93,6 +93,11 @@ void TWriter::WriteString(const std::string& Value) {
 }
 
 void TWriter::WriteWideString(const std::u16string& Value) {
+  // Plain ASCII needs no wide form; so the text form, which marks wide strings by their codes
+  // above 127, gives every wide string back with its own tag.
+  if (std::all_of(Value.begin(), Value.end(), [](char16_t c) { return c <= 127; })) {
+    return WriteString(std::string(Value.begin(), Value.end()));
+  }
   if (Value.size() > INT32_MAX / 2) throw EWriteError(SWriteError);
   WriteValue(vaWString);
   uint8_t n[4];

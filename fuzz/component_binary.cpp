@@ -1,0 +1,61 @@
+//===- fuzz/component_binary.cpp - The host's binary component format, read -===//
+//
+// The input is read as a component image (signature first) and converted to text. A damaged
+// image may give text that does not parse, or parses into something else: property names are
+// written as they stand, so a name holding a line break, a NUL or a space does not come back
+// the same. From the first image made from text on, though, the conversions must be a fixed
+// point: image -> text -> image gives the same bytes at every step.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/Classes.h"
+
+namespace {
+
+[[noreturn]] void fail(const char* What) {
+  std::fprintf(stderr, "component image: %s\n", What);
+  std::abort();
+}
+
+bool sameBytes(host::TMemoryStream& A, host::TMemoryStream& B) {
+  return A.GetSize() == B.GetSize() &&
+         (A.GetSize() == 0 ||
+          std::memcmp(A.Memory(), B.Memory(), static_cast<size_t>(A.GetSize())) == 0);
+}
+
+void convert(void (*Conversion)(host::TStream*, host::TStream*), host::TMemoryStream& From,
+             host::TMemoryStream& To) {
+  From.SetPosition(0);
+  Conversion(&From, &To);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  host::TMemoryStream image;
+  image.WriteBuffer(Data, static_cast<int64_t>(Size));
+  host::TMemoryStream text;
+  host::TMemoryStream image2;
+  try {
+    convert(host::ObjectBinaryToText, image, text);
+    convert(host::ObjectTextToBinary, text, image2);
+  } catch (const host::Exception&) {
+    return 0;
+  }
+  host::TMemoryStream text2;
+  host::TMemoryStream image3;
+  host::TMemoryStream text3;
+  try {
+    convert(host::ObjectBinaryToText, image2, text2);
+    convert(host::ObjectTextToBinary, text2, image3);
+    convert(host::ObjectBinaryToText, image3, text3);
+  } catch (const host::Exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    fail("an image made from text does not convert back");
+  }
+  if (!sameBytes(image2, image3)) fail("text -> image -> text -> image changed the image");
+  if (!sameBytes(text2, text3)) fail("image -> text -> image -> text changed the text");
+  return 0;
+}

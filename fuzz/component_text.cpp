@@ -1,0 +1,50 @@
+//===- fuzz/component_text.cpp - The host's text form of components, parsed -===//
+//
+// The input is parsed as the text form of a component. Text that parses must convert back: the
+// image it gives is turned into text and parsed again, and both images must be the same bytes.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/Classes.h"
+
+namespace {
+
+[[noreturn]] void fail(const char* What) {
+  std::fprintf(stderr, "component text: %s\n", What);
+  std::abort();
+}
+
+bool sameBytes(host::TMemoryStream& A, host::TMemoryStream& B) {
+  return A.GetSize() == B.GetSize() &&
+         (A.GetSize() == 0 ||
+          std::memcmp(A.Memory(), B.Memory(), static_cast<size_t>(A.GetSize())) == 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  host::TMemoryStream text;
+  text.WriteBuffer(Data, static_cast<int64_t>(Size));
+  text.SetPosition(0);
+  host::TMemoryStream image;
+  try {
+    host::ObjectTextToBinary(&text, &image);
+  } catch (const host::Exception&) {
+    return 0;
+  }
+  host::TMemoryStream again;
+  host::TMemoryStream image2;
+  try {
+    image.SetPosition(0);
+    host::ObjectBinaryToText(&image, &again);
+    again.SetPosition(0);
+    host::ObjectTextToBinary(&again, &image2);
+  } catch (const host::Exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    fail("an image made from text does not convert back");
+  }
+  if (!sameBytes(image, image2)) fail("text -> image -> text -> image changed the image");
+  return 0;
+}

@@ -1,0 +1,358 @@
+//===- host/classes/filer/Reader.cpp - TReader: components and properties ===//
+#include <algorithm>
+#include <memory>
+
+#include "host/Consts.h"
+#include "host/SysUtils.h"
+#include "host/TypInfo.h"
+#include "host/classes/ClassRegistry.h"
+#include "host/classes/Collection.h"
+#include "host/classes/Component.h"
+#include "host/classes/Errors.h"
+#include "host/classes/Filer.h"
+#include "host/classes/Streams.h"
+#include "host/classes/filer/Utf.h"
+
+namespace host {
+
+namespace {
+
+[[noreturn]] void InvalidValue() {
+  throw EReadError(SInvalidPropertyValue);
+}
+
+/// The published property `Name` of `Instance`: exactly, else without regard to letter case.
+PPropInfo FindProperty(TPersistent* Instance, std::string_view Name) {
+  if (PPropInfo exact = GetPropInfo(Instance, Name)) return exact;
+  for (PPropInfo p : GetPropInfos(ClassInfo(Instance->ClassType()))) {
+    if (filer::SameName(p->Name, Name)) return p;
+  }
+  return nullptr;
+}
+
+/// The value of the enumeration `Type` named `Name`: exactly, else without regard to case.
+int32_t EnumValue(PTypeInfo Type, const std::string& Name) {
+  const int32_t exact = GetEnumValue(Type, Name);
+  if (exact >= 0) return exact;
+  const auto& names = GetTypeData(Type)->NameList;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (filer::SameName(names[i], Name)) return static_cast<int32_t>(i);
+  }
+  InvalidValue();
+}
+
+/// Keeps a nesting level for the duration of a scope.
+class TNestingGuard {
+ public:
+  explicit TNestingGuard(TReader& Reader) : FReader(Reader) { FReader.EnterNesting(); }
+  ~TNestingGuard() { FReader.LeaveNesting(); }
+  TNestingGuard(const TNestingGuard&) = delete;
+  TNestingGuard& operator=(const TNestingGuard&) = delete;
+
+ private:
+  TReader& FReader;
+};
+
+/// Gives a variable a value for the duration of a scope.
+class TRestore {
+ public:
+  TRestore(TComponent*& Variable, TComponent* Value) : FVariable(Variable), FOld(Variable) {
+    FVariable = Value;
+  }
+  ~TRestore() { FVariable = FOld; }
+  TRestore(const TRestore&) = delete;
+  TRestore& operator=(const TRestore&) = delete;
+
+ private:
+  TComponent*& FVariable;
+  TComponent* FOld;
+};
+
+}  // namespace
+
+void TReader::BeginReferences() {
+  FLoaded.clear();
+  FFixups.clear();
+  FFirst = nullptr;
+}
+
+void TReader::EndReferences() {
+  FLoaded.clear();
+  FFixups.clear();
+  FFirst = nullptr;
+}
+
+TComponent* TReader::ChildOwner() const noexcept {
+  if (FOwner != nullptr) return FOwner;
+  return FRoot != nullptr ? FRoot : FFirst;
+}
+
+TComponent* TReader::CreateComponent(const std::string& ClassName) {
+  const TComponentClass component_class = GetClass(ClassName);
+  if (!component_class.CanCreate()) throw EClassNotFound(Format(SClassNotFound, {ClassName}));
+  return component_class.Create(ChildOwner());
+}
+
+void TReader::Forget(TComponent* Component) {
+  std::erase(FLoaded, Component);
+  std::erase_if(FFixups, [&](const TFixup& f) { return f.Component == Component; });
+}
+
+TComponent* TReader::ReadComponent(TComponent* Component) {
+  TNestingGuard nesting(*this);
+  TFilerFlags flags = 0;
+  int32_t position = 0;
+  ReadPrefix(flags, position);
+  const std::string class_name = ReadStr();
+  const std::string name = ReadStr();
+  TComponent* result = Component;
+  std::unique_ptr<TComponent> created;
+  if (result == nullptr && (flags & ffInherited) != 0) {
+    TComponent* owner = ChildOwner();
+    result = owner != nullptr ? owner->FindComponent(name) : nullptr;
+    if (result == nullptr) throw EReadError(Format(SAncestorNotFound, {name}));
+  } else if (result == nullptr) {
+    created.reset(CreateComponent(class_name));
+    result = created.get();
+  }
+  if (FFirst == nullptr) FFirst = result;
+  try {
+    result->SetComponentState(csLoading | csReading);
+    if ((flags & ffInherited) == 0) result->SetName(name);
+    TRestore reading(FReading, result);
+    result->ReadState(this);
+    result->ClearComponentState(csReading);
+  } catch (...) {
+    if (created) {
+      Forget(result);
+      if (FFirst == result) FFirst = nullptr;
+    }
+    throw;
+  }
+  if (std::find(FLoaded.begin(), FLoaded.end(), result) == FLoaded.end()) {
+    FLoaded.push_back(result);
+  }
+  created.release();
+  return result;
+}
+
+TComponent* TReader::ReadRootComponent(TComponent* Root) {
+  ReadSignature();
+  BeginReferences();
+  struct TEnd {
+    TReader* Reader;
+    ~TEnd() { Reader->EndReferences(); }
+  } end{this};
+  // The root's header is read here, since an existing root keeps its class.
+  TFilerFlags flags = 0;
+  int32_t position = 0;
+  ReadPrefix(flags, position);
+  const std::string class_name = ReadStr();
+  const std::string name = ReadStr();
+  std::unique_ptr<TComponent> created;
+  TComponent* result = Root;
+  if (result == nullptr) {
+    created.reset(CreateComponent(class_name));
+    result = created.get();
+  }
+  result->SetComponentState(csLoading | csReading);
+  result->SetName(name);
+  FRoot = FLookupRoot = FOwner = FFirst = result;
+  FLoaded.push_back(result);
+  {
+    TNestingGuard nesting(*this);
+    TRestore reading(FReading, result);
+    result->ReadState(this);
+  }
+  result->ClearComponentState(csReading);
+  FixupReferences();
+  created.release();
+  return result;
+}
+
+void TReader::ReadData(TComponent* Instance) {
+  while (!EndOfList()) ReadProperty(Instance);
+  ReadListEnd();
+  TRestore parent(FParent, Instance->GetChildParent());
+  TComponent* child_owner = Instance->GetChildOwner();
+  TRestore owner(FOwner, child_owner != nullptr ? child_owner : FRoot);
+  while (!EndOfList()) ReadComponent(nullptr);
+  ReadListEnd();
+}
+
+void TReader::ReadProperty(TPersistent* Instance) {
+  const std::string path = ReadStr();
+  // "Font.Style": every part but the last names an object held by the one before.
+  TPersistent* target = Instance;
+  size_t from = 0;
+  for (size_t dot; (dot = path.find('.', from)) != std::string::npos; from = dot + 1) {
+    const std::string part = path.substr(from, dot - from);
+    PPropInfo prop = FindProperty(target, part);
+    if (prop == nullptr || prop->PropType->Kind != tkClass) {
+      throw EReadError(Format(SUnknownProperty, {part}));
+    }
+    target = As<TPersistent>(GetObjectProp(target, prop));
+    if (target == nullptr) throw EReadError(SInvalidPropertyPath);
+  }
+  const std::string name = path.substr(from);
+  if (PPropInfo prop = FindProperty(target, name)) {
+    try {
+      ReadPropValue(target, prop);
+    } catch (const EPropertyError& e) {
+      throw EReadError(e.Message());
+    } catch (const EPropertyConvertError& e) {
+      throw EReadError(e.Message());
+    }
+    return;
+  }
+  FPropName = name;
+  target->DefineProperties(this);
+  if (!FPropName.empty()) throw EReadError(Format(SUnknownProperty, {name}));
+}
+
+void TReader::ReadPropValue(TPersistent* Instance, PPropInfo Prop) {
+  const PTypeInfo type = Prop->PropType;
+  switch (type->Kind) {
+    case tkInteger:
+      // An unsigned 32-bit value may be stored as a 64-bit integer: keep its bits.
+      SetOrdProp(Instance, Prop, static_cast<int32_t>(ReadInt64()));
+      return;
+    case tkChar:
+      SetOrdProp(Instance, Prop, static_cast<uint8_t>(ReadChar()));
+      return;
+    case tkWChar: {
+      const std::u16string value = ReadWideString();
+      if (value.size() != 1) InvalidValue();
+      SetOrdProp(Instance, Prop, value[0]);
+      return;
+    }
+    case tkEnumeration:
+      SetOrdProp(Instance, Prop, EnumValue(type, ReadIdent()));
+      return;
+    case tkSet: {
+      const PTypeInfo element = GetTypeData(type)->CompType;
+      uint32_t bits = 0;
+      for (const std::string& name : ReadSet()) bits |= uint32_t{1} << EnumValue(element, name);
+      SetOrdProp(Instance, Prop, static_cast<int32_t>(bits));
+      return;
+    }
+    case tkFloat:
+      SetFloatProp(Instance, Prop, ReadFloat());
+      return;
+    case tkString:
+    case tkLString:
+      SetStrProp(Instance, Prop, ReadString());
+      return;
+    case tkWString:
+      SetWideStrProp(Instance, Prop, ReadWideString());
+      return;
+    case tkVariant:
+      switch (NextValue()) {
+        case vaNil:
+          ReadValue();
+          SetVariantProp(Instance, Prop, TVariant());
+          return;
+        case vaFalse:
+        case vaTrue:
+          SetVariantProp(Instance, Prop, ReadBoolean());
+          return;
+        case vaInt8:
+        case vaInt16:
+        case vaInt32:
+        case vaInt64:
+          SetVariantProp(Instance, Prop, ReadInt64());
+          return;
+        case vaString:
+        case vaLString:
+        case vaUTF8String:
+        case vaWString:
+          SetVariantProp(Instance, Prop, ReadString());
+          return;
+        default:
+          SetVariantProp(Instance, Prop, ReadFloat());
+          return;
+      }
+    case tkClass:
+      switch (NextValue()) {
+        case vaNil:
+          ReadValue();
+          SetObjectProp(Instance, Prop, nullptr);
+          return;
+        case vaCollection: {
+          ReadValue();
+          auto* collection = As<TCollection>(GetObjectProp(Instance, Prop));
+          if (collection == nullptr) InvalidValue();
+          ReadCollection(collection);
+          return;
+        }
+        default: {
+          const TClass prop_class = GetTypeData(type)->ClassType;
+          if (!prop_class->InheritsFrom(TComponent::StaticClass()) || !Prop->HasWriter()) {
+            InvalidValue();
+          }
+          FFixups.push_back({FReading, Instance, Prop, ReadIdent()});
+          return;
+        }
+      }
+    default:
+      // Events are not kept by name: a stored event cannot be given back.
+      InvalidValue();
+  }
+}
+
+void TReader::ReadCollection(TCollection* Collection) {
+  TNestingGuard nesting(*this);
+  Collection->BeginUpdate();
+  try {
+    if (!EndOfList()) Collection->Clear();
+    while (!EndOfList()) {
+      const TValueType next = NextValue();
+      if (next == vaInt8 || next == vaInt16 || next == vaInt32) ReadInteger();  // the order
+      TPersistent* item = Collection->Add();
+      ReadListBegin();
+      while (!EndOfList()) ReadProperty(item);
+      ReadListEnd();
+    }
+    ReadListEnd();
+  } catch (...) {
+    Collection->EndUpdate();
+    throw;
+  }
+  Collection->EndUpdate();
+}
+
+TComponent* TReader::ResolveReference(const std::string& Name) const {
+  TComponent* root = FLookupRoot != nullptr ? FLookupRoot : (FRoot != nullptr ? FRoot : FFirst);
+  if (root == nullptr) return nullptr;
+  const size_t dot = Name.find('.');
+  if (dot == std::string::npos) {
+    return Name == root->Name() ? root : root->FindComponent(Name);
+  }
+  const std::string head = Name.substr(0, dot);
+  TComponent* base = nullptr;
+  if (head == root->Name()) {
+    base = root;
+  } else if (root->Owner() != nullptr) {
+    base = root->Owner()->FindComponent(head);
+  }
+  return base != nullptr ? base->FindComponent(Name.substr(dot + 1)) : nullptr;
+}
+
+void TReader::FixupReferences() {
+  const std::vector<TFixup> fixups = std::move(FFixups);
+  FFixups.clear();
+  for (const TFixup& fixup : fixups) {
+    TComponent* target = ResolveReference(fixup.Name);
+    if (target == nullptr) continue;
+    try {
+      SetObjectProp(fixup.Instance, fixup.Prop, target);
+    } catch (const EPropertyConvertError&) {
+      InvalidValue();
+    }
+  }
+  const std::vector<TComponent*> loaded = std::move(FLoaded);
+  FLoaded.clear();
+  for (TComponent* component : loaded) component->Loaded();
+}
+
+}  // namespace host

@@ -1,0 +1,42 @@
+//===- host/classes/filer/StringsStreaming.cpp - TStrings in component streams ===//
+//
+// The strings travel as one list property: "Strings" = vaList, one string value per line,
+// vaNull. Reading empties the list first.
+#include "host/classes/Filer.h"
+#include "host/classes/Strings.h"
+
+namespace host {
+
+namespace {
+
+void ReadStrings(void* Self, TReader* Reader) {
+  auto* strings = static_cast<TStrings*>(Self);
+  Reader->ReadListBegin();
+  strings->BeginUpdate();
+  try {
+    strings->Clear();
+    while (!Reader->EndOfList()) strings->Add(Reader->ReadString());
+  } catch (...) {
+    strings->EndUpdate();
+    throw;
+  }
+  strings->EndUpdate();
+  Reader->ReadListEnd();
+}
+
+void WriteStrings(void* Self, TWriter* Writer) {
+  auto* strings = static_cast<TStrings*>(Self);
+  Writer->WriteListBegin();
+  for (int32_t i = 0; i < strings->GetCount(); ++i) Writer->WriteString(strings->Get(i));
+  Writer->WriteListEnd();
+}
+
+}  // namespace
+
+void TStrings::DefineProperties(TFiler* Filer) {
+  inherited::DefineProperties(Filer);
+  Filer->DefineProperty("Strings", TFiler::TReaderProc::BindFree<&ReadStrings>(this),
+                        TFiler::TWriterProc::BindFree<&WriteStrings>(this), GetCount() > 0);
+}
+
+}  // namespace host

@@ -1,0 +1,199 @@
+//===- stream/ObjectIO.h - The object layer of the tree stream over bytes in memory -*- C++ -*-===//
+//
+// Internal to the library; not installed. `TObjectWriter` writes framed objects, property
+// records and list bodies into one growing buffer, reserving each length and end offset and
+// patching it in place once the bytes it counts are written. `TObjectReader` parses the same
+// forms from bytes in memory with a cursor that never passes the end of the frame it is in.
+// Both walk the children of tree nodes with explicit stacks, so the depth of a tree costs heap,
+// not call stack. Objects held by class-typed properties nest by recursion, limited to
+// `kMaxObjectNesting` levels so that neither a cycle of objects nor a hostile stream can
+// exhaust the stack.
+//
+// Positions of end offsets count from the first byte of the enclosing object body. A body
+// start may lie before the first byte of the buffer or view (a negative `BodyStart`): the
+// filer's public steps work at some position of the caller's stream, whose start is their body
+// start.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/Classes.h"
+#include "host/TypInfo.h"
+#include "treecoll/TreeNode.h"
+
+namespace Treecoll::detail {
+
+inline constexpr int kMaxObjectNesting = 256;
+
+/// Counts the nesting of objects held by properties while one is handled; one level too many
+/// raises `ETreeCollectionError` (SInvalidPropertyValue).
+class TNestingGuard {
+ public:
+  explicit TNestingGuard(int& Nesting);
+  ~TNestingGuard() { --FNesting; }
+  TNestingGuard(const TNestingGuard&) = delete;
+  TNestingGuard& operator=(const TNestingGuard&) = delete;
+
+ private:
+  int& FNesting;
+};
+
+/// A growing byte buffer.
+class TByteSink {
+ public:
+  TByteSink() = default;
+  TByteSink(const TByteSink&) = delete;
+  TByteSink& operator=(const TByteSink&) = delete;
+  ~TByteSink();
+
+  std::size_t Size() const noexcept { return FSize; }
+  const uint8_t* Data() const noexcept { return FData; }
+
+  void PutByte(uint8_t Value) { *Extend(1) = Value; }
+  void PutInt32(int32_t Value);
+  /// The low `Width` bytes of `Bits`.
+  void PutOrdinal(uint32_t Bits, std::size_t Width);
+  void PutBytes(const void* Bytes, std::size_t Count);
+  /// Writes a string value: tag 0, tag 6 with a length byte, or tag 12 with a 4-byte length.
+  void PutString(std::string_view Value);
+  /// Reserves 4 bytes to patch later; returns their position.
+  std::size_t Reserve32() {
+    Extend(4);
+    return FSize - 4;
+  }
+  void Patch32(std::size_t At, int32_t Value) noexcept;
+
+ private:
+  uint8_t* Extend(std::size_t Count) {
+    if (FCapacity - FSize < Count) Grow(Count);
+    uint8_t* at = FData + FSize;
+    FSize += Count;
+    return at;
+  }
+  void Grow(std::size_t Count);
+
+  uint8_t* FData = nullptr;
+  std::size_t FSize = 0;
+  std::size_t FCapacity = 0;
+};
+
+/// Caches the sorted property list of the last class seen.
+class TPropListCache {
+ public:
+  std::span<const host::PPropInfo> Get(host::TObject* Object) {
+    const host::TClass cls = Object->ClassType();
+    if (cls != FClass) {
+      FClass = cls;
+      FList = host::GetPropList(host::ClassInfo(cls));
+    }
+    return FList;
+  }
+
+ private:
+  host::TClass FClass = nullptr;
+  std::span<const host::PPropInfo> FList;
+};
+
+/// True when the merge treats `Prop` as stored on `Object`: its stored test holds and it has a
+/// writer. A stored property without writer could not be read back, so it is left out on both
+/// sides.
+bool TakesPart(host::TObject* Object, host::PPropInfo Prop);
+
+class TObjectWriter {
+ public:
+  explicit TObjectWriter(TByteSink& Sink) noexcept : FSink(Sink) {}
+
+  /// A framed object: body length, property records, then the list body of a collection,
+  /// tree node or string list.
+  void WriteObject(host::TPersistent* Object);
+  /// The value step: the end offset and the value of `Prop` (nothing without writer).
+  void WriteProperty(host::TPersistent* Object, host::PPropInfo Prop, int64_t BodyStart);
+  void WriteCollection(host::TCollection* Collection);
+  void WriteStrings(host::TStrings* Strings);
+  void WriteTreeCollection(TTreeCollection* Node);
+
+ private:
+  struct TFrame {
+    TTreeCollection* Node;
+    int32_t Next;
+    int32_t Count;
+    std::size_t LengthAt;  // kNoLength for the list body written on its own
+  };
+  static constexpr std::size_t kNoLength = static_cast<std::size_t>(-1);
+
+  void WriteProperties(host::TPersistent* Object, int64_t BodyStart);
+  void WriteValue(host::TPersistent* Object, host::PPropInfo Prop);
+  void WriteChildren(TTreeCollection* Node, std::size_t LengthAt);
+  void PatchLength(std::size_t LengthAt);
+  void WriteClassName(host::TObject* Object);
+
+  TByteSink& FSink;
+  TPropListCache FProps;
+  host::TClass FNameClass = nullptr;
+  std::string_view FClassName;
+  int FNesting = 0;
+};
+
+/// Parses the tree stream from `Size` bytes at `Data`. Every read beyond the end of the
+/// current frame raises `host::EReadError` (SReadError).
+class TObjectReader {
+ public:
+  TObjectReader(const uint8_t* Data, std::size_t Size) noexcept : FData(Data), FLimit(Size) {}
+
+  std::size_t Position() const noexcept { return FPos; }
+
+  /// A framed object into the existing `Object`; a body length of 0 or less reads nothing
+  /// more.
+  void ReadObject(host::TPersistent* Object);
+  /// The body of a framed object: `Object`'s properties by the sorted merge, then its list
+  /// body; the cursor ends at `BodyEnd` whatever the body held.
+  void ReadBody(host::TPersistent* Object, std::size_t BodyEnd);
+  /// The value step (with name and end offset unless `OldMethod`).
+  void ReadProperty(host::TPersistent* Object, host::PPropInfo Prop, bool OldMethod);
+  void ReadCollection(host::TCollection* Collection);
+  void ReadStrings(host::TStrings* Strings);
+  void ReadTreeCollection(TTreeCollection* Node);
+  /// The skip step: name, end offset, and on to that offset, which must lie beyond the
+  /// record's header and within the frame (else `ETreeCollectionError`).
+  void SkipProperty(int64_t BodyStart);
+
+  /// A string value as a view of the bytes (valid as long as they are).
+  std::string_view ReadStringView();
+  int32_t ReadInt32();
+  uint8_t ReadByte();
+
+ private:
+  struct TFrame {
+    TTreeCollection* Node;
+    int32_t Remaining;
+    std::size_t End;
+  };
+  struct TProbe {
+    std::string_view Name;  // empty when the next bytes hold no name
+    bool WholeRecord;       // a name, then an end offset beyond it and within the frame
+  };
+
+  void Need(std::size_t Count) const;
+  TProbe ProbeName(int64_t BodyStart) const;
+  void MergeProperties(host::TPersistent* Object, int64_t BodyStart);
+  void ReadValue(host::TPersistent* Object, host::PPropInfo Prop);
+  void ReadSet(host::TPersistent* Object, host::PPropInfo Prop);
+  void ReadObjectValue(host::TPersistent* Object, host::PPropInfo Prop);
+  void ReadChildren(TTreeCollection* Node);
+  TTreeCollection* AddChild(TTreeCollection* Parent, std::string_view ClassName);
+  std::size_t EnterFrame(int32_t Length);
+
+  const uint8_t* FData;
+  std::size_t FPos = 0;
+  std::size_t FLimit;
+  TPropListCache FProps;
+  std::string FLastClassName;
+  host::TClass FLastClass = nullptr;
+  int FNesting = 0;
+};
+
+}  // namespace Treecoll::detail

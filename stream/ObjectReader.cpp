@@ -1,0 +1,374 @@
+//===- stream/ObjectReader.cpp - Reading objects, properties and list bodies -===//
+#include <cstring>
+#include <limits>
+
+#include "host/Consts.h"
+#include "host/SysUtils.h"
+#include "stream/ExtendedFloat.h"
+#include "stream/ObjectIO.h"
+#include "treecoll/Filer.h"
+
+namespace Treecoll::detail {
+
+namespace {
+
+[[noreturn]] void RaiseReadError() {
+  throw host::EReadError(host::SReadError);
+}
+
+[[noreturn]] void RaiseInvalidValue() {
+  throw host::EReadError(host::SInvalidPropertyValue);
+}
+
+int32_t LoadInt32(const uint8_t* At) noexcept {
+  return static_cast<int32_t>(uint32_t{At[0]} | uint32_t{At[1]} << 8 | uint32_t{At[2]} << 16 |
+                              uint32_t{At[3]} << 24);
+}
+
+// Narrows the cursor's limit to a frame for as long as the frame is read.
+class TLimitGuard {
+ public:
+  TLimitGuard(std::size_t& Limit, std::size_t Inner) noexcept : FLimit(Limit), FSaved(Limit) {
+    FLimit = Inner;
+  }
+  ~TLimitGuard() { FLimit = FSaved; }
+  TLimitGuard(const TLimitGuard&) = delete;
+  TLimitGuard& operator=(const TLimitGuard&) = delete;
+
+ private:
+  std::size_t& FLimit;
+  std::size_t FSaved;
+};
+
+// Runs `Body` inside a batch of `Object`, closed on every path.
+template <class T, class F>
+void InBatch(T* Object, F&& Body) {
+  Object->BeginUpdate();
+  try {
+    Body();
+  } catch (...) {
+    Object->EndUpdate();
+    throw;
+  }
+  Object->EndUpdate();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Primitives
+
+void TObjectReader::Need(std::size_t Count) const {
+  if (Count > FLimit - FPos) RaiseReadError();
+}
+
+uint8_t TObjectReader::ReadByte() {
+  Need(1);
+  return FData[FPos++];
+}
+
+int32_t TObjectReader::ReadInt32() {
+  Need(4);
+  const int32_t value = LoadInt32(FData + FPos);
+  FPos += 4;
+  return value;
+}
+
+std::string_view TObjectReader::ReadStringView() {
+  std::size_t n = 0;
+  switch (ReadByte()) {
+    case vaNull:
+      return {};
+    case vaString:
+      n = ReadByte();
+      break;
+    case vaLString: {
+      const int32_t length = ReadInt32();
+      if (length < 0) RaiseReadError();
+      n = static_cast<std::size_t>(length);
+      break;
+    }
+    default:
+      RaiseInvalidValue();
+  }
+  Need(n);
+  const std::string_view s(reinterpret_cast<const char*>(FData + FPos), n);
+  FPos += n;
+  return s;
+}
+
+std::size_t TObjectReader::EnterFrame(int32_t Length) {
+  if (static_cast<std::size_t>(Length) > FLimit - FPos) RaiseReadError();
+  return FPos + static_cast<std::size_t>(Length);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Objects
+
+void TObjectReader::ReadObject(host::TPersistent* Object) {
+  const int32_t length = ReadInt32();
+  if (length <= 0) return;
+  ReadBody(Object, EnterFrame(length));
+}
+
+void TObjectReader::ReadBody(host::TPersistent* Object, std::size_t BodyEnd) {
+  {
+    TLimitGuard frame(FLimit, BodyEnd);
+    MergeProperties(Object, static_cast<int64_t>(FPos));
+    if (auto* collection = host::As<host::TCollection>(Object)) {
+      ReadCollection(collection);
+    } else if (auto* node = host::As<TTreeCollection>(Object)) {
+      ReadTreeCollection(node);
+    } else if (auto* strings = host::As<host::TStrings>(Object)) {
+      ReadStrings(strings);
+    }
+  }
+  FPos = BodyEnd;  // bytes that nothing read are dropped
+}
+
+// The sorted merge of the class's stored properties with the stream's records. Past the last
+// record of a body whose records had names, bytes that do not form a whole record (a name, then
+// an end offset beyond it within the frame) are the list body: the merge stops there, leaving
+// the remaining properties as they are, instead of reading values out of the list body.
+void TObjectReader::MergeProperties(host::TPersistent* Object, int64_t BodyStart) {
+  const std::span<const host::PPropInfo> props = FProps.Get(Object);
+  bool oldMethod = false;
+  bool sawName = false;
+  std::string_view name;
+  std::size_t i = 0;
+  while (i < props.size()) {
+    const host::PPropInfo prop = props[i];
+    try {
+      if (!TakesPart(Object, prop)) {
+        ++i;
+        continue;
+      }
+      if (!oldMethod) {
+        const TProbe probe = ProbeName(BodyStart);
+        if (sawName && !probe.WholeRecord) return;
+        name = probe.Name;
+        sawName = sawName || !name.empty();
+      }
+      if (name.empty()) oldMethod = true;
+      const int order = oldMethod ? 0 : host::CompareStr(prop->Name, name);
+      if (order > 0) {
+        SkipProperty(BodyStart);  // a record of a property this class lacks or does not store
+      } else if (order < 0) {
+        ++i;  // the stream lacks this property: it keeps its value
+      } else {
+        ReadProperty(Object, prop, oldMethod);
+        ++i;
+      }
+    } catch (...) {
+      throw ETreeCollectionError(host::SInvalidPropertyValue);
+    }
+  }
+  // Records of properties that sort after the class's last one.
+  try {
+    while (sawName && !oldMethod && ProbeName(BodyStart).WholeRecord) SkipProperty(BodyStart);
+  } catch (...) {
+    throw ETreeCollectionError(host::SInvalidPropertyValue);
+  }
+}
+
+TObjectReader::TProbe TObjectReader::ProbeName(int64_t BodyStart) const {
+  if (FPos >= FLimit || FData[FPos] != vaString) return {};
+  Need(2);
+  const std::size_t n = FData[FPos + 1];
+  const std::size_t after = FPos + 2 + n;
+  if (n > FLimit - FPos - 2) RaiseReadError();
+  TProbe probe{{reinterpret_cast<const char*>(FData + FPos + 2), n}, false};
+  if (n != 0 && FLimit - after >= 4) {
+    const int64_t end = BodyStart + LoadInt32(FData + after);
+    probe.WholeRecord =
+        end >= static_cast<int64_t>(after + 4) && end <= static_cast<int64_t>(FLimit);
+  }
+  return probe;
+}
+
+void TObjectReader::SkipProperty(int64_t BodyStart) {
+  ReadStringView();
+  const int64_t end = BodyStart + ReadInt32();
+  // An end offset that would send the cursor back, or out of the frame, is damage.
+  if (end < static_cast<int64_t>(FPos) || end > static_cast<int64_t>(FLimit)) {
+    throw ETreeCollectionError(host::SInvalidPropertyValue);
+  }
+  FPos = static_cast<std::size_t>(end);
+}
+
+void TObjectReader::ReadProperty(host::TPersistent* Object, host::PPropInfo Prop, bool OldMethod) {
+  if (!Prop->HasWriter()) throw host::EReadError(host::SReadOnlyProperty);
+  if (!OldMethod) {
+    ReadStringView();
+    ReadInt32();  // the end offset serves only the skip step
+  }
+  ReadValue(Object, Prop);
+}
+
+void TObjectReader::ReadValue(host::TPersistent* Object, host::PPropInfo Prop) {
+  const host::TPropAccessor& access = *Prop->Access;
+  const host::PTypeInfo type = Prop->PropType;
+  switch (type->Kind) {
+    case host::tkInteger:
+    case host::tkEnumeration: {
+      const host::TOrdType ord = type->Data->OrdType;
+      const int width = ord <= host::otUByte ? 1 : ord <= host::otUWord ? 2 : 4;
+      Need(static_cast<std::size_t>(width));
+      uint32_t bits = 0;
+      for (int k = width - 1; k >= 0; --k)
+        bits = bits << 8 | FData[FPos + static_cast<std::size_t>(k)];
+      FPos += static_cast<std::size_t>(width);
+      int32_t value = static_cast<int32_t>(bits);
+      if (ord == host::otSByte) value = static_cast<int8_t>(bits);
+      if (ord == host::otSWord) value = static_cast<int16_t>(bits);
+      return access.SetOrd(Object, value);
+    }
+    case host::tkChar:
+      return access.SetOrd(Object, ReadByte());
+    case host::tkFloat: {
+      Need(kExtendedSize);
+      const long double value = DecodeExtended(FData + FPos);
+      FPos += kExtendedSize;
+      return access.SetFloat(Object, value);
+    }
+    case host::tkString:
+    case host::tkLString:
+      return access.SetStr(Object, ReadStringView());
+    case host::tkSet:
+      return ReadSet(Object, Prop);
+    case host::tkClass:
+      return ReadObjectValue(Object, Prop);
+    default:
+      throw host::Exception(host::Format(SUnknownPropertyType, {type->Name}));
+  }
+}
+
+void TObjectReader::ReadSet(host::TPersistent* Object, host::PPropInfo Prop) {
+  const host::PTypeInfo element = Prop->PropType->Data->CompType;
+  uint32_t bits = 0;
+  try {
+    if (ReadByte() != vaSet) RaiseInvalidValue();
+    for (std::string_view member = ReadStringView(); !member.empty(); member = ReadStringView()) {
+      const int32_t ordinal = host::GetEnumValue(element, member);
+      if (ordinal >= 0 && ordinal < 32) bits |= uint32_t{1} << ordinal;  // unknown names drop
+    }
+  } catch (...) {
+    // Drop the member names up to the end mark; a failure there replaces the first.
+    while (!ReadStringView().empty()) {
+    }
+    throw;
+  }
+  Prop->Access->SetOrd(Object, static_cast<int32_t>(bits));
+}
+
+void TObjectReader::ReadObjectValue(host::TPersistent* Object, host::PPropInfo Prop) {
+  Need(1);
+  const uint8_t tag = FData[FPos];
+  if (tag == vaNil) {
+    ++FPos;
+    return Prop->Access->SetObject(Object, nullptr);
+  }
+  if (tag != vaTrue && tag != vaCollection) RaiseInvalidValue();
+  ++FPos;
+  // The value is read into the object the property holds now; the reference stays.
+  host::TObject* held = Prop->Access->GetObject(Object);
+  TNestingGuard nesting(FNesting);
+  if (tag == vaCollection) {
+    auto* collection = host::As<host::TCollection>(held);
+    if (collection == nullptr) RaiseInvalidValue();
+    return ReadCollection(collection);
+  }
+  auto* persistent = host::As<host::TPersistent>(held);
+  if (persistent == nullptr) RaiseInvalidValue();
+  ReadObject(persistent);
+}
+
+// ---------------------------------------------------------------------------------------------
+// List bodies
+
+void TObjectReader::ReadCollection(host::TCollection* Collection) {
+  const int32_t count = ReadInt32();
+  InBatch(Collection, [&] {
+    Collection->Clear();
+    for (int32_t i = 0; i < count; ++i) ReadObject(Collection->Add());
+  });
+}
+
+void TObjectReader::ReadStrings(host::TStrings* Strings) {
+  const int32_t count = ReadInt32();
+  InBatch(Strings, [&] {
+    Strings->Clear();
+    for (int32_t i = 0; i < count; ++i) Strings->Add(ReadStringView());
+  });
+}
+
+void TObjectReader::ReadTreeCollection(TTreeCollection* Node) {
+  ReadChildren(Node);
+}
+
+TTreeCollection* TObjectReader::AddChild(TTreeCollection* Parent, std::string_view ClassName) {
+  // What `Add` does with an empty caption, with the class of the last name remembered.
+  if (ClassName != FLastClassName || FLastClass == nullptr) {
+    const TTreeCollectionClass found(host::GetClass(ClassName));
+    if (!found.CanCreate()) {
+      throw ETreeCollectionError(host::Format(host::SClassNotFound, {ClassName}));
+    }
+    FLastClassName = ClassName;
+    FLastClass = found.Class();
+  }
+  TTreeCollection* child = TTreeCollectionClass(FLastClass).Create(Parent);
+  if (Assigned(Parent->GetOnChange())) child->SetonChange(Parent->GetOnChange());
+  return child;
+}
+
+// Reads the tree list body of `Node` and the subtrees of its children in pre-order. Each node
+// whose list body is being read has a frame on the stack and an open batch; its children's
+// records are read in the frame's bounds, and a failure closes every open batch, innermost
+// first.
+void TObjectReader::ReadChildren(TTreeCollection* Node) {
+  std::vector<TFrame> stack;
+  const auto open = [&](TTreeCollection* N, std::size_t End) {
+    const int32_t count = ReadInt32();
+    N->BeginUpdate();
+    stack.push_back({N, count, End});
+    if (count > 0) N->Clear();
+  };
+  const std::size_t savedLimit = FLimit;
+  try {
+    open(Node, FLimit);
+    while (!stack.empty()) {
+      TFrame& top = stack.back();
+      FLimit = top.End;
+      if (top.Remaining <= 0) {
+        // Whatever a child's body held after its own children is dropped; the body of the
+        // node the walk began with is its caller's to finish.
+        if (stack.size() > 1) FPos = top.End;
+        TTreeCollection* done = top.Node;
+        stack.pop_back();
+        done->EndUpdate();
+        continue;
+      }
+      --top.Remaining;
+      const std::string_view name = ReadStringView().substr(0, 255);
+      TTreeCollection* child = AddChild(top.Node, name);
+      const int32_t length = ReadInt32();
+      if (length <= 0) continue;
+      const std::size_t end = EnterFrame(length);
+      FLimit = end;
+      MergeProperties(child, static_cast<int64_t>(FPos));
+      open(child, end);
+    }
+  } catch (...) {
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+      try {
+        it->Node->EndUpdate();
+      } catch (...) {
+      }
+    }
+    FLimit = savedLimit;
+    throw;
+  }
+  FLimit = savedLimit;
+}
+
+}  // namespace Treecoll::detail

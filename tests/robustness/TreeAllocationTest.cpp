@@ -1,0 +1,103 @@
+//===- robustness/TreeAllocationTest.cpp - Building and reshaping trees when memory runs out -===//
+//
+// Every allocation of adding, inserting, counting up and sorting fails once in turn. Each run
+// must end with an exception, leave a consistent tree whose batches are all closed, and leak
+// nothing: the heap the thread holds after the tree is gone is what it held before.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <new>
+#include <string>
+
+#include "Treecoll.h"
+#include "host/classes/ClassRegistry.h"
+#include "support/FailingAllocator.h"
+
+namespace {
+
+using Treecoll::TTreeCollection;
+
+/// Each child names its parent and its index, and no batch is open.
+void expectConsistent(TTreeCollection* Root) {
+  for (TTreeCollection* n = Root; n != nullptr; n = n->GetNext()) {
+    EXPECT_EQ(n->GetUpdateCount(), 0);
+    for (int32_t i = 0; i < n->GetCount(); ++i) {
+      EXPECT_EQ(n->GetItem(i)->GetCollection(), n);
+      EXPECT_EQ(n->GetItem(i)->GetIndex(), i);
+    }
+  }
+}
+
+void reshape(TTreeCollection* Root) {
+  TTreeCollection* a = Root->Add("a");
+  for (int i = 0; i < 40; ++i) a->Add(std::to_string(40 - i));
+  a->Insert(3);
+  a->GetItem(5)->SetCount(30);
+  Root->BeginUpdateMinCapacity(100);
+  try {
+    Root->SetCount(20);
+  } catch (...) {
+    Root->EndUpdate();
+    throw;
+  }
+  Root->EndUpdate();
+  Root->AlphaSort(true);
+  a->GetItem(2)->SetTreeCollection(Root->GetItem(7));  // a new child list: growth
+  (void)a->GetItemOnPath(a->GetPath() + ".17");
+  (void)Root->GetItem(7)->GetItem(0)->GetIndexPath();
+}
+
+TEST(TreeAllocation, EveryFailedAllocationRaisesAndLeavesAConsistentTree) {
+  host::RegisterClass(TTreeCollection::StaticClass());
+  {
+    TTreeCollection warmUp(nullptr);  // first-use caches are not leaks
+    reshape(&warmUp);
+  }
+  int failures = 0;
+  for (uint64_t k = 0;; ++k) {
+    quorvel_test::HeapPeak heap;
+    const int64_t before = quorvel_test::allocation_detail::state.liveBytes;
+    bool fired = false;
+    bool raised = false;
+    {
+      auto root = std::make_unique<TTreeCollection>(nullptr);
+      try {
+        quorvel_test::FailAllocationAt fail(k);
+        reshape(root.get());
+        fired = fail.Fired();
+      } catch (const std::bad_alloc&) {
+        fired = raised = true;
+      } catch (const host::Exception&) {
+        fired = raised = true;
+      }
+      expectConsistent(root.get());
+    }
+    EXPECT_EQ(quorvel_test::allocation_detail::state.liveBytes, before) << "allocation " << k;
+    if (!fired) break;
+    EXPECT_TRUE(raised) << "allocation " << k << " failed, yet the operations reported success";
+    ++failures;
+  }
+  EXPECT_GT(failures, 50);
+}
+
+// Re-parenting onto a node whose child list is full needs a larger list. When that growth
+// fails, the node must stay where it was: detaching it first and then failing to insert it
+// leaves a subtree that no tree owns (lost from the tree, and leaked).
+TEST(TreeAllocation, FailedReparentingKeepsTheNodeInItsOldParent) {
+  host::RegisterClass(TTreeCollection::StaticClass());
+  TTreeCollection oldParent(nullptr);
+  TTreeCollection newParent(nullptr);
+  TTreeCollection* node = oldParent.Add("moving");
+  node->Add("its child");
+  for (int i = 0; i < 16; ++i) newParent.Add();  // the first 16 slots are full
+  {
+    quorvel_test::FailAllocationAt fail(0);
+    EXPECT_ANY_THROW(node->SetTreeCollection(&newParent));
+    EXPECT_TRUE(fail.Fired());
+  }
+  EXPECT_EQ(node->GetCollection(), &oldParent);
+  EXPECT_EQ(oldParent.GetItem(0), node);
+  EXPECT_EQ(newParent.GetCount(), 16);
+}
+
+}  // namespace
