@@ -7,6 +7,8 @@
 #pragma once
 
 #include <functional>
+#include <iosfwd>
+#include <string_view>
 
 #include "tools/treecoll/Tool.h"
 
@@ -22,6 +24,11 @@ using TCommandRun = std::function<int(TToolIO&)>;
 /// Declares one command's options and help on its subcommand and returns its run step.
 using TDeclareCommand = TCommandRun (*)(CLI::App& Command);
 
+/// The listing (dump) and the outline (show) of one tree stream; `TWalkError` at damage.
+void dumpTreeStream(std::string_view Stream, std::ostream& Out);
+void showTreeStream(std::string_view Stream, std::ostream& Out);
+
+TCommandRun declareDemo(CLI::App& Command);
 TCommandRun declareDump(CLI::App& Command);
 TCommandRun declareShow(CLI::App& Command);
 TCommandRun declareConvert(CLI::App& Command);
@@ -33,10 +40,14 @@ struct TCommand {
 };
 
 inline constexpr TCommand kCommands[] = {
+    {"demo", "Save the example tree R{A{D}, B} as a tree file, load it back and print both",
+     declareDemo},
     {"dump", "List every frame, record, value, count and class name of a tree stream or file",
      declareDump},
     {"show", "Print the tree as an indented outline, one node a line", declareShow},
-    {"convert", "Convert between a raw tree stream and a tree file", declareConvert},
+    {"convert",
+     "Convert between a raw tree stream and a tree file, or a form file's binary and text",
+     declareConvert},
 };
 
 }  // namespace treecoll
