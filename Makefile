@@ -16,7 +16,7 @@ deps:
 demo: deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
-	./build/release/examples/tree_demo
+	./build/release/tools/treecoll/treecoll demo
 
 test: deps test-debug test-asan test-tsan test-fuzz
 

@@ -111,6 +111,32 @@ TEST_F(TreecollTool, ShowPrintsTheOutline) {
   EXPECT_EQ(fromInput.Out, outline);
 }
 
+// What make demo runs: the file it leaves is the worked example's 199 bytes as a tree file.
+TEST_F(TreecollTool, DemoSavesTheWorkedExampleAndPrintsWhatItLoaded) {
+  const fs::path previous = fs::current_path();
+  fs::current_path(Dir);  // the default file goes to the working folder
+  const TRun r = runTool({"demo"});
+  fs::current_path(previous);
+  const std::string tree = readFile(fixturePath("sample.tree"));
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Err, "");
+  EXPECT_EQ(readFile(path("sample.tree")), tree);
+  EXPECT_EQ(r.Out,
+            "Saved the tree R{A{D}, B} of TSampleNode nodes to sample.tree (416 bytes) and loaded "
+            "it into a new root:\n"
+            "R (Weight 1)\n"
+            "  A (Weight 2)\n"
+            "    D (Weight 4)\n"
+            "  B (Weight 3)\n"
+            "\nThe tree file:\n" +
+                tree);
+
+  const TRun toOutput = runTool({"demo", "-"});
+  EXPECT_EQ(toOutput.Status, 0);
+  EXPECT_EQ(toOutput.Out.substr(toOutput.Out.size() - tree.size()), tree);
+  EXPECT_EQ(runTool({"demo", path("no/such/dir/sample.tree")}).Status, 1);
+}
+
 TEST_F(TreecollTool, ConvertCarriesTheBytesBothWays) {
   const std::string stream = readFile(fixturePath("sample.stream"));
   const std::string tree = readFile(fixturePath("sample.tree"));
@@ -179,7 +205,7 @@ TEST_F(TreecollTool, BadInputAndBadUsageHaveTheirStatuses) {
   }
   EXPECT_EQ(readFile(path("old.tree")), "previous");  // a failed convert leaves OUT alone
 
-  for (const char* command : {"dump", "show", "convert"}) {
+  for (const char* command : {"demo", "dump", "show", "convert"}) {
     const TRun help = runTool({command, "--help"});
     EXPECT_EQ(help.Status, 0);
     EXPECT_NE(help.Out.find("Usage: treecoll " + std::string(command)), std::string::npos);

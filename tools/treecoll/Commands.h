@@ -28,6 +28,7 @@ using TDeclareCommand = TCommandRun (*)(CLI::App& Command);
 void dumpTreeStream(std::string_view Stream, std::ostream& Out);
 void showTreeStream(std::string_view Stream, std::ostream& Out);
 
+TCommandRun declareDemo(CLI::App& Command);
 TCommandRun declareDump(CLI::App& Command);
 TCommandRun declareShow(CLI::App& Command);
 TCommandRun declareConvert(CLI::App& Command);
@@ -39,6 +40,8 @@ struct TCommand {
 };
 
 inline constexpr TCommand kCommands[] = {
+    {"demo", "Save the example tree R{A{D}, B} as a tree file, load it back and print both",
+     declareDemo},
     {"dump", "List every frame, record, value, count and class name of a tree stream or file",
      declareDump},
     {"show", "Print the tree as an indented outline, one node a line", declareShow},

@@ -1,9 +1,27 @@
 //===- tools/treecoll/Main.cpp - Entry point of the treecoll tool ---===//
 #include <iostream>
 
+#include "host/Application.h"
 #include "tools/treecoll/Tool.h"
 
+namespace {
+
+// The library greets its last unload with a notice box, which without a GUI would go to
+// standard error after every run; a command-line tool keeps standard error for its own one
+// line.
+class TNoMessageBoxes final : public host::TMessageBoxBackend {
+ public:
+  int32_t MessageBox(const std::string&, const std::string&, int32_t) override {
+    return host::IDOK;
+  }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // Never destroyed: the notice comes while the process's static objects are destroyed.
+  static auto* const noMessageBoxes = new TNoMessageBoxes;
+  host::Application()->SetMessageBoxBackend(noMessageBoxes);
   std::ios::sync_with_stdio(false);
   treecoll::TToolIO io{std::cin, std::cout, std::cerr};
   const int status = treecoll::runTreecoll(argc, argv, io);

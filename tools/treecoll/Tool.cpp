@@ -87,6 +87,10 @@ int runTreecoll(int Argc, const char* const* Argv, TToolIO& IO) {
       IO.Out.flush();
       IO.Err << "treecoll: " << e.File() << ": " << e.what() << "\n";
       return kExitBadInput;
+    } catch (const std::exception& e) {  // out of memory, say: still one line, no crash
+      IO.Out.flush();
+      IO.Err << "treecoll: " << e.what() << "\n";
+      return kExitBadInput;
     }
   }
   return kExitBadUsage;

@@ -1,0 +1,87 @@
+//===- tools/treecoll/DemoCommand.cpp - treecoll demo: the worked example, saved and loaded ---===//
+//
+// Builds the tree R{A{D}, B} of `TSampleNode` nodes, saves it as a tree file, loads the file
+// into a new root and prints that root's outline and the file's text.
+#include <CLI/CLI.hpp>
+
+#include <memory>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+#include "Treecoll.h"
+#include "examples/SampleNode.h"
+#include "tools/treecoll/Commands.h"
+
+namespace treecoll {
+
+namespace {
+
+TSampleNode* addSample(Treecoll::TTreeCollection* Parent, const char* Caption, int32_t Weight) {
+  auto* node = new TSampleNode(Parent);  // owned by Parent
+  node->SetCaption(Caption);
+  node->SetWeight(Weight);
+  return node;
+}
+
+void buildSample(TSampleNode& Root) {
+  Root.SetCaption("R");
+  Root.SetWeight(1);
+  addSample(addSample(&Root, "A", 2), "D", 4);
+  addSample(&Root, "B", 3);
+}
+
+// One line per node, "Caption (Weight w)", indented by depth; in tree order, without recursion.
+void printOutline(Treecoll::TTreeCollection& Root, std::ostream& Out) {
+  std::vector<std::pair<Treecoll::TTreeCollection*, size_t>> pending{{&Root, 0}};
+  while (!pending.empty()) {
+    auto [node, depth] = pending.back();
+    pending.pop_back();
+    Out << std::string(2 * depth, ' ') << node->GetCaption();
+    if (auto* sample = host::As<TSampleNode>(node))
+      Out << " (Weight " << sample->GetWeight() << ")";
+    Out << '\n';
+    for (int32_t i = node->GetCount(); i-- > 0;) pending.emplace_back(node->GetItem(i), depth + 1);
+  }
+}
+
+}  // namespace
+
+TCommandRun declareDemo(CLI::App& Command) {
+  auto file = std::make_shared<std::string>("sample.tree");
+  Command.add_option("FILE", *file, "The tree file to write, replaced; - for standard output")
+      ->capture_default_str();
+  Command.footer(
+      "Builds the tree R{A{D}, B} of TSampleNode nodes, saves it as a tree file, loads the file\n"
+      "into a new root, and prints the outline of what was loaded and the file's text.");
+  return [file](TToolIO& IO) {
+    host::RegisterClass(TSampleNode::StaticClass());
+    TSampleNode tree(nullptr);
+    buildSample(tree);
+    TSampleNode loaded(nullptr);
+    std::string text;
+    try {
+      if (*file == "-") {
+        host::TMemoryStream stream;
+        Treecoll::SaveTreeCollectionToStream(&tree, &stream);
+        text.assign(reinterpret_cast<const char*>(stream.Memory()), stream.GetSize());
+        stream.SetPosition(0);
+        Treecoll::LoadTreeCollectionFromStream(&loaded, &stream);
+      } else {
+        Treecoll::SaveTreeCollectionToFile(&tree, *file);
+        Treecoll::LoadTreeCollectionFromFile(&loaded, *file);
+        text = readInput(*file, IO);
+      }
+    } catch (const host::Exception& e) {
+      throw TToolError(*file, e.what());
+    }
+    IO.Out << "Saved the tree R{A{D}, B} of TSampleNode nodes to "
+           << (*file == "-" ? std::string("a stream") : *file) << " (" << text.size()
+           << " bytes) and loaded it into a new root:\n";
+    printOutline(loaded, IO.Out);
+    IO.Out << "\nThe tree file:\n" << text;
+    return kExitSuccess;
+  };
+}
+
+}  // namespace treecoll
