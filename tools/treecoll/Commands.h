@@ -26,6 +26,7 @@ TCommandRun declareDemo(CLI::App& Command);
 TCommandRun declareDump(CLI::App& Command);
 TCommandRun declareShow(CLI::App& Command);
 TCommandRun declareConvert(CLI::App& Command);
+TCommandRun declareEdit(CLI::App& Command);
 
 struct TCommand {
   const char* Name;
@@ -40,6 +41,8 @@ inline constexpr TCommand kCommands[] = {
      declareDump},
     {"show", "Print the tree as an indented outline, one node a line", declareShow},
     {"convert", "Convert between a raw tree stream and a tree file", declareConvert},
+    {"edit", "Edit a tree file in the tree editor window, or draw the window into a PNG file",
+     declareEdit},
 };
 
 }  // namespace treecoll
