@@ -222,6 +222,8 @@ class TReader : public TFiler {
   std::vector<std::string> ReadSet();
   /// vaBinary: the bytes.
   std::vector<uint8_t> ReadBinary();
+  /// Takes the next value whatever it holds, lists and collections included.
+  void SkipValue();
 
   /// Raises EReadError (SNestingTooDeep) when one more level would pass `MaxFilerNesting`.
   void EnterNesting();
@@ -273,6 +275,8 @@ class TReader : public TFiler {
  protected:
   /// Reads `Count` bytes arriving in pieces, so that a false count costs no memory.
   std::string ReadBytes(int64_t Count);
+  /// Steps over `Count` bytes.
+  void Skip(int64_t Count);
   int32_t ReadLength();
   /// The count and code units of a vaWString whose tag was taken.
   std::u16string ReadUtf16();

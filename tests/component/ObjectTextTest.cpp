@@ -107,6 +107,16 @@ TEST(ObjectText, StringsAreQuotedAndSplitAsTheHostWritesThem) {
   }
 }
 
+TEST(ObjectText, WideStringsKeepTheirFormThroughTheText) {
+  // A code above 127 marks a wide string, also when only a later part needs the wide form.
+  for (const char* value : {"#141'x' +\r\n    #411", "'w'#9786", "#233"}) {
+    SCOPED_TRACE(value);
+    const std::string image = ToBinary(std::string("object A\r\n  S = ") + value + "\r\nend\r\n");
+    EXPECT_EQ(image[9], '\x12') << "vaWString";
+    EXPECT_EQ(ToBinary(ToText(image)), image);
+  }
+}
+
 TEST(ObjectText, FloatsUseTheFewestDigitsThatGiveTheValueBack) {
   const struct {
     long double Value;
