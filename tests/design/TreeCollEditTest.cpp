@@ -282,6 +282,10 @@ TEST_P(EditorWindow, TheWindowIsLaidOutAsDesigned) {
   const int32_t width = s(450), height = s(313);
   EXPECT_EQ(w.ClientWidth(), width);
   EXPECT_EQ(w.ClientHeight(), height);
+  if (auto shown = User().Shown(w)) {
+    EXPECT_EQ(shown->Width, width);
+    EXPECT_EQ(shown->Height, height);
+  }
   EXPECT_EQ(w.BorderStyle(), TFormBorderStyle::bsToolWindow);
   EXPECT_EQ(w.FormStyle(), TFormStyle::fsStayOnTop);
   EXPECT_EQ(w.Position(), TPosition::poScreenCenter);
