@@ -9,10 +9,10 @@
 #include <benchmark/benchmark.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <cereal/archives/binary.hpp>
 #include <cereal/types/string.hpp>
 #include <cereal/types/vector.hpp>
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -50,7 +50,8 @@ int64_t Build(Shape S, TSampleNode& Root, PlainNode& Plain) {
   Root.SetCaption("root");
   Plain.caption = "root";
   auto add = [&](TTreeCollection* parent, PlainNode& plainParent, int32_t i) {
-    auto* node = static_cast<TSampleNode*>(Treecoll::TTreeCollectionClass(TSampleNode::StaticClass()).Create(parent));
+    auto* node = static_cast<TSampleNode*>(
+        Treecoll::TTreeCollectionClass(TSampleNode::StaticClass()).Create(parent));
     node->SetCaption("node " + std::to_string(i % 1000));
     node->SetWeight(i);
     plainParent.children.push_back(PlainNode{node->GetCaption(), i, {}});

@@ -107,4 +107,10 @@ int CompareStr(std::string_view S1, std::string_view S2) noexcept {
   return S1.size() < S2.size() ? -1 : 1;
 }
 
+bool SameText(std::string_view S1, std::string_view S2) noexcept {
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  return S1.size() == S2.size() && std::equal(S1.begin(), S1.end(), S2.begin(),
+                                              [&](char a, char b) { return upper(a) == upper(b); });
+}
+
 }  // namespace host

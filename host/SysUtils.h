@@ -41,4 +41,7 @@ std::string IntToStr(int64_t Value);
 /// locale; a shorter prefix sorts first. Negative, zero or positive like `memcmp`.
 int CompareStr(std::string_view S1, std::string_view S2) noexcept;
 
+/// True when the strings are equal but for the letter case of A to Z (no locale).
+bool SameText(std::string_view S1, std::string_view S2) noexcept;
+
 }  // namespace host

@@ -161,7 +161,8 @@ class TObjectReader {
   /// record's header and within the frame (else `ETreeCollectionError`).
   void SkipProperty(int64_t BodyStart);
 
-  std::string ReadString();
+  /// A string value as a view of the bytes (valid as long as they are).
+  std::string_view ReadStringView();
   int32_t ReadInt32();
   uint8_t ReadByte();
 

@@ -74,7 +74,7 @@ int32_t TObjectReader::ReadInt32() {
   return value;
 }
 
-std::string TObjectReader::ReadString() {
+std::string_view TObjectReader::ReadStringView() {
   std::size_t n = 0;
   switch (ReadByte()) {
     case vaNull:
@@ -91,8 +91,8 @@ std::string TObjectReader::ReadString() {
     default:
       RaiseInvalidValue();
   }
-  Need(n);  // before anything is allocated for it
-  std::string s(reinterpret_cast<const char*>(FData + FPos), n);
+  Need(n);
+  const std::string_view s(reinterpret_cast<const char*>(FData + FPos), n);
   FPos += n;
   return s;
 }
@@ -187,7 +187,7 @@ TObjectReader::TProbe TObjectReader::ProbeName(int64_t BodyStart) const {
 }
 
 void TObjectReader::SkipProperty(int64_t BodyStart) {
-  ReadString();
+  ReadStringView();
   const int64_t end = BodyStart + ReadInt32();
   // An end offset that would send the cursor back, or out of the frame, is damage.
   if (end < static_cast<int64_t>(FPos) || end > static_cast<int64_t>(FLimit)) {
@@ -199,7 +199,7 @@ void TObjectReader::SkipProperty(int64_t BodyStart) {
 void TObjectReader::ReadProperty(host::TPersistent* Object, host::PPropInfo Prop, bool OldMethod) {
   if (!Prop->HasWriter()) throw host::EReadError(host::SReadOnlyProperty);
   if (!OldMethod) {
-    ReadString();
+    ReadStringView();
     ReadInt32();  // the end offset serves only the skip step
   }
   ReadValue(Object, Prop);
@@ -233,7 +233,7 @@ void TObjectReader::ReadValue(host::TPersistent* Object, host::PPropInfo Prop) {
     }
     case host::tkString:
     case host::tkLString:
-      return access.SetStr(Object, ReadString());
+      return access.SetStr(Object, ReadStringView());
     case host::tkSet:
       return ReadSet(Object, Prop);
     case host::tkClass:
@@ -248,13 +248,13 @@ void TObjectReader::ReadSet(host::TPersistent* Object, host::PPropInfo Prop) {
   uint32_t bits = 0;
   try {
     if (ReadByte() != vaSet) RaiseInvalidValue();
-    for (std::string member = ReadString(); !member.empty(); member = ReadString()) {
+    for (std::string_view member = ReadStringView(); !member.empty(); member = ReadStringView()) {
       const int32_t ordinal = host::GetEnumValue(element, member);
       if (ordinal >= 0 && ordinal < 32) bits |= uint32_t{1} << ordinal;  // unknown names drop
     }
   } catch (...) {
     // Drop the member names up to the end mark; a failure there replaces the first.
-    while (!ReadString().empty()) {
+    while (!ReadStringView().empty()) {
     }
     throw;
   }
@@ -298,7 +298,7 @@ void TObjectReader::ReadStrings(host::TStrings* Strings) {
   const int32_t count = ReadInt32();
   InBatch(Strings, [&] {
     Strings->Clear();
-    for (int32_t i = 0; i < count; ++i) Strings->Add(ReadString());
+    for (int32_t i = 0; i < count; ++i) Strings->Add(ReadStringView());
   });
 }
 
@@ -349,8 +349,7 @@ void TObjectReader::ReadChildren(TTreeCollection* Node) {
         continue;
       }
       --top.Remaining;
-      std::string name = ReadString();
-      if (name.size() > 255) name.resize(255);
+      const std::string_view name = ReadStringView().substr(0, 255);
       TTreeCollection* child = AddChild(top.Node, name);
       const int32_t length = ReadInt32();
       if (length <= 0) continue;

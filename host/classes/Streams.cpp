@@ -95,7 +95,8 @@ void AdviseHugePages(uint8_t* Memory, int64_t Capacity) {
   if (Capacity < kLarge) return;
   const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
   const auto begin = (reinterpret_cast<uintptr_t>(Memory) + page - 1) & ~(page - 1);
-  const auto end = (reinterpret_cast<uintptr_t>(Memory) + static_cast<uintptr_t>(Capacity)) & ~(page - 1);
+  const auto end =
+      (reinterpret_cast<uintptr_t>(Memory) + static_cast<uintptr_t>(Capacity)) & ~(page - 1);
   if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 #else
   (void)Memory;

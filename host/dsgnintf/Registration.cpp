@@ -1,8 +1,8 @@
 //===- host/dsgnintf/Registration.cpp - Property editor registry and component palette -===//
 #include <algorithm>
-#include <cctype>
 
 #include "host/DsgnIntf.h"
+#include "host/SysUtils.h"
 
 namespace host {
 namespace {
@@ -24,13 +24,6 @@ std::vector<TEditorEntry>& Editors() {
 std::vector<TPalettePage>& Palette() {
   static auto* palette = new std::vector<TPalettePage>;
   return *palette;
-}
-
-bool SameText(std::string_view A, std::string_view B) noexcept {
-  return std::equal(A.begin(), A.end(), B.begin(), B.end(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) ==
-           std::tolower(static_cast<unsigned char>(b));
-  });
 }
 
 TClass ClassOfType(PTypeInfo Type) {

@@ -43,7 +43,8 @@ class TSilentTreeView : public TSilent<TWSTreeView> {
 class TSilentListBox : public TSilent<TWSListBox> {
  public:
   void ClearItems() override {}
-  void AddItem(const std::string&) override {}
+  void InsertItem(int32_t, const std::string&) override {}
+  void DeleteItem(int32_t) override {}
   void SetItemIndex(int32_t) override {}
   void SetItemHeight(int32_t) override {}
 };
@@ -121,7 +122,7 @@ bool Select(TTreeView& View, TTreeNode* Node) {
 
 bool Select(TListBox& List, int32_t Index) {
   if (!List.CanReceiveInput()) return false;
-  if (Index >= 0 && Index < List.Items().Count()) UserAction([&] { List.SetItemIndex(Index); });
+  if (Index >= 0 && Index < List.Items().GetCount()) UserAction([&] { List.SetItemIndex(Index); });
   return true;
 }
 

@@ -6,21 +6,47 @@
 
 namespace host {
 
-int32_t TListBoxStrings::Add(const std::string& S) {
-  FItems.push_back(S);
-  FList.ListHandle().AddItem(S);
-  return Count() - 1;
+const TListBoxStrings::TEntry& TListBoxStrings::At(int32_t Index) const {
+  if (Index < 0 || Index >= GetCount()) throw EStringListError(Format(SListIndexError, {Index}));
+  return FItems[static_cast<size_t>(Index)];
+}
+
+std::string TListBoxStrings::Get(int32_t Index) const {
+  return At(Index).Text;
+}
+
+TObject* TListBoxStrings::GetObject(int32_t Index) const {
+  return At(Index).Object;
+}
+
+void TListBoxStrings::PutObject(int32_t Index, TObject* AObject) {
+  At(Index);
+  FItems[static_cast<size_t>(Index)].Object = AObject;
+}
+
+void TListBoxStrings::Insert(int32_t Index, std::string_view S) {
+  if (Index < 0 || Index > GetCount()) throw EStringListError(Format(SListIndexError, {Index}));
+  FItems.insert(FItems.begin() + Index, TEntry{std::string(S), nullptr});
+  FList.ListHandle().InsertItem(Index, FItems[static_cast<size_t>(Index)].Text);
+  if (FList.FItemIndex >= Index) FList.SetItemIndex(FList.FItemIndex + 1);
+}
+
+void TListBoxStrings::Delete(int32_t Index) {
+  At(Index);
+  FItems.erase(FItems.begin() + Index);
+  FList.ListHandle().DeleteItem(Index);
+  if (FList.FItemIndex == Index) {
+    FList.FItemIndex = -1;
+    FList.ListHandle().SetItemIndex(-1);
+  } else if (FList.FItemIndex > Index) {
+    FList.SetItemIndex(FList.FItemIndex - 1);
+  }
 }
 
 void TListBoxStrings::Clear() {
   FItems.clear();
   FList.ListHandle().ClearItems();
   FList.FItemIndex = -1;
-}
-
-const std::string& TListBoxStrings::Strings(int32_t Index) const {
-  if (Index < 0 || Index >= Count()) throw EStringListError(Format(SListIndexError, {Index}));
-  return FItems[static_cast<size_t>(Index)];
 }
 
 TListBox::TListBox(TComponent* AOwner) : TWinControl(AOwner) {
@@ -35,7 +61,7 @@ TWSListBox& TListBox::ListHandle() const noexcept {
 }
 
 void TListBox::SetItemIndex(int32_t Value) {
-  if (Value < 0 || Value >= FItems.Count()) Value = -1;
+  if (Value < 0 || Value >= FItems.GetCount()) Value = -1;
   if (Value == FItemIndex) return;
   FItemIndex = Value;
   ListHandle().SetItemIndex(Value);

@@ -8,34 +8,40 @@
 #include <string>
 #include <vector>
 
+#include "host/classes/Strings.h"
 #include "host/forms/Controls.h"
 
 namespace host {
 
 class TListBox;
 
-/// Raised for a bad index into a list box's entries.
-QUORVEL_EXCEPTION(EStringListError, Exception);
+/// The entries of one list box, each with an attached object that the list does not own. A
+/// bad index raises `EStringListError` (SListIndexError). Inserting or deleting an entry
+/// before the selected one moves the selection with it; deleting the selected one, or
+/// `Clear`, leaves none selected.
+class TListBoxStrings : public TStrings {
+  QUORVEL_CLASS(TListBoxStrings, TStrings)
 
-/// The entries of one list box.
-class TListBoxStrings {
  public:
   explicit TListBoxStrings(TListBox& List) : FList(List) {}
-  TListBoxStrings(const TListBoxStrings&) = delete;
-  TListBoxStrings& operator=(const TListBoxStrings&) = delete;
 
-  /// Appends `S` and returns its index.
-  int32_t Add(const std::string& S);
-  /// Removes every entry; the selection becomes -1.
-  void Clear();
-  int32_t Count() const noexcept { return static_cast<int32_t>(FItems.size()); }
-  /// The entry at `Index`; raises `EStringListError` (SListIndexError) outside the range.
-  const std::string& Strings(int32_t Index) const;
-  const std::string& operator[](int32_t Index) const { return Strings(Index); }
+  int32_t GetCount() const override { return static_cast<int32_t>(FItems.size()); }
+  std::string Get(int32_t Index) const override;
+  TObject* GetObject(int32_t Index) const override;
+  void PutObject(int32_t Index, TObject* AObject) override;
+  void Insert(int32_t Index, std::string_view S) override;
+  void Delete(int32_t Index) override;
+  void Clear() override;
 
  private:
+  struct TEntry {
+    std::string Text;
+    TObject* Object = nullptr;
+  };
+  const TEntry& At(int32_t Index) const;
+
   TListBox& FList;
-  std::vector<std::string> FItems;
+  std::vector<TEntry> FItems;
 };
 
 class TListBox : public TWinControl {

@@ -93,7 +93,9 @@ class TWSTreeView : public TWSControl {
 class TWSListBox : public TWSControl {
  public:
   virtual void ClearItems() = 0;
-  virtual void AddItem(const std::string& Text) = 0;
+  /// Shows a new entry at `Index` (0 to the count).
+  virtual void InsertItem(int32_t Index, const std::string& Text) = 0;
+  virtual void DeleteItem(int32_t Index) = 0;
   /// Shows entry `Index` (-1: none) as selected, without reporting it back.
   virtual void SetItemIndex(int32_t Index) = 0;
   virtual void SetItemHeight(int32_t Height) = 0;

@@ -107,6 +107,16 @@ TEST(ObjectText, StringsAreQuotedAndSplitAsTheHostWritesThem) {
   }
 }
 
+TEST(ObjectText, WideStringsKeepTheirFormThroughTheText) {
+  // A code above 127 marks a wide string, also when only a later part needs the wide form.
+  for (const char* value : {"#141'x' +\r\n    #411", "'w'#9786", "#233"}) {
+    SCOPED_TRACE(value);
+    const std::string image = ToBinary(std::string("object A\r\n  S = ") + value + "\r\nend\r\n");
+    EXPECT_EQ(image[9], '\x12') << "vaWString";
+    EXPECT_EQ(ToBinary(ToText(image)), image);
+  }
+}
+
 TEST(ObjectText, FloatsUseTheFewestDigitsThatGiveTheValueBack) {
   const struct {
     long double Value;
@@ -215,6 +225,8 @@ TEST(ObjectText, MalformedTextRaisesTheParserErrorWithItsLine) {
        "String expected on line 2"},
       {"integer out of range", "object A: T\n  I = 99999999999999999999\nend\n",
        "Number expected on line 2"},
+      {"an end too many", "object A: T\nend\nend\n", "End of text expected on line 3"},
+      {"a second object", "object A: T\nend\nobject B: T\nend\n", "End of text expected on line 3"},
       {"lists nested too deeply", "object A: T\n  L = " + std::string(300, '('),
        Format(SParseError, {Format(SNestingTooDeep, {MaxFilerNesting}), 2})},
   };

@@ -24,6 +24,11 @@ inline std::string Fixture(const std::string& Name) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+inline std::string ReadWholeFile(const std::string& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
 inline std::string Contents(host::TMemoryStream& Stream) {
   return {reinterpret_cast<const char*>(Stream.Memory()), static_cast<size_t>(Stream.GetSize())};
 }

@@ -247,4 +247,44 @@ TEST(ValueStream, WriterRefusesWhatTheFormatCannotHold) {
   EXPECT_THROW(writer.WriteBinary("", -1), EWriteError);
 }
 
+TEST(ValueStream, SkipValueStepsOverEveryValueFormLeavingTheNextInPlace) {
+  const std::string image = component_test::Fixture("all_values.bin");
+  TMemoryStream stream;
+  Fill(stream, image);
+  TReader reader(&stream, 16);
+  reader.ReadSignature();
+  EXPECT_EQ(reader.ReadStr(), "TForm1");
+  EXPECT_EQ(reader.ReadStr(), "Form1");
+  int properties = 0;
+  while (!reader.EndOfList()) {
+    reader.ReadStr();
+    reader.SkipValue();
+    ++properties;
+  }
+  reader.ReadListEnd();
+  EXPECT_EQ(properties, 26);
+  TFilerFlags flags = 0;
+  int32_t position = 0;
+  reader.ReadPrefix(flags, position);
+  EXPECT_EQ(position, 2);
+  EXPECT_EQ(reader.ReadStr(), "TComponent");
+  // Every cut through the properties fails cleanly.
+  for (size_t length = 19; length < 0x1E8; ++length) {
+    TMemoryStream cut;
+    Fill(cut, image.substr(0, length));
+    TReader r(&cut, 16);
+    r.ReadSignature();
+    r.ReadStr();
+    r.ReadStr();
+    EXPECT_THROW(
+        {
+          while (true) {
+            r.ReadStr();
+            r.SkipValue();
+          }
+        },
+        EReadError);
+  }
+}
+
 }  // namespace

@@ -199,8 +199,17 @@ TEST_P(Forms, ListBoxSelectionAndDoubleClicks) {
   User().DoubleClick(*f.List, 1);
   User().DoubleClick(*f.List, -1);  // below the entries: still reported, selection kept
   EXPECT_EQ(Events.DblClickIndexes, (std::vector<int32_t>{1, 1}));
-  EXPECT_EQ(f.List->Items()[1], "B");
-  EXPECT_THROW_MSG(f.List->Items()[3], EStringListError, "List index out of bounds (3)");
+  EXPECT_EQ(f.List->Items().Get(1), "B");
+  EXPECT_THROW_MSG(f.List->Items().Get(3), EStringListError, "List index out of bounds (3)");
+
+  f.List->Items().Insert(0, "Z");  // the selection moves with its entry
+  EXPECT_EQ(f.List->ItemIndex(), 2);
+  f.List->Items().Delete(0);
+  EXPECT_EQ(f.List->ItemIndex(), 1);
+  f.List->Items().Delete(1);  // the selected entry goes: nothing is selected
+  EXPECT_EQ(f.List->ItemIndex(), -1);
+  EXPECT_EQ(f.List->Items().Text(), "A\r\nC\r\n");
+  f.List->SetItemIndex(1);
   f.List->Items().Clear();
   EXPECT_EQ(f.List->ItemIndex(), -1);
 }

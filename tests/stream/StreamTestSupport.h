@@ -57,7 +57,7 @@ inline void Fill(host::TMemoryStream& Stream, const Bytes& Data) {
 /// The bytes of a short string value (tag 6) for `S`.
 inline Bytes Str(const std::string& S) {
   Bytes out{6, static_cast<uint8_t>(S.size())};
-  out.insert(out.end(), S.begin(), S.end());
+  for (char c : S) out.push_back(static_cast<uint8_t>(c));
   return out;
 }
 
@@ -122,9 +122,9 @@ inline std::string Outline(Treecoll::TTreeCollection* Node) {
   for (Treecoll::TTreeCollection* n = Node; n != nullptr; n = n->GetNext()) {
     if (n != Node && n->GetLevel() <= Node->GetLevel()) break;
     out += std::string(static_cast<std::size_t>(2 * (n->GetLevel() - Node->GetLevel())), ' ');
-    out += n->ClassName() + " " + n->GetCaption();
-    if (auto* s = host::As<TSampleNode>(n)) out += " " + std::to_string(s->GetWeight());
-    out += "\n";
+    out.append(n->ClassName()).append(1, ' ').append(n->GetCaption());
+    if (auto* s = host::As<TSampleNode>(n)) out.append(1, ' ').append(std::to_string(s->GetWeight()));
+    out.append(1, '\n');
   }
   return out;
 }

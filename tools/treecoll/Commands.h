@@ -7,6 +7,8 @@
 #pragma once
 
 #include <functional>
+#include <iosfwd>
+#include <string_view>
 
 #include "tools/treecoll/Tool.h"
 
@@ -22,10 +24,15 @@ using TCommandRun = std::function<int(TToolIO&)>;
 /// Declares one command's options and help on its subcommand and returns its run step.
 using TDeclareCommand = TCommandRun (*)(CLI::App& Command);
 
+/// The listing (dump) and the outline (show) of one tree stream; `TWalkError` at damage.
+void dumpTreeStream(std::string_view Stream, std::ostream& Out);
+void showTreeStream(std::string_view Stream, std::ostream& Out);
+
 TCommandRun declareDemo(CLI::App& Command);
 TCommandRun declareDump(CLI::App& Command);
 TCommandRun declareShow(CLI::App& Command);
 TCommandRun declareConvert(CLI::App& Command);
+TCommandRun declareEdit(CLI::App& Command);
 
 struct TCommand {
   const char* Name;
@@ -39,7 +46,11 @@ inline constexpr TCommand kCommands[] = {
     {"dump", "List every frame, record, value, count and class name of a tree stream or file",
      declareDump},
     {"show", "Print the tree as an indented outline, one node a line", declareShow},
-    {"convert", "Convert between a raw tree stream and a tree file", declareConvert},
+    {"convert",
+     "Convert between a raw tree stream and a tree file, or a form file's binary and text",
+     declareConvert},
+    {"edit", "Edit a tree file in the tree editor window, or draw the window into a PNG file",
+     declareEdit},
 };
 
 }  // namespace treecoll

@@ -1,13 +1,16 @@
 //===- tools/treecoll/ConvertCommand.cpp - treecoll convert: tree stream <-> tree file ---===//
 //
 // The input's format is recognised from its content; the output is the tree stream it carries,
-// written in the format --to names. Only the bytes are carried: no node class is needed.
+// written in the format --to names. Only the bytes are carried: no node class is needed. The
+// form formats convert a whole form file between the host's binary and text forms instead.
 #include <CLI/CLI.hpp>
 
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "tools/treecoll/Commands.h"
+#include "tools/treecoll/FormFiles.h"
 #include "tools/treecoll/Formats.h"
 
 namespace treecoll {
@@ -19,15 +22,32 @@ TCommandRun declareConvert(CLI::App& Command) {
   auto options = std::make_shared<TOptions>();
   std::vector<std::string> names;
   for (const TOutputFormat& format : outputFormats()) names.emplace_back(format.Name);
+  names.emplace_back("form-text");
+  names.emplace_back("form-binary");
   Command
       .add_option("--to", options->To,
-                  "text: a tree file (hex text with CR LF lines); binary: the raw tree stream")
+                  "text: a tree file (hex text with CR LF lines); binary: the raw tree stream;\n"
+                  "form-text, form-binary: a form file in the host's text or binary form")
       ->required()
       ->check(CLI::IsMember(names));
   Command.add_option("IN", options->In, "The input; - for standard input")->required();
   Command.add_option("OUT", options->Out, "The output, replaced; - for standard output")
       ->required();
   return [options](TToolIO& IO) {
+    if (options->To == "form-text" || options->To == "form-binary") {
+      const std::string content = readInput(options->In, IO);
+      std::string converted;
+      try {
+        if (!isFormBinary(content) && !isFormText(content)) {
+          throw std::runtime_error("not a form file");
+        }
+        converted = options->To == "form-text" ? formToText(content) : formToBinary(content);
+      } catch (const std::runtime_error& e) {
+        throw TToolError(options->In, e.what());
+      }
+      writeOutput(options->Out, converted, IO);
+      return kExitSuccess;
+    }
     const std::string stream = treeStreamOf(options->In, readInput(options->In, IO));
     for (const TOutputFormat& format : outputFormats()) {
       if (options->To == format.Name) writeOutput(options->Out, format.FromTreeStream(stream), IO);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <ostream>
+#include <stdexcept>
 
 #include "tools/treecoll/Commands.h"
 #include "tools/treecoll/Formats.h"
@@ -50,6 +51,11 @@ class TDumpVisitor final : public TStreamVisitor {
 
 }  // namespace
 
+void dumpTreeStream(std::string_view Stream, std::ostream& Out) {
+  TDumpVisitor visitor(Stream, Out);
+  walkTreeStream(Stream, visitor);
+}
+
 TCommandRun declareDump(CLI::App& Command) {
   auto file = std::make_shared<std::string>();
   Command
@@ -61,15 +67,15 @@ TCommandRun declareDump(CLI::App& Command) {
   return [file](TToolIO& IO) {
     const std::string content = readInput(*file, IO);
     const TInputFormat& format = detectInputFormat(content);
-    if (format.Dump != nullptr && !content.empty()) {
-      format.Dump(content, IO.Out);
-      return kExitSuccess;
-    }
-    const std::string stream = treeStreamOf(*file, content);
-    TDumpVisitor visitor(stream, IO.Out);
     try {
-      walkTreeStream(stream, visitor);
-    } catch (const TWalkError& e) {
+      if (format.Dump != nullptr && !content.empty()) {
+        format.Dump(content, IO.Out);
+      } else {
+        dumpTreeStream(treeStreamOf(*file, content), IO.Out);
+      }
+    } catch (const TToolError&) {
+      throw;
+    } catch (const std::runtime_error& e) {
       throw TToolError(*file, e.what());
     }
     return kExitSuccess;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "text/HexCodec.h"
+#include "tools/treecoll/FormFiles.h"
 #include "tools/treecoll/Tool.h"
 
 namespace treecoll {
@@ -64,7 +65,12 @@ std::string treeFile(std::string_view Stream) {
   return hex::hexFile(reinterpret_cast<const uint8_t*>(Stream.data()), Stream.size());
 }
 
+bool isForm(std::string_view Content) {
+  return !isExactFrame(Content) && (isFormBinary(Content) || isFormText(Content));
+}
+
 const TInputFormat kFormats[] = {
+    {"form", isForm, formTreeStream, dumpForm, showForm},
     {"tree text", isTreeText, decodeTreeText},
     {"tree stream", anything, asIs},
 };

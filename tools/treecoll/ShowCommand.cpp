@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <ostream>
+#include <stdexcept>
 
 #include "tools/treecoll/Commands.h"
 #include "tools/treecoll/Formats.h"
@@ -54,6 +55,16 @@ class TShowVisitor final : public TStreamVisitor {
 
 }  // namespace
 
+void showTreeStream(std::string_view Stream, std::ostream& Out) {
+  TShowVisitor visitor(Out);
+  try {
+    walkTreeStream(Stream, visitor);
+  } catch (const TWalkError&) {
+    visitor.flush();
+    throw;
+  }
+}
+
 TCommandRun declareShow(CLI::App& Command) {
   auto file = std::make_shared<std::string>();
   Command
@@ -63,16 +74,15 @@ TCommandRun declareShow(CLI::App& Command) {
   return [file](TToolIO& IO) {
     const std::string content = readInput(*file, IO);
     const TInputFormat& format = detectInputFormat(content);
-    if (format.Show != nullptr && !content.empty()) {
-      format.Show(content, IO.Out);
-      return kExitSuccess;
-    }
-    const std::string stream = treeStreamOf(*file, content);
-    TShowVisitor visitor(IO.Out);
     try {
-      walkTreeStream(stream, visitor);
-    } catch (const TWalkError& e) {
-      visitor.flush();
+      if (format.Show != nullptr && !content.empty()) {
+        format.Show(content, IO.Out);
+      } else {
+        showTreeStream(treeStreamOf(*file, content), IO.Out);
+      }
+    } catch (const TToolError&) {
+      throw;
+    } catch (const std::runtime_error& e) {
       throw TToolError(*file, e.what());
     }
     return kExitSuccess;

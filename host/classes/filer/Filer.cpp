@@ -294,6 +294,95 @@ std::vector<uint8_t> TReader::ReadBinary() {
   return {bytes.begin(), bytes.end()};
 }
 
+void TReader::Skip(int64_t Count) {
+  uint8_t piece[4096];
+  while (Count > 0) {
+    const int64_t n = std::min<int64_t>(Count, sizeof piece);
+    Read(piece, n);
+    Count -= n;
+  }
+}
+
+void TReader::SkipValue() {
+  // The containers open around the value: lists of values, collections of items, and the
+  // property lists of items, which hold names before their values.
+  enum class TOpen : uint8_t { Values, Items, Properties };
+  std::vector<TOpen> open;
+  do {
+    if (!open.empty()) {
+      if (EndOfList()) {
+        ReadValue();
+        open.pop_back();
+        continue;
+      }
+      if (open.back() == TOpen::Items) {
+        const TValueType next = NextValue();
+        if (next == vaInt8 || next == vaInt16 || next == vaInt32) ReadInteger();
+        ReadListBegin();
+        open.push_back(TOpen::Properties);
+        continue;
+      }
+      if (open.back() == TOpen::Properties) ReadStr();
+    }
+    if (open.size() >= static_cast<size_t>(MaxFilerNesting)) {
+      throw EReadError(Format(SNestingTooDeep, {MaxFilerNesting}));
+    }
+    switch (ReadValue()) {
+      case vaList:
+        open.push_back(TOpen::Values);
+        break;
+      case vaCollection:
+        open.push_back(TOpen::Items);
+        break;
+      case vaNull:
+      case vaFalse:
+      case vaTrue:
+      case vaNil:
+        break;
+      case vaInt8:
+        Skip(1);
+        break;
+      case vaInt16:
+        Skip(2);
+        break;
+      case vaInt32:
+      case vaSingle:
+        Skip(4);
+        break;
+      case vaInt64:
+      case vaCurrency:
+      case vaDate:
+      case vaDouble:
+        Skip(8);
+        break;
+      case vaExtended:
+        Skip(10);
+        break;
+      case vaString:
+      case vaIdent: {
+        uint8_t n;
+        Read(&n, 1);
+        Skip(n);
+        break;
+      }
+      case vaLString:
+      case vaUTF8String:
+      case vaBinary:
+        Skip(ReadLength());
+        break;
+      case vaWString:
+        Skip(int64_t{ReadLength()} * 2);
+        break;
+      case vaSet:
+        while (!ReadStr().empty()) {
+        }
+        break;
+      default:
+        InvalidImage();
+    }
+  } while (!open.empty());
+}
+
 void TReader::EnterNesting() {
   if (FNesting >= MaxFilerNesting) throw EReadError(Format(SNestingTooDeep, {MaxFilerNesting}));
   ++FNesting;

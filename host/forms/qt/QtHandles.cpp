@@ -106,6 +106,9 @@ class TQtForm : public TQtControl<TWSForm, TQtFormWidget> {
   explicit TQtForm(TForm& Form) : TQtControl(new TQtFormWidget(Form)) {}
 
   void SetBounds(const TBounds& B) override {
+    // A window that the user cannot size is fixed at its old size: free it for the new one.
+    View()->setMinimumSize(0, 0);
+    View()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     View()->move(B.Left, B.Top);
     View()->resize(B.Width, B.Height);
     ApplySizing();
@@ -167,15 +170,23 @@ void DeleteItemTree(QTreeWidgetItem* Root) {
   }
 }
 
-class TQtTreeView : public TQtControl<TWSTreeView, QTreeWidget> {
+// A click beside the nodes keeps the host's selection; Qt would clear it.
+class TQtTreeWidget : public QTreeWidget {
+ protected:
+  void mousePressEvent(QMouseEvent* Event) override {
+    if (itemAt(Event->position().toPoint()) != nullptr) QTreeWidget::mousePressEvent(Event);
+  }
+};
+
+class TQtTreeView : public TQtControl<TWSTreeView, TQtTreeWidget> {
  public:
-  explicit TQtTreeView(TTreeView& Control) : TQtControl(new QTreeWidget) {
+  explicit TQtTreeView(TTreeView& Control) : TQtControl(new TQtTreeWidget) {
     QTreeWidget* tree = View();
     tree->setHeaderHidden(true);
     tree->setSelectionMode(QAbstractItemView::SingleSelection);
     QObject::connect(tree, &QTreeWidget::itemSelectionChanged, tree, [tree, &Control] {
       const QList<QTreeWidgetItem*> selected = tree->selectedItems();
-      if (selected.isEmpty()) return;  // the host keeps its selection on a click beside nodes
+      if (selected.isEmpty()) return;
       TTreeNode* node = NodeOf(selected.front());
       UserAction([&] { Control.SetSelected(node); });
     });
@@ -270,11 +281,15 @@ class TQtListBox : public TQtControl<TWSListBox, TQtListWidget> {
     const QSignalBlocker block(View());
     View()->clear();
   }
-  void AddItem(const std::string& Text) override {
+  void InsertItem(int32_t Index, const std::string& Text) override {
     const QSignalBlocker block(View());
     auto* item = new QListWidgetItem(ToQString(Text));
     item->setSizeHint(QSize(0, FItemHeight));
-    View()->addItem(item);
+    View()->insertItem(Index, item);
+  }
+  void DeleteItem(int32_t Index) override {
+    const QSignalBlocker block(View());
+    delete View()->takeItem(Index);
   }
   void SetItemIndex(int32_t Index) override {
     const QSignalBlocker block(View());

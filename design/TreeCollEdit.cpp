@@ -1,0 +1,149 @@
+//===- design/TreeCollEdit.cpp - The tree editor window's handlers and lifecycle -===//
+#include <utility>
+
+#include "Trcolled.h"
+#include "design/OpenWindows.h"
+
+namespace Trcolled {
+namespace {
+
+using Treecoll::TTreeCollection;
+
+TTreeCollection* NodeOf(const host::TTreeNode* ViewNode) {
+  return static_cast<TTreeCollection*>(ViewNode->Data());
+}
+
+// Keeps a node's batch open for one scope, closing it also when an error passes.
+class TBatch {
+ public:
+  explicit TBatch(TTreeCollection& Node) : FNode(Node) { FNode.BeginUpdate(); }
+  ~TBatch() { FNode.EndUpdate(); }
+  TBatch(const TBatch&) = delete;
+  TBatch& operator=(const TBatch&) = delete;
+
+ private:
+  TTreeCollection& FNode;
+};
+
+}  // namespace
+
+TTreeCollEdit::TTreeCollEdit(host::TComponent* AOwner) : TForm(AOwner) {
+  CreateLayout();
+  OpenWindows().push_back(this);
+}
+
+TTreeCollEdit::~TTreeCollEdit() {
+  std::erase(OpenWindows(), this);
+  for (TTreeCollection* node : FDetached) {
+    if (node->GetCollection() == nullptr && !HeldByDesigner(node)) delete node;
+  }
+}
+
+bool TTreeCollEdit::HeldByDesigner(const TTreeCollection* Detached) {
+  if (FDesigner == nullptr) return false;
+  for (host::TPersistent* selected : FDesigner->GetSelections()) {
+    for (auto* n = host::As<TTreeCollection>(selected); n != nullptr; n = n->GetCollection()) {
+      if (n == Detached) return true;
+    }
+  }
+  return false;
+}
+
+void TTreeCollEdit::Modified() {
+  if (FDesigner != nullptr) FDesigner->Modified();
+}
+
+void TTreeCollEdit::AddSelectedClass(bool AsChild) {
+  if (DeptList->ItemIndex() >= 0 && FEditedTree != nullptr) {
+    TTreeCollection* target = FEditedTree;
+    if (const host::TTreeNode* selected = DeptsTree->Selected()) {
+      target = AsChild ? NodeOf(selected) : NodeOf(selected)->GetCollection();
+    }
+    // A node detached elsewhere since the view was built has no parent to add to.
+    if (target != nullptr) {
+      const std::string className = DeptList->Items().Get(DeptList->ItemIndex());
+      {
+        TBatch batch(*target);
+        target->Add(className, className);
+      }
+      RefreshDeptsTree();
+    }
+  }
+  Modified();
+}
+
+void TTreeCollEdit::AddClick(host::TObject*) {
+  AddSelectedClass(false);
+}
+
+void TTreeCollEdit::Button2Click(host::TObject*) {
+  AddSelectedClass(true);
+}
+
+void TTreeCollEdit::Button1Click(host::TObject*) {
+  if (const host::TTreeNode* selected = DeptsTree->Selected()) {
+    TTreeCollection* node = NodeOf(selected);
+    node->SetTreeCollection(nullptr);
+    FDetached.push_back(node);
+    RefreshDeptsTree();
+  }
+  Modified();
+}
+
+void TTreeCollEdit::DeptListDblClick(host::TObject* Sender) {
+  AddClick(Sender);
+}
+
+void TTreeCollEdit::DeptsTreeChange(host::TObject*, host::TTreeNode* Node) {
+  if (Node != nullptr && Node == DeptsTree->Selected() && FDesigner != nullptr) {
+    FDesigner->SelectComponent(NodeOf(Node));
+  }
+}
+
+void TTreeCollEdit::ClosebtnClick(host::TObject*) {
+  Close();
+}
+
+void TTreeCollEdit::Header1Sized(host::TObject*, int32_t ASection, int32_t AWidth) {
+  if (ASection == 0) DeptsTree->SetWidth(AWidth);
+}
+
+void TTreeCollEdit::FormCreate(host::TObject*) {
+  Header1Sized(Header1, 0, Header1->SectionWidth(0));
+}
+
+void TTreeCollEdit::RefreshDeptsTree() {
+  Rebuild(nullptr);
+}
+
+void TTreeCollEdit::Rebuild(const TTreeCollection* Skipped) {
+  host::TTreeNodes& items = DeptsTree->Items();
+  items.Clear();
+  if (FEditedTree == nullptr) return;
+  // Depth first with an explicit stack: each entry is a node and the view node to add it
+  // under (nil: the top level). Children are pushed last first, so they come out in order.
+  std::vector<std::pair<TTreeCollection*, host::TTreeNode*>> pending;
+  auto pushChildren = [&](TTreeCollection* Parent, host::TTreeNode* ParentView) {
+    for (int32_t i = Parent->GetCount() - 1; i >= 0; --i) {
+      TTreeCollection* child = Parent->GetItem(i);
+      if (child != Skipped) pending.emplace_back(child, ParentView);
+    }
+  };
+  pushChildren(FEditedTree, nullptr);
+  while (!pending.empty()) {
+    auto [node, parentView] = pending.back();
+    pending.pop_back();
+    host::TTreeNode* view = items.AddChildObject(parentView, node->ClassName(), node);
+    pushChildren(node, view);
+  }
+}
+
+void TTreeCollEdit::ForgetTree() {
+  FEditedTree = nullptr;
+  DeptsTree->Items().Clear();
+  DeptList->Items().Clear();
+  for (host::TButton* button : {Add, Button2, Button1}) button->SetEnabled(false);
+  Close();
+}
+
+}  // namespace Trcolled

@@ -1,0 +1,40 @@
+//===- tools/treecoll/FormFiles.h - Form files: trees stored in components -*- C++ -*-===//
+//
+// A form file holds components in the host's binary form (the signature "TPF0", also behind a
+// component resource header) or its text form ("object Name: TClass" ... "end"). Each tree in
+// it is the binary property "items" of a root component. The tool shows and lists those trees,
+// and converts a form between its binary and text forms.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace treecoll {
+
+/// True for the binary form, bare or behind a component resource header.
+bool isFormBinary(std::string_view Content);
+/// True for the text form: its first word is object, inherited or inline.
+bool isFormText(std::string_view Content);
+
+/// One tree of a form: where it is ("Form1.RootCollection1.items") and its tree stream.
+struct TFormTree {
+  std::string Path;
+  std::string Stream;
+};
+
+/// Every "items" property of the form, in file order. A damaged form raises
+/// `std::runtime_error` with the host's message.
+std::vector<TFormTree> formTrees(std::string_view Content);
+/// The tree stream of a form that holds exactly one tree; otherwise `std::runtime_error`.
+std::string formTreeStream(std::string_view Content);
+/// For each tree, a line with its path, then its outline (show) or listing (dump).
+void showForm(std::string_view Content, std::ostream& Out);
+void dumpForm(std::string_view Content, std::ostream& Out);
+
+/// The form in binary form (a bare image) or text form (CR LF lines).
+std::string formToBinary(std::string_view Content);
+std::string formToText(std::string_view Content);
+
+}  // namespace treecoll
