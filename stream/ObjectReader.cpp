@@ -6,6 +6,7 @@
 #include "host/SysUtils.h"
 #include "stream/ExtendedFloat.h"
 #include "stream/ObjectIO.h"
+#include "tree/NodeMemory.h"
 #include "treecoll/Filer.h"
 
 namespace Treecoll::detail {
@@ -329,11 +330,19 @@ void TObjectReader::ReadChildren(TTreeCollection* Node) {
   std::vector<TFrame> stack;
   const auto open = [&](TTreeCollection* N, std::size_t End) {
     const int32_t count = ReadInt32();
-    N->BeginUpdate();
+    // The frame goes on the stack before the batch opens, so that a failed push leaves no
+    // batch open and a failed BeginUpdate leaves no frame that the clean-up would close.
     stack.push_back({N, count, End});
+    try {
+      N->BeginUpdate();
+    } catch (...) {
+      stack.pop_back();
+      throw;
+    }
     if (count > 0) N->Clear();
   };
   const std::size_t savedLimit = FLimit;
+  const TPooledNodes pooled;  // the children come in bulk
   try {
     open(Node, FLimit);
     while (!stack.empty()) {

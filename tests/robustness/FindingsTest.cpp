@@ -32,7 +32,7 @@ std::string convert(void (*Conversion)(host::TStream*, host::TStream*), const st
 
 // The text writer splits a long string into lines joined by "+"; a wide string with a character
 // from 128 to 255 before the split and one above 255 after it must read back.
-TEST(Findings, DISABLED_WideStringContinuedAfterACharacterAbove127ReadsBack) {
+TEST(Findings, WideStringContinuedAfterACharacterAbove127ReadsBack) {
   const std::string text = fixture("component_text/wide_string_continued_after_char_141.txt");
   ASSERT_FALSE(text.empty());
   std::string image;
@@ -43,7 +43,7 @@ TEST(Findings, DISABLED_WideStringContinuedAfterACharacterAbove127ReadsBack) {
 
 // An empty short string (tag 0) reaches ShortString's constructor as a view without data; the
 // constructor must not hand that nil pointer to memcpy. Run under the sanitizers to see it.
-TEST(Findings, DISABLED_EmptyShortStringIsStoredWithoutANilCopy) {
+TEST(Findings, EmptyShortStringIsStoredWithoutANilCopy) {
   quorvel_test::RegisterKindsClasses();
   const std::string bytes = fixture("tree_stream/empty_short_string.bin");
   ASSERT_FALSE(bytes.empty());

@@ -56,14 +56,17 @@ class FormAllocation : public ::testing::Test {
     quorvel_test::AddWorkedExampleChildren(component.Collection());
     component.SaveToFile(FFile);
     FText = Treecoll::SaveComponentToText(&component);
+    // One load of each form first, so that the type information the readers cache on first use
+    // is not counted as a leak of the run that happens to build it.
+    TRootCollection warm(nullptr);
+    warm.LoadFromFile(FFile);
+    Treecoll::LoadComponentFromText(FText, &warm);
   }
   std::string FFile;
   std::string FText;
 };
 
-// Disabled until the tree stream reader opens a node's batch only once the node's frame is
-// on its stack (see StreamAllocationRegression.DISABLED_FailedFramePushClosesTheBatch).
-TEST_F(FormAllocation, DISABLED_FailedLoadOfAFormFileClosesEveryBatchAndFreesWhatItRead) {
+TEST_F(FormAllocation, FailedLoadOfAFormFileClosesEveryBatchAndFreesWhatItRead) {
   int runs = 0;
   for (uint64_t k = 0;; ++k, ++runs) {
     const int64_t before = quorvel_test::allocation_detail::state.liveBytes;
@@ -80,9 +83,7 @@ TEST_F(FormAllocation, DISABLED_FailedLoadOfAFormFileClosesEveryBatchAndFreesWha
   EXPECT_GT(runs, 3);
 }
 
-// Disabled until the tree stream reader opens a node's batch only once the node's frame is
-// on its stack (see StreamAllocationRegression.DISABLED_FailedFramePushClosesTheBatch).
-TEST_F(FormAllocation, DISABLED_FailedLoadOfTheTextFormClosesEveryBatchAndFreesWhatItRead) {
+TEST_F(FormAllocation, FailedLoadOfTheTextFormClosesEveryBatchAndFreesWhatItRead) {
   int runs = 0;
   for (uint64_t k = 0;; ++k, ++runs) {
     const int64_t before = quorvel_test::allocation_detail::state.liveBytes;

@@ -68,7 +68,7 @@ class StreamAllocation : public ::testing::TestWithParam<bool> {
 // Disabled until the reader opens a node's batch only once the node's frame is on its stack:
 // it calls BeginUpdate and then pushes the frame, so when that push cannot allocate, the batch
 // stays open (see FailedFramePushClosesTheBatch).
-TEST_P(StreamAllocation, DISABLED_FailedLoadClosesEveryBatchAndFreesWhatItRead) {
+TEST_P(StreamAllocation, FailedLoadClosesEveryBatchAndFreesWhatItRead) {
   const std::string bytes = quorvel_test::StreamOf(Source().get());
   const int runs = failEachAllocation([&](uint64_t k) {
     host::TMemoryStream in;
@@ -99,7 +99,7 @@ TEST_P(StreamAllocation, FailedSaveLeavesTheCallersStreamAsItWas) {
 }
 
 // Disabled for the same fault as the load: Assign reads through the same reader.
-TEST_P(StreamAllocation, DISABLED_FailedAssignLeavesSourceWholeAndTargetConsistent) {
+TEST_P(StreamAllocation, FailedAssignLeavesSourceWholeAndTargetConsistent) {
   auto source = Source();
   const std::string before = quorvel_test::StreamOf(source.get());
   const int runs = failEachAllocation([&](uint64_t k) {
@@ -116,7 +116,7 @@ TEST_P(StreamAllocation, DISABLED_FailedAssignLeavesSourceWholeAndTargetConsiste
 
 // Found by this harness: the first allocation of a load is the reader's frame stack; when it
 // fails, the root's batch, opened just before, is never closed and the root stays silenced.
-TEST(StreamAllocationRegression, DISABLED_FailedFramePushClosesTheBatch) {
+TEST(StreamAllocationRegression, FailedFramePushClosesTheBatch) {
   quorvel_test::RegisterSampleNode();
   const std::string bytes = quorvel_test::StreamOf(quorvel_test::WorkedExample().get());
   host::TMemoryStream in;
