@@ -440,6 +440,23 @@ TEST_P(EditorWindow, DetachedNodesAreFreedWithTheirWindowUnlessTheDesignerHoldsO
   EXPECT_EQ(TCounted::Live, 0);
 }
 
+TEST(EditTreeCollection, AChainOfAMillionNodesIsShownWithoutRecursion) {
+  SetWidgetSet(nullptr);
+  TRecordingDesigner designer;
+  TTreeCollection root(nullptr);
+  TTreeCollection* node = &root;
+  constexpr int kDepth = 1'000'000;
+  for (int i = 0; i < kDepth; ++i) node = new TNodeA(node);
+  Trcolled::EditTreeCollection(&root, &designer);
+  std::unique_ptr<TTreeCollEdit> w(EditorWindows().back());
+  EXPECT_EQ(w->DeptsTree->Items().Count(), kDepth);
+  EXPECT_EQ(w->DeptList->Items().GetCount(), 1);
+  w->DeptsTree->SetSelected(w->DeptsTree->Items().GetFirstNode());
+  w->Button1Click(w->Button1);  // detaches the whole chain
+  EXPECT_EQ(root.GetCount(), 0);
+  designer.Selection = nullptr;  // so that the window frees the chain with itself
+}
+
 TEST(EditTreeCollection, ANilTreeOpensNoWindow) {
   Trcolled::EditTreeCollection(nullptr, nullptr);
   EXPECT_TRUE(EditorWindows().empty());
