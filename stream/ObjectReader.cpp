@@ -6,6 +6,7 @@
 #include "host/SysUtils.h"
 #include "stream/ExtendedFloat.h"
 #include "stream/ObjectIO.h"
+#include "tree/NodeMemory.h"
 #include "treecoll/Filer.h"
 
 namespace Treecoll::detail {
@@ -341,6 +342,7 @@ void TObjectReader::ReadChildren(TTreeCollection* Node) {
     if (count > 0) N->Clear();
   };
   const std::size_t savedLimit = FLimit;
+  const TPooledNodes pooled;  // the children come in bulk
   try {
     open(Node, FLimit);
     while (!stack.empty()) {

@@ -10,6 +10,7 @@
 #include "host/Consts.h"
 #include "host/SysUtils.h"
 #include "host/classes/ClassRegistry.h"
+#include "tree/NodeMemory.h"
 
 namespace Treecoll {
 
@@ -37,6 +38,14 @@ TTreeCollection::TTreeCollection(TTreeCollection* ACollection) {
     }
     throw ETreeCollectionError(SUnableSetCollection);
   }
+}
+
+void* TTreeCollection::operator new(std::size_t Size) {
+  return detail::AllocateNode(Size);
+}
+
+void TTreeCollection::operator delete(void* Block, std::size_t Size) noexcept {
+  detail::FreeNode(Block, Size);
 }
 
 TTreeCollection::~TTreeCollection() {

@@ -33,7 +33,9 @@
 // its position and checks it against the parent's list before trusting it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -80,6 +82,11 @@ class TTreeCollection : public host::TPersistent {
   /// as the end of a batch) and takes itself out of its parent (reported as a removal), unless
   /// the parent is itself clearing.
   ~TTreeCollection() override;
+
+  /// Nodes take their storage from a pool of the tree unit, which keeps the memory of
+  /// destroyed nodes for the next ones instead of giving it back to the system.
+  static void* operator new(std::size_t Size);
+  static void operator delete(void* Block, std::size_t Size) noexcept;
 
   // ---- Copying --------------------------------------------------------------------------
 
@@ -254,19 +261,21 @@ class TTreeCollection : public host::TPersistent {
   void AlphaSort(bool Recursive);
 
  private:
-  std::string FPropName;
+  // Ordered to leave no gaps: a tree holds millions of these.
   TTreeCollection* FTreeCollection = nullptr;
   host::TPersistent* FOwner = nullptr;
-  int32_t FID = 0;
   std::string FCaption;
   TTreeCollectionOnChange FOnChange;
   Quorvellists::TQuorvelList FList;
+  host::TObject* FData = nullptr;
+  // Made when a name is first found; most nodes never have one.
+  std::unique_ptr<std::string> FPropName;
+  int32_t FID = 0;
   int32_t FUpdateCount = 0;
   int32_t FNextID = 0;
-  host::TObject* FData = nullptr;
-  bool FClearing = false;
   // Where this node stood in its parent's list when last seen; checked before use.
   mutable int32_t FIndexHint = -1;
+  bool FClearing = false;
 
   // Remembers the positions of the children at indices From to To.
   void refreshIndexHints(int32_t From, int32_t To) noexcept;

@@ -17,6 +17,7 @@
 #include "robustness/HostileStreams.h"
 #include "support/AllKindsNode.h"
 #include "support/FailingAllocator.h"
+#include "text/HexCodec.h"
 
 namespace {
 
@@ -60,6 +61,23 @@ TEST_F(BoundedWork, TreeStreamReader) {
     const int64_t peak = peakOf([&] { Treecoll::ReadCollectionFromStream(root.get(), &in); });
     EXPECT_LE(peak, kBytesPerInputByte * static_cast<int64_t>(c.bytes.size()) + kConstant)
         << c.name;
+  }
+}
+
+TEST_F(BoundedWork, HexTextReader) {
+  for (const auto& c : quorvel_test::hostile::Streams(kInputSize / 2)) {
+    const std::string text = Treecoll::hexcodec::hexText(
+        reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), true);
+    auto root = rootFor(c);
+    const int64_t peak = peakOf([&] { Treecoll::LoadTreeCollectionFromText(root.get(), text); });
+    EXPECT_LE(peak, kBytesPerInputByte * static_cast<int64_t>(text.size()) + kConstant) << c.name;
+  }
+  // Text that holds no tree at all: line breaks only, digits without end, a lone brace.
+  for (const std::string& text : {std::string(kInputSize, '\n'), std::string(kInputSize, '7'),
+                                  "{" + std::string(kInputSize - 1, '\r')}) {
+    auto root = std::make_unique<quorvel_test::TAllKindsNode>(nullptr);
+    const int64_t peak = peakOf([&] { Treecoll::LoadTreeCollectionFromText(root.get(), text); });
+    EXPECT_LE(peak, kBytesPerInputByte * static_cast<int64_t>(text.size()) + kConstant);
   }
 }
 

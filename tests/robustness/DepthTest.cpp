@@ -1,9 +1,9 @@
 //===- robustness/DepthTest.cpp - A chain of a million nodes on a 256 KiB stack -===//
 //
 // Nothing in the library may recurse once per tree level: a chain of 1,000,000 nodes is built,
-// walked, sorted, indexed, saved, loaded, copied and destroyed on a thread whose stack would not
-// hold a tenth of that many frames. The stream saved from it nests 1,000,000 frames and is read
-// back whole.
+// walked, sorted, indexed, saved, loaded, copied, converted to hex text and back, and destroyed
+// on a thread whose stack would not hold a tenth of that many frames. The stream saved from it
+// nests 1,000,000 frames and is read back whole.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -70,6 +70,12 @@ TEST(Depth, MillionNodeChainOnA256KiBStack) {
       for (TTreeCollection* n = tree; n->GetCount() > 0; n = n->GetLastChild()) ++depth;
       EXPECT_EQ(depth, kDepth);
     }
+    const std::string text = Treecoll::SaveTreeCollectionToText(copy.get(), true);
+    auto fromText = std::make_unique<TTreeCollection>(nullptr);
+    Treecoll::LoadTreeCollectionFromText(fromText.get(), text);
+    EXPECT_EQ(fromText->GetCount(), 2);
+    fromText.reset();
+
     host::TMemoryStream again;
     Treecoll::WriteCollectionToStream(copy.get(), &again);
     EXPECT_EQ(again.GetSize(), saved.GetSize());

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Treecoll.h"
 #include "examples/SampleNode.h"
@@ -25,23 +26,33 @@ inline TSampleNode* addSample(Treecoll::TTreeCollection* Parent, const std::stri
   return node;
 }
 
+/// Below `Root`, the children of the worked example: A (2) holding D (4), then B (3).
+inline void AddWorkedExampleChildren(Treecoll::TTreeCollection* Root) {
+  TSampleNode* a = addSample(Root, "A", 2);
+  addSample(a, "D", 4);
+  addSample(Root, "B", 3);
+}
+
 /// The worked example: R (1) holding A (2) and B (3); A holds D (4).
 inline std::unique_ptr<TSampleNode> WorkedExample() {
   auto root = std::make_unique<TSampleNode>(nullptr);
   root->SetCaption("R");
   root->SetWeight(1);
-  TSampleNode* a = addSample(root.get(), "A", 2);
-  addSample(a, "D", 4);
-  addSample(root.get(), "B", 3);
+  AddWorkedExampleChildren(root.get());
   return root;
 }
 
-/// A root and 999 descendants, each node i below node (i - 1) / 3: wide and ten levels deep.
-inline std::unique_ptr<TSampleNode> ThousandNodes() {
-  auto root = std::make_unique<TSampleNode>(nullptr);
-  std::vector<TSampleNode*> nodes{root.get()};
+/// Below `Root`, 999 descendants, each node i below node (i - 1) / 3 (the root being node 0):
+/// wide and seven levels deep.
+inline void AddThousandNodes(Treecoll::TTreeCollection* Root) {
+  std::vector<Treecoll::TTreeCollection*> nodes{Root};
   for (int i = 1; i < 1000; ++i)
     nodes.push_back(addSample(nodes[(i - 1) / 3], "n" + std::to_string(i), i));
+}
+
+inline std::unique_ptr<TSampleNode> ThousandNodes() {
+  auto root = std::make_unique<TSampleNode>(nullptr);
+  AddThousandNodes(root.get());
   return root;
 }
 

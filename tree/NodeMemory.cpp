@@ -1,0 +1,224 @@
+//===- tree/NodeMemory.cpp - Pooled storage of tree nodes -===//
+//
+// Inside a pooling scope, sizes up to kMaxPooled bytes are rounded up to 16 and served per
+// size class: first from the thread's free list of that class, then from the list all threads
+// share, then by cutting the next block from the thread's current region. Freed pool blocks go
+// to the freeing thread's list; when a thread ends, its lists join the shared ones. Regions are
+// kept for the life of the process, so the memory of the largest trees stays reserved for the
+// next ones. The bases of all regions are kept in a table that is only ever added to, read
+// without a lock.
+//
+// Under AddressSanitizer every node is a plain heap block, so that the sanitizer keeps seeing
+// each node's bounds and lifetime.
+#include "tree/NodeMemory.h"
+
+#include <sys/mman.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORVEL_PLAIN_NODES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORVEL_PLAIN_NODES 1
+#endif
+#endif
+
+namespace Treecoll::detail {
+
+namespace {
+
+thread_local bool tPooling = false;
+
+}  // namespace
+
+TPooledNodes::TPooledNodes() noexcept : FSaved(tPooling) {
+  tPooling = true;
+}
+
+TPooledNodes::~TPooledNodes() {
+  tPooling = FSaved;
+}
+
+#ifdef QUORVEL_PLAIN_NODES
+
+void* AllocateNode(std::size_t Size) {
+  return ::operator new(Size);
+}
+
+void FreeNode(void* Block, std::size_t Size) noexcept {
+  ::operator delete(Block, Size);
+}
+
+#else
+
+namespace {
+
+constexpr std::size_t kGrain = 16;
+constexpr std::size_t kMaxPooled = 1024;
+constexpr std::size_t kClasses = kMaxPooled / kGrain;
+constexpr std::size_t kRegion = std::size_t{2} << 20;
+// Region bases, open addressing; at most half full, so a pool of up to 8 GiB.
+constexpr std::size_t kSlots = std::size_t{1} << 13;
+constexpr std::size_t kMaxRegions = kSlots / 2;
+
+struct TFreeBlock {
+  TFreeBlock* Next;
+};
+
+std::size_t ClassOf(std::size_t Size) noexcept {
+  return (Size + kGrain - 1) / kGrain - 1;
+}
+
+std::atomic<uintptr_t> gRegions[kSlots];
+
+std::size_t SlotOf(uintptr_t Base) noexcept {
+  return static_cast<std::size_t>((Base / kRegion) * 0x9E3779B97F4A7C15ull >> 51) % kSlots;
+}
+
+bool IsPooled(const void* Block) noexcept {
+  const uintptr_t base = reinterpret_cast<uintptr_t>(Block) & ~(uintptr_t{kRegion} - 1);
+  for (std::size_t s = SlotOf(base);; s = (s + 1) % kSlots) {
+    const uintptr_t entry = gRegions[s].load(std::memory_order_acquire);
+    if (entry == base) return true;
+    if (entry == 0) return false;
+  }
+}
+
+// The lists every thread shares, and the count of regions.
+struct TShared {
+  std::mutex Lock;
+  TFreeBlock* Free[kClasses] = {};
+  std::size_t Regions = 0;
+};
+
+TShared& Shared() {
+  static auto* shared = new TShared;  // never destroyed: nodes may die in static destructors
+  return *shared;
+}
+
+// Trivially destructible, so that it stays usable after the thread's exit hooks have run
+// (a node may be destroyed by a static destructor after them); `Retired` then sends every
+// call to the shared lists.
+struct TLocal {
+  TFreeBlock* Free[kClasses];
+  uint8_t* Next;
+  uint8_t* End;
+  bool Started;
+  bool Retired;
+};
+
+thread_local TLocal tLocal;
+
+void PushShared(std::size_t Class, TFreeBlock* First, TFreeBlock* Last) {
+  TShared& shared = Shared();
+  std::lock_guard guard(shared.Lock);
+  Last->Next = shared.Free[Class];
+  shared.Free[Class] = First;
+}
+
+TFreeBlock* TakeShared(std::size_t Class, bool Whole) {
+  TShared& shared = Shared();
+  std::lock_guard guard(shared.Lock);
+  TFreeBlock* list = shared.Free[Class];
+  if (list != nullptr) shared.Free[Class] = Whole ? nullptr : list->Next;
+  return list;
+}
+
+// Hands the thread's free lists to the other threads when the thread ends.
+struct TRetireAtExit {
+  ~TRetireAtExit() {
+    TLocal& local = tLocal;
+    for (std::size_t c = 0; c < kClasses; ++c) {
+      TFreeBlock* first = local.Free[c];
+      if (first == nullptr) continue;
+      TFreeBlock* last = first;
+      while (last->Next != nullptr) last = last->Next;
+      PushShared(c, first, last);
+      local.Free[c] = nullptr;
+    }
+    local.Next = local.End = nullptr;
+    local.Retired = true;
+  }
+};
+
+void Start(TLocal& Local) {
+  static thread_local TRetireAtExit retire;
+  (void)retire;
+  Local.Started = true;
+}
+
+// A fresh region of kRegion bytes on a kRegion boundary, so that it can be one huge page;
+// nil when the table of regions is full or the system has no memory.
+uint8_t* NewRegion() {
+  TShared& shared = Shared();
+  std::lock_guard guard(shared.Lock);
+  if (shared.Regions == kMaxRegions) return nullptr;
+  void* mapped =
+      mmap(nullptr, 2 * kRegion, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  auto* start = static_cast<uint8_t*>(mapped);
+  const std::size_t lead = (kRegion - reinterpret_cast<uintptr_t>(start) % kRegion) % kRegion;
+  if (lead != 0) munmap(start, lead);
+  munmap(start + lead + kRegion, kRegion - lead);
+  uint8_t* region = start + lead;
+#ifdef MADV_HUGEPAGE
+  madvise(region, kRegion, MADV_HUGEPAGE);  // only a hint
+#endif
+  const auto base = reinterpret_cast<uintptr_t>(region);
+  std::size_t s = SlotOf(base);
+  while (gRegions[s].load(std::memory_order_relaxed) != 0) s = (s + 1) % kSlots;
+  gRegions[s].store(base, std::memory_order_release);
+  ++shared.Regions;
+  return region;
+}
+
+void* Cut(TLocal& Local, std::size_t Bytes) {
+  if (static_cast<std::size_t>(Local.End - Local.Next) < Bytes) {
+    uint8_t* region = NewRegion();  // the rest of the old region stays unused
+    if (region == nullptr) return nullptr;
+    Local.Next = region;
+    Local.End = region + kRegion;
+  }
+  void* block = Local.Next;
+  Local.Next += Bytes;
+  return block;
+}
+
+}  // namespace
+
+void* AllocateNode(std::size_t Size) {
+  if (!tPooling || Size > kMaxPooled || Size == 0) return ::operator new(Size);
+  const std::size_t c = ClassOf(Size);
+  TLocal& local = tLocal;
+  if (TFreeBlock* block = local.Free[c]) {
+    local.Free[c] = block->Next;
+    return block;
+  }
+  if (!local.Started) Start(local);
+  if (TFreeBlock* list = TakeShared(c, !local.Retired)) {
+    if (!local.Retired) local.Free[c] = list->Next;
+    return list;
+  }
+  if (void* block = Cut(local, (c + 1) * kGrain)) return block;
+  return ::operator new(Size);
+}
+
+void FreeNode(void* Block, std::size_t Size) noexcept {
+  if (Block == nullptr) return;
+  if (!IsPooled(Block)) return ::operator delete(Block, Size);
+  const std::size_t c = ClassOf(Size);
+  auto* block = static_cast<TFreeBlock*>(Block);
+  TLocal& local = tLocal;
+  if (!local.Started) Start(local);
+  if (local.Retired) return PushShared(c, block, block);
+  block->Next = local.Free[c];
+  local.Free[c] = block;
+}
+
+#endif
+
+}  // namespace Treecoll::detail
