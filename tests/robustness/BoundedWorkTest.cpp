@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "Treecoll.h"
 #include "examples/SampleNode.h"
@@ -79,6 +81,97 @@ TEST_F(BoundedWork, HexTextReader) {
     const int64_t peak = peakOf([&] { Treecoll::LoadTreeCollectionFromText(root.get(), text); });
     EXPECT_LE(peak, kBytesPerInputByte * static_cast<int64_t>(text.size()) + kConstant);
   }
+}
+
+/// A component image of a TRootCollection whose "items" hold `Items`, and further properties.
+std::string rootImage(const std::string& Items, const std::string& More = {}) {
+  using quorvel_test::hostile::le32;
+  const auto shortStr = [](const std::string& S) { return static_cast<char>(S.size()) + S; };
+  return "TPF0" + shortStr("TRootCollection") + shortStr("") + shortStr("items") + '\x0A' +
+         le32(static_cast<uint32_t>(Items.size())) + Items + More + std::string(2, '\0');
+}
+
+TEST_F(BoundedWork, ComponentImageReader) {
+  host::RegisterClasses(
+      {Treecoll::TRootCollection::StaticClass(), host::TComponent::StaticClass()});
+  using quorvel_test::hostile::le32;
+  std::vector<std::pair<std::string, std::string>> images;
+  for (const auto& c : quorvel_test::hostile::Streams(kInputSize)) {
+    if (std::string_view(c.root) == quorvel_test::hostile::kPlain)
+      images.emplace_back(c.name, rootImage(c.bytes));
+  }
+  const std::string tail(kInputSize, '\0');
+  images.emplace_back(
+      "binary length beyond the end",
+      "TPF0" + std::string("\x0FTRootCollection\x00\x05items\x0A", 23) + le32(0x7FFFFFFF) + tail);
+  images.emplace_back(
+      "long string length beyond the end",
+      "TPF0" + std::string("\x0FTRootCollection\x00\x03Tag\x0C", 21) + le32(0x7FFFFFFF) + tail);
+  images.emplace_back(
+      "wide string length beyond the end",
+      "TPF0" + std::string("\x0FTRootCollection\x00\x03Tag\x12", 21) + le32(0x7FFFFFFF) + tail);
+  images.emplace_back(
+      "lists nested as deep as the bytes allow",
+      "TPF0" + std::string("\x0FTRootCollection\x00\x03Tag", 20) + std::string(kInputSize, '\x01'));
+  for (const auto& [name, image] : images) {
+    host::TMemoryStream in;
+    in.WriteBuffer(image.data(), static_cast<int64_t>(image.size()));
+    in.SetPosition(0);
+    auto component = std::make_unique<Treecoll::TRootCollection>(nullptr);
+    const int64_t peak = peakOf([&] { component->LoadFromStream(&in); });
+    EXPECT_LE(peak, kBytesPerInputByte * static_cast<int64_t>(image.size()) + kConstant) << name;
+  }
+}
+
+TEST_F(BoundedWork, ComponentTextReader) {
+  host::RegisterClasses(
+      {Treecoll::TRootCollection::StaticClass(), host::TComponent::StaticClass()});
+  std::vector<std::pair<std::string, std::string>> texts;
+  for (const auto& c : quorvel_test::hostile::Streams(kInputSize / 2)) {
+    if (std::string_view(c.root) != quorvel_test::hostile::kPlain) continue;
+    const std::string hex = Treecoll::hexcodec::hexText(
+        reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), false);
+    texts.emplace_back(c.name, "object R: TRootCollection\r\n  items = " + hex + "\r\nend\r\n");
+  }
+  texts.emplace_back(
+      "a string of a million quote pairs",
+      "object R: TRootCollection\r\n  Name = '" + std::string(kInputSize, '\'') + "'\r\nend\r\n");
+  for (const auto& [name, text] : texts) {
+    auto component = std::make_unique<Treecoll::TRootCollection>(nullptr);
+    const int64_t peak = peakOf([&] { Treecoll::LoadComponentFromText(text, component.get()); });
+    EXPECT_LE(peak, kBytesPerInputByte * static_cast<int64_t>(text.size()) + kConstant) << name;
+  }
+}
+
+// Found by this test: a component image of 1 MiB holding one child component per 14 bytes
+// (75,000 children) takes about 14 s to load and as long again to destroy in a debug build: each
+// child that leaves its owner is looked for from the front of the owner's list, and loading
+// has a like cost per child. Its heap stays within bounds; enable once both are linear (the
+// 2-second bound on reading is otherwise shown only by fuzzing, whose inputs are smaller).
+TEST_F(BoundedWork, DISABLED_ComponentImageOfManyChildren) {
+  host::RegisterClasses(
+      {Treecoll::TRootCollection::StaticClass(), host::TComponent::StaticClass()});
+  std::string children;
+  while (children.size() < kInputSize) children += std::string("\x0ATComponent\x00\x00\x00", 14);
+  const std::string image =
+      "TPF0" + std::string("\x0FTRootCollection\x00\x00", 18) + children + '\0';
+  host::TMemoryStream in;
+  in.WriteBuffer(image.data(), static_cast<int64_t>(image.size()));
+  in.SetPosition(0);
+  auto component = std::make_unique<Treecoll::TRootCollection>(nullptr);
+  const int64_t peak = peakOf([&] { component->LoadFromStream(&in); });
+  EXPECT_LE(peak, kBytesPerInputByte * static_cast<int64_t>(image.size()) + kConstant);
+}
+
+// Found by this test: the text is split into a string list before it is converted, one string
+// per line, so a text of line breaks holds about 120 bytes of heap per byte. Enable once the
+// line ends are made uniform without a list of lines.
+TEST_F(BoundedWork, DISABLED_ComponentTextOfLineBreaksOnly) {
+  host::RegisterClass(Treecoll::TRootCollection::StaticClass());
+  const std::string text = "object R: TRootCollection" + std::string(kInputSize, '\n') + "end";
+  auto component = std::make_unique<Treecoll::TRootCollection>(nullptr);
+  const int64_t peak = peakOf([&] { Treecoll::LoadComponentFromText(text, component.get()); });
+  EXPECT_LE(peak, kBytesPerInputByte * static_cast<int64_t>(text.size()) + kConstant);
 }
 
 }  // namespace

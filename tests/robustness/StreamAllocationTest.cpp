@@ -1,10 +1,10 @@
-//===- robustness/StreamAllocationTest.cpp - Loading, saving and copying trees when memory runs out
-//-===//
+//===- robustness/StreamAllocationTest.cpp - Loading, saving and copying without memory -===//
 //
 // For the worked example and for a 1,000-node tree, every allocation of a load, a save and an
-// Assign fails once in turn. Each run must end with an exception to the caller, close every
-// batch, free everything it made (the heap the thread holds afterwards is what it held
-// before), and a failed save must leave the caller's stream as it was.
+// Assign (through the tree stream, and through the hex text form) fails once in turn. Each run
+// must end with an exception to the caller, close every batch, free everything it made (the
+// heap the thread holds afterwards is what it held before), and a failed save must leave the
+// caller's stream as it was.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -111,6 +111,33 @@ TEST_P(StreamAllocation, FailedAssignLeavesSourceWholeAndTargetConsistent) {
   });
   EXPECT_TRUE(AllBatchesClosed(source.get()));
   EXPECT_EQ(quorvel_test::StreamOf(source.get()), before);
+  EXPECT_GT(runs, 2);
+}
+
+TEST_P(StreamAllocation, FailedSaveAsTextLeavesTheCallersStreamAsItWas) {
+  auto source = Source();
+  const int runs = failEachAllocation([&](uint64_t k) {
+    host::TMemoryStream out;
+    quorvel_test::FillStream(out, "kept");
+    out.SetPosition(4);
+    const Attempt a = attempt(k, [&] { Treecoll::SaveTreeCollectionToStream(source.get(), &out); });
+    if (a.raised) {
+      EXPECT_EQ(quorvel_test::Bytes(out), "kept") << "allocation " << k;
+      EXPECT_EQ(out.GetPosition(), 4) << "allocation " << k;
+    }
+    return a;
+  });
+  EXPECT_GT(runs, 2);
+}
+
+TEST_P(StreamAllocation, FailedLoadFromTextClosesEveryBatchAndFreesWhatItRead) {
+  const std::string text = Treecoll::SaveTreeCollectionToText(Source().get(), true);
+  const int runs = failEachAllocation([&](uint64_t k) {
+    auto target = std::make_unique<TSampleNode>(nullptr);
+    const Attempt a = attempt(k, [&] { Treecoll::LoadTreeCollectionFromText(target.get(), text); });
+    EXPECT_TRUE(AllBatchesClosed(target.get())) << "allocation " << k;
+    return a;
+  });
   EXPECT_GT(runs, 2);
 }
 
