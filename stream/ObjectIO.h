@@ -42,10 +42,15 @@ class TNestingGuard {
   int& FNesting;
 };
 
-/// A growing byte buffer.
+/// A growing byte buffer: its own, or the room past the end of a memory stream.
 class TByteSink {
  public:
   TByteSink() = default;
+  /// Writes into the room past the end of `Target` (whose position must be its end), which
+  /// grows through `Reserve` and keeps its size and position until `CommitTo`: the bytes land
+  /// where the stream's one write would have copied them.
+  explicit TByteSink(host::TMemoryStream* Target) noexcept
+      : FTarget(Target), FBase(static_cast<std::size_t>(Target->GetSize())) {}
   TByteSink(const TByteSink&) = delete;
   TByteSink& operator=(const TByteSink&) = delete;
   ~TByteSink();
@@ -66,6 +71,8 @@ class TByteSink {
     return FSize - 4;
   }
   void Patch32(std::size_t At, int32_t Value) noexcept;
+  /// Hands the bytes to `Stream` in one write (in place for the target stream).
+  void CommitTo(host::TStream* Stream);
 
  private:
   uint8_t* Extend(std::size_t Count) {
@@ -76,6 +83,8 @@ class TByteSink {
   }
   void Grow(std::size_t Count);
 
+  host::TMemoryStream* FTarget = nullptr;
+  std::size_t FBase = 0;  // where the bytes start in the target
   uint8_t* FData = nullptr;
   std::size_t FSize = 0;
   std::size_t FCapacity = 0;
@@ -179,6 +188,8 @@ class TObjectReader {
 
   void Need(std::size_t Count) const;
   TProbe ProbeName(int64_t BodyStart) const;
+  /// True when the next bytes are the name record of `Prop` and an end offset follows.
+  bool AtRecordOf(host::PPropInfo Prop) const noexcept;
   void MergeProperties(host::TPersistent* Object, int64_t BodyStart);
   void ReadValue(host::TPersistent* Object, host::PPropInfo Prop);
   void ReadSet(host::TPersistent* Object, host::PPropInfo Prop);

@@ -1,4 +1,5 @@
 //===- stream/ObjectReader.cpp - Reading objects, properties and list bodies -===//
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -6,12 +7,16 @@
 #include "host/SysUtils.h"
 #include "stream/ExtendedFloat.h"
 #include "stream/ObjectIO.h"
+#include "tree/NodeInternals.h"
 #include "tree/NodeMemory.h"
 #include "treecoll/Filer.h"
 
 namespace Treecoll::detail {
 
 namespace {
+
+// A child record holds at least a class name of one byte (3 bytes) and a body length.
+constexpr std::size_t kMinChildBytes = 3 + 4;
 
 [[noreturn]] void RaiseReadError() {
   throw host::EReadError(host::SReadError);
@@ -140,6 +145,20 @@ void TObjectReader::MergeProperties(host::TPersistent* Object, int64_t BodyStart
   while (i < props.size()) {
     const host::PPropInfo prop = props[i];
     try {
+      // The common case, a record of an always stored property in its place, decided by one
+      // comparison of the name bytes; what follows it treats the record the same way.
+      if (!oldMethod && prop->AlwaysStreamed() && AtRecordOf(prop)) {
+        const std::size_t after = FPos + prop->NameRecord.size();
+        const int64_t end = BodyStart + LoadInt32(FData + after);
+        const bool whole =
+            end >= static_cast<int64_t>(after + 4) && end <= static_cast<int64_t>(FLimit);
+        if (sawName && !whole) return;
+        sawName = true;
+        FPos = after + 4;
+        ReadValue(Object, prop);
+        ++i;
+        continue;
+      }
       if (!TakesPart(Object, prop)) {
         ++i;
         continue;
@@ -170,6 +189,12 @@ void TObjectReader::MergeProperties(host::TPersistent* Object, int64_t BodyStart
   } catch (...) {
     throw ETreeCollectionError(host::SInvalidPropertyValue);
   }
+}
+
+bool TObjectReader::AtRecordOf(host::PPropInfo Prop) const noexcept {
+  const std::string& record = Prop->NameRecord;
+  return !record.empty() && FLimit - FPos >= record.size() + 4 &&
+         std::memcmp(FData + FPos, record.data(), record.size()) == 0;
 }
 
 TObjectReader::TProbe TObjectReader::ProbeName(int64_t BodyStart) const {
@@ -332,7 +357,13 @@ void TObjectReader::ReadChildren(TTreeCollection* Node) {
     const int32_t count = ReadInt32();
     N->BeginUpdate();
     stack.push_back({N, count, End});
-    if (count > 0) N->Clear();
+    if (count > 0) {
+      N->Clear();
+      // Room for the children at once, as many as the frame's bytes can hold.
+      const std::size_t fit = (End - FPos) / kMinChildBytes;
+      TNodeInternals::ReserveChildren(
+          *N, static_cast<int32_t>(std::min<std::size_t>(static_cast<std::size_t>(count), fit)));
+    }
   };
   const std::size_t savedLimit = FLimit;
   const TPooledNodes pooled;  // the children come in bulk

@@ -114,8 +114,12 @@ void TObjectWriter::WriteProperties(host::TPersistent* Object, int64_t BodyStart
   // name order; the name step always finds the name it wrote.
   for (host::PPropInfo prop : FProps.Get(Object)) {
     try {
-      if (!TakesPart(Object, prop)) continue;
-      FSink.PutString(prop->Name);
+      if (!prop->AlwaysStreamed() && !TakesPart(Object, prop)) continue;
+      if (prop->NameRecord.empty()) {
+        FSink.PutString(prop->Name);
+      } else {
+        FSink.PutBytes(prop->NameRecord.data(), prop->NameRecord.size());
+      }
       WriteProperty(Object, prop, BodyStart);
     } catch (...) {
       throw ETreeCollectionError(host::SInvalidPropertyValue);
@@ -150,6 +154,7 @@ void TObjectWriter::WriteValue(host::TPersistent* Object, host::PPropInfo Prop) 
     }
     case host::tkString:
     case host::tkLString:
+      if (const std::string* held = access.PeekStr(Object)) return FSink.PutString(*held);
       return FSink.PutString(access.GetStr(Object));
     case host::tkSet: {
       const auto bits = static_cast<uint32_t>(access.GetOrd(Object));

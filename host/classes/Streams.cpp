@@ -123,7 +123,10 @@ int64_t TMemoryStream::Write(const void* Buffer, int64_t Count) {
   const int64_t end = FPosition + Count;
   if (end > FCapacity) Reserve(std::max(end, FCapacity + FCapacity / 2 + 64));
   if (FPosition > FSize) std::memset(FMemory + FSize, 0, static_cast<size_t>(FPosition - FSize));
-  std::memcpy(FMemory + FPosition, Buffer, static_cast<size_t>(Count));
+  // Bytes already standing where they belong (written into the room past the end) stay.
+  if (Buffer != FMemory + FPosition) {
+    std::memcpy(FMemory + FPosition, Buffer, static_cast<size_t>(Count));
+  }
   FPosition = end;
   FSize = std::max(FSize, end);
   return Count;
