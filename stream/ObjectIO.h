@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,8 @@ class TByteSink {
   std::size_t Size() const noexcept { return FSize; }
   const uint8_t* Data() const noexcept { return FData; }
 
+  /// `Count` more bytes at the end, to be filled by the caller.
+  uint8_t* Append(std::size_t Count) { return Extend(Count); }
   void PutByte(uint8_t Value) { *Extend(1) = Value; }
   void PutInt32(int32_t Value);
   /// The low `Width` bytes of `Bits`.
@@ -112,6 +115,21 @@ class TPropListCache {
 /// sides.
 bool TakesPart(host::TObject* Object, host::PPropInfo Prop);
 
+/// How the writer treats each property of one class, made once per class and writer: an
+/// ordinal or a long string is written as one piece, whose size is known before its first
+/// byte; any other property goes through the value step.
+struct TWritePlan {
+  enum class TForm : uint8_t { General, Ordinal, String };
+  struct TStep {
+    host::PPropInfo Prop;
+    TForm Form;
+    uint8_t Width;  // of an ordinal: 1, 2 or 4
+  };
+  host::TClass Class = nullptr;
+  std::string ClassRecord;  // the class name as a string value
+  std::vector<TStep> Steps;
+};
+
 class TObjectWriter {
  public:
   explicit TObjectWriter(TByteSink& Sink) noexcept : FSink(Sink) {}
@@ -134,16 +152,17 @@ class TObjectWriter {
   };
   static constexpr std::size_t kNoLength = static_cast<std::size_t>(-1);
 
-  void WriteProperties(host::TPersistent* Object, int64_t BodyStart);
+  const TWritePlan& PlanOf(host::TClass Class);
+  void WriteProperties(host::TPersistent* Object, const TWritePlan& Plan, int64_t BodyStart);
   void WriteValue(host::TPersistent* Object, host::PPropInfo Prop);
+  bool WriteWholeRecord(host::TPersistent* Object, const TWritePlan::TStep& Step,
+                        int64_t BodyStart);
   void WriteChildren(TTreeCollection* Node, std::size_t LengthAt);
   void PatchLength(std::size_t LengthAt);
-  void WriteClassName(host::TObject* Object);
 
   TByteSink& FSink;
-  TPropListCache FProps;
-  host::TClass FNameClass = nullptr;
-  std::string_view FClassName;
+  std::vector<std::unique_ptr<TWritePlan>> FPlans;
+  const TWritePlan* FLastPlan = nullptr;
   int FNesting = 0;
 };
 
