@@ -93,23 +93,6 @@ class TByteSink {
   std::size_t FCapacity = 0;
 };
 
-/// Caches the sorted property list of the last class seen.
-class TPropListCache {
- public:
-  std::span<const host::PPropInfo> Get(host::TObject* Object) {
-    const host::TClass cls = Object->ClassType();
-    if (cls != FClass) {
-      FClass = cls;
-      FList = host::GetPropList(host::ClassInfo(cls));
-    }
-    return FList;
-  }
-
- private:
-  host::TClass FClass = nullptr;
-  std::span<const host::PPropInfo> FList;
-};
-
 /// True when the merge treats `Prop` as stored on `Object`: its stored test holds and it has a
 /// writer. A stored property without writer could not be read back, so it is left out on both
 /// sides.
@@ -166,6 +149,21 @@ class TObjectWriter {
   int FNesting = 0;
 };
 
+/// What the reader knows of each property of one class, made once per class and reader, in
+/// the order of the class's sorted list: whether the property always takes part, its name
+/// record as two words for a quick comparison, and the width of a 4-byte ordinal.
+struct TReadPlan {
+  struct TStep {
+    host::PPropInfo Prop;
+    uint64_t Head = 0;  // the first 8 bytes of the name record
+    uint64_t Tail = 0;  // the 8 bytes that end it
+    uint8_t Size = 0;   // of the name record, 8 to 16 bytes, of an always stored property; or 0
+    bool Long = false;  // a 4-byte ordinal
+  };
+  host::TClass Class = nullptr;
+  std::vector<TStep> Steps;
+};
+
 /// Parses the tree stream from `Size` bytes at `Data`. Every read beyond the end of the
 /// current frame raises `host::EReadError` (SReadError).
 class TObjectReader {
@@ -207,8 +205,10 @@ class TObjectReader {
 
   void Need(std::size_t Count) const;
   TProbe ProbeName(int64_t BodyStart) const;
-  /// True when the next bytes are the name record of `Prop` and an end offset follows.
-  bool AtRecordOf(host::PPropInfo Prop) const noexcept;
+  /// True when the next bytes are the name record of `Step`'s property and an end offset
+  /// follows; false also when the step has no quick comparison.
+  bool AtRecordOf(const TReadPlan::TStep& Step) const noexcept;
+  const TReadPlan& PlanOf(host::TClass Class);
   void MergeProperties(host::TPersistent* Object, int64_t BodyStart);
   void ReadValue(host::TPersistent* Object, host::PPropInfo Prop);
   void ReadSet(host::TPersistent* Object, host::PPropInfo Prop);
@@ -220,7 +220,8 @@ class TObjectReader {
   const uint8_t* FData;
   std::size_t FPos = 0;
   std::size_t FLimit;
-  TPropListCache FProps;
+  std::vector<std::unique_ptr<TReadPlan>> FPlans;
+  const TReadPlan* FLastPlan = nullptr;
   std::string FLastClassName;
   host::TClass FLastClass = nullptr;
   int FNesting = 0;

@@ -81,6 +81,11 @@ int32_t TObjectReader::ReadInt32() {
 }
 
 std::string_view TObjectReader::ReadStringView() {
+  if (FLimit - FPos >= 2 && FData[FPos] == vaString && FData[FPos + 1] <= FLimit - FPos - 2) {
+    const std::string_view s(reinterpret_cast<const char*>(FData + FPos + 2), FData[FPos + 1]);
+    FPos += 2 + s.size();
+    return s;
+  }
   std::size_t n = 0;
   switch (ReadByte()) {
     case vaNull:
@@ -137,25 +142,30 @@ void TObjectReader::ReadBody(host::TPersistent* Object, std::size_t BodyEnd) {
 // an end offset beyond it within the frame) are the list body: the merge stops there, leaving
 // the remaining properties as they are, instead of reading values out of the list body.
 void TObjectReader::MergeProperties(host::TPersistent* Object, int64_t BodyStart) {
-  const std::span<const host::PPropInfo> props = FProps.Get(Object);
+  const std::vector<TReadPlan::TStep>& props = PlanOf(Object->ClassType()).Steps;
   bool oldMethod = false;
   bool sawName = false;
   std::string_view name;
   std::size_t i = 0;
   while (i < props.size()) {
-    const host::PPropInfo prop = props[i];
+    const TReadPlan::TStep& step = props[i];
+    const host::PPropInfo prop = step.Prop;
     try {
       // The common case, a record of an always stored property in its place, decided by one
       // comparison of the name bytes; what follows it treats the record the same way.
-      if (!oldMethod && prop->AlwaysStreamed() && AtRecordOf(prop)) {
-        const std::size_t after = FPos + prop->NameRecord.size();
+      if (!oldMethod && AtRecordOf(step)) {
+        const std::size_t after = FPos + step.Size;
         const int64_t end = BodyStart + LoadInt32(FData + after);
         const bool whole =
             end >= static_cast<int64_t>(after + 4) && end <= static_cast<int64_t>(FLimit);
         if (sawName && !whole) return;
         sawName = true;
         FPos = after + 4;
-        ReadValue(Object, prop);
+        if (step.Long) {
+          prop->Access->SetOrd(Object, ReadInt32());
+        } else {
+          ReadValue(Object, prop);
+        }
         ++i;
         continue;
       }
@@ -191,10 +201,38 @@ void TObjectReader::MergeProperties(host::TPersistent* Object, int64_t BodyStart
   }
 }
 
-bool TObjectReader::AtRecordOf(host::PPropInfo Prop) const noexcept {
-  const std::string& record = Prop->NameRecord;
-  return !record.empty() && FLimit - FPos >= record.size() + 4 &&
-         std::memcmp(FData + FPos, record.data(), record.size()) == 0;
+const TReadPlan& TObjectReader::PlanOf(host::TClass Class) {
+  if (FLastPlan != nullptr && FLastPlan->Class == Class) return *FLastPlan;
+  for (const auto& plan : FPlans) {
+    if (plan->Class == Class) return *(FLastPlan = plan.get());
+  }
+  auto plan = std::make_unique<TReadPlan>();
+  plan->Class = Class;
+  for (host::PPropInfo prop : host::GetPropList(host::ClassInfo(Class))) {
+    TReadPlan::TStep step{prop};
+    const std::string& record = prop->NameRecord;
+    if (prop->AlwaysStreamed() && record.size() >= 8 && record.size() <= 16) {
+      step.Size = static_cast<uint8_t>(record.size());
+      std::memcpy(&step.Head, record.data(), 8);
+      std::memcpy(&step.Tail, record.data() + record.size() - 8, 8);
+    }
+    const host::TTypeKind kind = prop->PropType->Kind;
+    step.Long = (kind == host::tkInteger || kind == host::tkEnumeration) &&
+                prop->PropType->Data->OrdType > host::otUWord;
+    plan->Steps.push_back(step);
+  }
+  FPlans.push_back(std::move(plan));
+  return *(FLastPlan = FPlans.back().get());
+}
+
+bool TObjectReader::AtRecordOf(const TReadPlan::TStep& Step) const noexcept {
+  const std::size_t n = Step.Size;
+  if (n == 0 || FLimit - FPos < n + 4) return false;
+  uint64_t head;
+  uint64_t tail;
+  std::memcpy(&head, FData + FPos, 8);
+  std::memcpy(&tail, FData + FPos + n - 8, 8);
+  return head == Step.Head && tail == Step.Tail;
 }
 
 TObjectReader::TProbe TObjectReader::ProbeName(int64_t BodyStart) const {
