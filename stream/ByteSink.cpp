@@ -32,12 +32,18 @@ uint8_t* Allocate(std::size_t Capacity) {
 }  // namespace
 
 TByteSink::~TByteSink() {
-  std::free(FData);
+  if (FTarget == nullptr) std::free(FData);
 }
 
 void TByteSink::Grow(std::size_t Count) {
   std::size_t capacity = FCapacity < 256 ? 256 : FCapacity * 2;
   while (capacity - FSize < Count) capacity *= 2;
+  if (FTarget != nullptr) {
+    FTarget->Reserve(static_cast<int64_t>(FBase + capacity));
+    FData = FTarget->Memory() + FBase;
+    FCapacity = capacity;
+    return;
+  }
   if (capacity >= 2 * kHugePage) capacity = (capacity + kHugePage - 1) / kHugePage * kHugePage;
   uint8_t* grown = Allocate(capacity);
   if (grown == nullptr) throw std::bad_alloc();
@@ -85,6 +91,10 @@ void TByteSink::Patch32(std::size_t At, int32_t Value) noexcept {
   at[1] = static_cast<uint8_t>(bits >> 8);
   at[2] = static_cast<uint8_t>(bits >> 16);
   at[3] = static_cast<uint8_t>(bits >> 24);
+}
+
+void TByteSink::CommitTo(host::TStream* Stream) {
+  Stream->WriteBuffer(FData, static_cast<int64_t>(FSize));
 }
 
 }  // namespace Treecoll::detail

@@ -20,7 +20,7 @@ void WriteAtPosition(host::TStream* Stream, Step&& WriteStep) {
   detail::TByteSink sink;
   detail::TObjectWriter writer(sink);
   WriteStep(writer, -Stream->GetPosition());
-  Stream->WriteBuffer(sink.Data(), static_cast<int64_t>(sink.Size()));
+  sink.CommitTo(Stream);
 }
 
 template <class Step>
@@ -50,9 +50,18 @@ void ReadAtPosition(host::TStream* Stream, Step&& ReadStep) {
 
 void TTreeCollFiler::WriteObject(host::TPersistent* Object) {
   CheckStream();
+  // Appending to a plain memory stream, the tree is written where its bytes will stay.
+  auto* memory = FStream->ClassType() == host::TMemoryStream::StaticClass()
+                     ? static_cast<host::TMemoryStream*>(FStream)
+                     : nullptr;
+  if (memory != nullptr && memory->GetPosition() == memory->GetSize()) {
+    detail::TByteSink sink(memory);
+    detail::TObjectWriter(sink).WriteObject(Object);
+    return sink.CommitTo(memory);
+  }
   detail::TByteSink sink;
   detail::TObjectWriter(sink).WriteObject(Object);
-  FStream->WriteBuffer(sink.Data(), static_cast<int64_t>(sink.Size()));
+  sink.CommitTo(FStream);
 }
 
 void TTreeCollFiler::ReadObject(host::TPersistent* Object) {

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,10 +43,15 @@ class TNestingGuard {
   int& FNesting;
 };
 
-/// A growing byte buffer.
+/// A growing byte buffer: its own, or the room past the end of a memory stream.
 class TByteSink {
  public:
   TByteSink() = default;
+  /// Writes into the room past the end of `Target` (whose position must be its end), which
+  /// grows through `Reserve` and keeps its size and position until `CommitTo`: the bytes land
+  /// where the stream's one write would have copied them.
+  explicit TByteSink(host::TMemoryStream* Target) noexcept
+      : FTarget(Target), FBase(static_cast<std::size_t>(Target->GetSize())) {}
   TByteSink(const TByteSink&) = delete;
   TByteSink& operator=(const TByteSink&) = delete;
   ~TByteSink();
@@ -53,6 +59,8 @@ class TByteSink {
   std::size_t Size() const noexcept { return FSize; }
   const uint8_t* Data() const noexcept { return FData; }
 
+  /// `Count` more bytes at the end, to be filled by the caller.
+  uint8_t* Append(std::size_t Count) { return Extend(Count); }
   void PutByte(uint8_t Value) { *Extend(1) = Value; }
   void PutInt32(int32_t Value);
   /// The low `Width` bytes of `Bits`.
@@ -66,6 +74,8 @@ class TByteSink {
     return FSize - 4;
   }
   void Patch32(std::size_t At, int32_t Value) noexcept;
+  /// Hands the bytes to `Stream` in one write (in place for the target stream).
+  void CommitTo(host::TStream* Stream);
 
  private:
   uint8_t* Extend(std::size_t Count) {
@@ -76,32 +86,32 @@ class TByteSink {
   }
   void Grow(std::size_t Count);
 
+  host::TMemoryStream* FTarget = nullptr;
+  std::size_t FBase = 0;  // where the bytes start in the target
   uint8_t* FData = nullptr;
   std::size_t FSize = 0;
   std::size_t FCapacity = 0;
-};
-
-/// Caches the sorted property list of the last class seen.
-class TPropListCache {
- public:
-  std::span<const host::PPropInfo> Get(host::TObject* Object) {
-    const host::TClass cls = Object->ClassType();
-    if (cls != FClass) {
-      FClass = cls;
-      FList = host::GetPropList(host::ClassInfo(cls));
-    }
-    return FList;
-  }
-
- private:
-  host::TClass FClass = nullptr;
-  std::span<const host::PPropInfo> FList;
 };
 
 /// True when the merge treats `Prop` as stored on `Object`: its stored test holds and it has a
 /// writer. A stored property without writer could not be read back, so it is left out on both
 /// sides.
 bool TakesPart(host::TObject* Object, host::PPropInfo Prop);
+
+/// How the writer treats each property of one class, made once per class and writer: an
+/// ordinal or a long string is written as one piece, whose size is known before its first
+/// byte; any other property goes through the value step.
+struct TWritePlan {
+  enum class TForm : uint8_t { General, Ordinal, String };
+  struct TStep {
+    host::PPropInfo Prop;
+    TForm Form;
+    uint8_t Width;  // of an ordinal: 1, 2 or 4
+  };
+  host::TClass Class = nullptr;
+  std::string ClassRecord;  // the class name as a string value
+  std::vector<TStep> Steps;
+};
 
 class TObjectWriter {
  public:
@@ -125,17 +135,33 @@ class TObjectWriter {
   };
   static constexpr std::size_t kNoLength = static_cast<std::size_t>(-1);
 
-  void WriteProperties(host::TPersistent* Object, int64_t BodyStart);
+  const TWritePlan& PlanOf(host::TClass Class);
+  void WriteProperties(host::TPersistent* Object, const TWritePlan& Plan, int64_t BodyStart);
   void WriteValue(host::TPersistent* Object, host::PPropInfo Prop);
+  bool WriteWholeRecord(host::TPersistent* Object, const TWritePlan::TStep& Step,
+                        int64_t BodyStart);
   void WriteChildren(TTreeCollection* Node, std::size_t LengthAt);
   void PatchLength(std::size_t LengthAt);
-  void WriteClassName(host::TObject* Object);
 
   TByteSink& FSink;
-  TPropListCache FProps;
-  host::TClass FNameClass = nullptr;
-  std::string_view FClassName;
+  std::vector<std::unique_ptr<TWritePlan>> FPlans;
+  const TWritePlan* FLastPlan = nullptr;
   int FNesting = 0;
+};
+
+/// What the reader knows of each property of one class, made once per class and reader, in
+/// the order of the class's sorted list: whether the property always takes part, its name
+/// record as two words for a quick comparison, and the width of a 4-byte ordinal.
+struct TReadPlan {
+  struct TStep {
+    host::PPropInfo Prop;
+    uint64_t Head = 0;  // the first 8 bytes of the name record
+    uint64_t Tail = 0;  // the 8 bytes that end it
+    uint8_t Size = 0;   // of the name record, 8 to 16 bytes, of an always stored property; or 0
+    bool Long = false;  // a 4-byte ordinal
+  };
+  host::TClass Class = nullptr;
+  std::vector<TStep> Steps;
 };
 
 /// Parses the tree stream from `Size` bytes at `Data`. Every read beyond the end of the
@@ -179,6 +205,10 @@ class TObjectReader {
 
   void Need(std::size_t Count) const;
   TProbe ProbeName(int64_t BodyStart) const;
+  /// True when the next bytes are the name record of `Step`'s property and an end offset
+  /// follows; false also when the step has no quick comparison.
+  bool AtRecordOf(const TReadPlan::TStep& Step) const noexcept;
+  const TReadPlan& PlanOf(host::TClass Class);
   void MergeProperties(host::TPersistent* Object, int64_t BodyStart);
   void ReadValue(host::TPersistent* Object, host::PPropInfo Prop);
   void ReadSet(host::TPersistent* Object, host::PPropInfo Prop);
@@ -190,7 +220,8 @@ class TObjectReader {
   const uint8_t* FData;
   std::size_t FPos = 0;
   std::size_t FLimit;
-  TPropListCache FProps;
+  std::vector<std::unique_ptr<TReadPlan>> FPlans;
+  const TReadPlan* FLastPlan = nullptr;
   std::string FLastClassName;
   host::TClass FLastClass = nullptr;
   int FNesting = 0;

@@ -1,4 +1,5 @@
 //===- stream/ObjectReader.cpp - Reading objects, properties and list bodies -===//
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -6,12 +7,16 @@
 #include "host/SysUtils.h"
 #include "stream/ExtendedFloat.h"
 #include "stream/ObjectIO.h"
+#include "tree/NodeInternals.h"
 #include "tree/NodeMemory.h"
 #include "treecoll/Filer.h"
 
 namespace Treecoll::detail {
 
 namespace {
+
+// A child record holds at least a class name of one byte (3 bytes) and a body length.
+constexpr std::size_t kMinChildBytes = 3 + 4;
 
 [[noreturn]] void RaiseReadError() {
   throw host::EReadError(host::SReadError);
@@ -76,6 +81,11 @@ int32_t TObjectReader::ReadInt32() {
 }
 
 std::string_view TObjectReader::ReadStringView() {
+  if (FLimit - FPos >= 2 && FData[FPos] == vaString && FData[FPos + 1] <= FLimit - FPos - 2) {
+    const std::string_view s(reinterpret_cast<const char*>(FData + FPos + 2), FData[FPos + 1]);
+    FPos += 2 + s.size();
+    return s;
+  }
   std::size_t n = 0;
   switch (ReadByte()) {
     case vaNull:
@@ -132,14 +142,33 @@ void TObjectReader::ReadBody(host::TPersistent* Object, std::size_t BodyEnd) {
 // an end offset beyond it within the frame) are the list body: the merge stops there, leaving
 // the remaining properties as they are, instead of reading values out of the list body.
 void TObjectReader::MergeProperties(host::TPersistent* Object, int64_t BodyStart) {
-  const std::span<const host::PPropInfo> props = FProps.Get(Object);
+  const std::vector<TReadPlan::TStep>& props = PlanOf(Object->ClassType()).Steps;
   bool oldMethod = false;
   bool sawName = false;
   std::string_view name;
   std::size_t i = 0;
   while (i < props.size()) {
-    const host::PPropInfo prop = props[i];
+    const TReadPlan::TStep& step = props[i];
+    const host::PPropInfo prop = step.Prop;
     try {
+      // The common case, a record of an always stored property in its place, decided by one
+      // comparison of the name bytes; what follows it treats the record the same way.
+      if (!oldMethod && AtRecordOf(step)) {
+        const std::size_t after = FPos + step.Size;
+        const int64_t end = BodyStart + LoadInt32(FData + after);
+        const bool whole =
+            end >= static_cast<int64_t>(after + 4) && end <= static_cast<int64_t>(FLimit);
+        if (sawName && !whole) return;
+        sawName = true;
+        FPos = after + 4;
+        if (step.Long) {
+          prop->Access->SetOrd(Object, ReadInt32());
+        } else {
+          ReadValue(Object, prop);
+        }
+        ++i;
+        continue;
+      }
       if (!TakesPart(Object, prop)) {
         ++i;
         continue;
@@ -170,6 +199,40 @@ void TObjectReader::MergeProperties(host::TPersistent* Object, int64_t BodyStart
   } catch (...) {
     throw ETreeCollectionError(host::SInvalidPropertyValue);
   }
+}
+
+const TReadPlan& TObjectReader::PlanOf(host::TClass Class) {
+  if (FLastPlan != nullptr && FLastPlan->Class == Class) return *FLastPlan;
+  for (const auto& plan : FPlans) {
+    if (plan->Class == Class) return *(FLastPlan = plan.get());
+  }
+  auto plan = std::make_unique<TReadPlan>();
+  plan->Class = Class;
+  for (host::PPropInfo prop : host::GetPropList(host::ClassInfo(Class))) {
+    TReadPlan::TStep step{prop};
+    const std::string& record = prop->NameRecord;
+    if (prop->AlwaysStreamed() && record.size() >= 8 && record.size() <= 16) {
+      step.Size = static_cast<uint8_t>(record.size());
+      std::memcpy(&step.Head, record.data(), 8);
+      std::memcpy(&step.Tail, record.data() + record.size() - 8, 8);
+    }
+    const host::TTypeKind kind = prop->PropType->Kind;
+    step.Long = (kind == host::tkInteger || kind == host::tkEnumeration) &&
+                prop->PropType->Data->OrdType > host::otUWord;
+    plan->Steps.push_back(step);
+  }
+  FPlans.push_back(std::move(plan));
+  return *(FLastPlan = FPlans.back().get());
+}
+
+bool TObjectReader::AtRecordOf(const TReadPlan::TStep& Step) const noexcept {
+  const std::size_t n = Step.Size;
+  if (n == 0 || FLimit - FPos < n + 4) return false;
+  uint64_t head;
+  uint64_t tail;
+  std::memcpy(&head, FData + FPos, 8);
+  std::memcpy(&tail, FData + FPos + n - 8, 8);
+  return head == Step.Head && tail == Step.Tail;
 }
 
 TObjectReader::TProbe TObjectReader::ProbeName(int64_t BodyStart) const {
@@ -339,7 +402,13 @@ void TObjectReader::ReadChildren(TTreeCollection* Node) {
       stack.pop_back();
       throw;
     }
-    if (count > 0) N->Clear();
+    if (count > 0) {
+      N->Clear();
+      // Room for the children at once, as many as the frame's bytes can hold.
+      const std::size_t fit = (End - FPos) / kMinChildBytes;
+      TNodeInternals::ReserveChildren(
+          *N, static_cast<int32_t>(std::min<std::size_t>(static_cast<std::size_t>(count), fit)));
+    }
   };
   const std::size_t savedLimit = FLimit;
   const TPooledNodes pooled;  // the children come in bulk

@@ -1,4 +1,5 @@
 //===- stream/ObjectWriter.cpp - Writing objects, properties and list bodies -===//
+#include <cstring>
 #include <limits>
 
 #include "host/Consts.h"
@@ -13,6 +14,27 @@ namespace Treecoll::detail {
 // TObjectWriter
 
 namespace {
+
+void StoreLE32(uint8_t* At, uint32_t Bits) noexcept {
+  At[0] = static_cast<uint8_t>(Bits);
+  At[1] = static_cast<uint8_t>(Bits >> 8);
+  At[2] = static_cast<uint8_t>(Bits >> 16);
+  At[3] = static_cast<uint8_t>(Bits >> 24);
+}
+
+// Names and captions are short: up to 16 bytes are copied with two overlapping moves.
+void CopySmall(uint8_t* To, const void* From, std::size_t Count) noexcept {
+  const auto* from = static_cast<const uint8_t*>(From);
+  if (Count >= 8 && Count <= 16) {
+    std::memcpy(To, from, 8);
+    std::memcpy(To + Count - 8, from + Count - 8, 8);
+  } else if (Count >= 4 && Count < 8) {
+    std::memcpy(To, from, 4);
+    std::memcpy(To + Count - 4, from + Count - 4, 4);
+  } else {
+    std::memcpy(To, from, Count);
+  }
+}
 
 int32_t ToInt32(int64_t Value) {
   if (Value < 0 || Value > std::numeric_limits<int32_t>::max()) {
@@ -45,7 +67,7 @@ bool TakesPart(host::TObject* Object, host::PPropInfo Prop) {
 
 void TObjectWriter::WriteObject(host::TPersistent* Object) {
   const std::size_t lengthAt = FSink.Reserve32();
-  WriteProperties(Object, static_cast<int64_t>(FSink.Size()));
+  WriteProperties(Object, PlanOf(Object->ClassType()), static_cast<int64_t>(FSink.Size()));
   if (auto* collection = host::As<host::TCollection>(Object)) {
     WriteCollection(collection);
   } else if (auto* node = host::As<TTreeCollection>(Object)) {
@@ -88,39 +110,105 @@ void TObjectWriter::WriteChildren(TTreeCollection* Node, std::size_t LengthAt) {
     TTreeCollection* child = top.Node->GetItem(top.Next++);
     // A property getter that changed the child list while it was written.
     if (child == nullptr) throw host::EWriteError(host::SWriteError);
-    WriteClassName(child);
+    const TWritePlan& plan = PlanOf(child->ClassType());
+    FSink.PutBytes(plan.ClassRecord.data(), plan.ClassRecord.size());
     const std::size_t lengthAt = FSink.Reserve32();
-    WriteProperties(child, static_cast<int64_t>(FSink.Size()));
+    WriteProperties(child, plan, static_cast<int64_t>(FSink.Size()));
     stack.push_back({child, 0, child->GetCount(), lengthAt});
     FSink.PutInt32(stack.back().Count);
   }
 }
 
-void TObjectWriter::WriteClassName(host::TObject* Object) {
-  const host::TClass cls = Object->ClassType();
-  if (cls != FNameClass) {
-    FNameClass = cls;
-    FClassName = cls->Name;
+const TWritePlan& TObjectWriter::PlanOf(host::TClass Class) {
+  if (FLastPlan != nullptr && FLastPlan->Class == Class) return *FLastPlan;
+  for (const auto& plan : FPlans) {
+    if (plan->Class == Class) return *(FLastPlan = plan.get());
   }
-  FSink.PutString(FClassName);
+  auto plan = std::make_unique<TWritePlan>();
+  plan->Class = Class;
+  TByteSink name;
+  name.PutString(Class->Name);
+  plan->ClassRecord.assign(reinterpret_cast<const char*>(name.Data()), name.Size());
+  for (host::PPropInfo prop : host::GetPropList(host::ClassInfo(Class))) {
+    TWritePlan::TStep step{prop, TWritePlan::TForm::General, 0};
+    const host::TTypeKind kind = prop->PropType->Kind;
+    if (!prop->NameRecord.empty() && (kind == host::tkInteger || kind == host::tkEnumeration)) {
+      const host::TOrdType ord = prop->PropType->Data->OrdType;
+      step.Form = TWritePlan::TForm::Ordinal;
+      step.Width = ord <= host::otUByte ? 1 : ord <= host::otUWord ? 2 : 4;
+    } else if (!prop->NameRecord.empty() && kind == host::tkLString) {
+      step.Form = TWritePlan::TForm::String;
+    }
+    plan->Steps.push_back(step);
+  }
+  FPlans.push_back(std::move(plan));
+  return *(FLastPlan = FPlans.back().get());
 }
 
 void TObjectWriter::PatchLength(std::size_t LengthAt) {
   FSink.Patch32(LengthAt, ToInt32(static_cast<int64_t>(FSink.Size() - LengthAt - 4)));
 }
 
-void TObjectWriter::WriteProperties(host::TPersistent* Object, int64_t BodyStart) {
+void TObjectWriter::WriteProperties(host::TPersistent* Object, const TWritePlan& Plan,
+                                    int64_t BodyStart) {
   // The merge of writing: every property that takes part gets its name and its value, in
   // name order; the name step always finds the name it wrote.
-  for (host::PPropInfo prop : FProps.Get(Object)) {
+  for (const TWritePlan::TStep& step : Plan.Steps) {
+    const host::PPropInfo prop = step.Prop;
     try {
-      if (!TakesPart(Object, prop)) continue;
-      FSink.PutString(prop->Name);
+      if (!prop->AlwaysStreamed() && !TakesPart(Object, prop)) continue;
+      if (step.Form != TWritePlan::TForm::General && WriteWholeRecord(Object, step, BodyStart)) {
+        continue;
+      }
+      if (prop->NameRecord.empty()) {
+        FSink.PutString(prop->Name);
+      } else {
+        FSink.PutBytes(prop->NameRecord.data(), prop->NameRecord.size());
+      }
       WriteProperty(Object, prop, BodyStart);
     } catch (...) {
       throw ETreeCollectionError(host::SInvalidPropertyValue);
     }
   }
+}
+
+// The record of an ordinal property, or of a long string held by reference of up to 255
+// bytes, in one piece: its size is known before the first byte, so the end offset needs no
+// patching. False, with nothing written, when the string is not held by reference or longer.
+bool TObjectWriter::WriteWholeRecord(host::TPersistent* Object, const TWritePlan::TStep& Step,
+                                     int64_t BodyStart) {
+  const std::string& name = Step.Prop->NameRecord;
+  const std::size_t h = name.size();
+  uint32_t bits = 0;
+  std::size_t width = Step.Width;
+  const std::string* text = nullptr;
+  if (Step.Form == TWritePlan::TForm::Ordinal) {
+    bits = static_cast<uint32_t>(Step.Prop->Access->GetOrd(Object));
+  } else {
+    text = Step.Prop->Access->PeekStr(Object);
+    if (text == nullptr || text->size() > 255) return false;
+    width = text->empty() ? 1 : 2 + text->size();
+  }
+  uint8_t* at = FSink.Append(h + 4 + width);
+  CopySmall(at, name.data(), h);
+  const auto end = static_cast<uint32_t>(ToInt32(static_cast<int64_t>(FSink.Size()) - BodyStart));
+  StoreLE32(at + h, end);
+  uint8_t* value = at + h + 4;
+  if (text == nullptr) {
+    if (width == 4) {
+      StoreLE32(value, bits);
+    } else {
+      value[0] = static_cast<uint8_t>(bits);
+      if (width == 2) value[1] = static_cast<uint8_t>(bits >> 8);
+    }
+  } else if (text->empty()) {
+    value[0] = vaNull;
+  } else {
+    value[0] = vaString;
+    value[1] = static_cast<uint8_t>(text->size());
+    CopySmall(value + 2, text->data(), text->size());
+  }
+  return true;
 }
 
 void TObjectWriter::WriteProperty(host::TPersistent* Object, host::PPropInfo Prop,
@@ -150,6 +238,7 @@ void TObjectWriter::WriteValue(host::TPersistent* Object, host::PPropInfo Prop) 
     }
     case host::tkString:
     case host::tkLString:
+      if (const std::string* held = access.PeekStr(Object)) return FSink.PutString(*held);
       return FSink.PutString(access.GetStr(Object));
     case host::tkSet: {
       const auto bits = static_cast<uint32_t>(access.GetOrd(Object));

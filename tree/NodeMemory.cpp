@@ -49,8 +49,8 @@ void* AllocateNode(std::size_t Size) {
   return ::operator new(Size);
 }
 
-void FreeNode(void* Block, std::size_t Size) noexcept {
-  ::operator delete(Block, Size);
+void FreeNode(void* Block, std::size_t) noexcept {
+  ::operator delete(Block);  // clang has no sized deallocation unless asked for it
 }
 
 #else
@@ -92,6 +92,9 @@ bool IsPooled(const void* Block) noexcept {
 struct TShared {
   std::mutex Lock;
   TFreeBlock* Free[kClasses] = {};
+  // Whether each list holds blocks, readable without the lock: a thread that finds a list
+  // empty goes on cutting blocks without locking.
+  std::atomic<bool> Filled[kClasses] = {};
   std::size_t Regions = 0;
 };
 
@@ -118,13 +121,16 @@ void PushShared(std::size_t Class, TFreeBlock* First, TFreeBlock* Last) {
   std::lock_guard guard(shared.Lock);
   Last->Next = shared.Free[Class];
   shared.Free[Class] = First;
+  shared.Filled[Class].store(true, std::memory_order_relaxed);
 }
 
 TFreeBlock* TakeShared(std::size_t Class, bool Whole) {
   TShared& shared = Shared();
+  if (!shared.Filled[Class].load(std::memory_order_relaxed)) return nullptr;
   std::lock_guard guard(shared.Lock);
   TFreeBlock* list = shared.Free[Class];
   if (list != nullptr) shared.Free[Class] = Whole ? nullptr : list->Next;
+  shared.Filled[Class].store(shared.Free[Class] != nullptr, std::memory_order_relaxed);
   return list;
 }
 

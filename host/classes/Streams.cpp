@@ -87,27 +87,34 @@ int64_t TStream::CopyFrom(TStream* Source, int64_t Count) {
 
 namespace {
 
-// Large streams are marked for transparent huge pages where the system has them (only a
-// hint): filling tens of megabytes page by page costs more than writing them.
+// Large streams live in their own mappings, on huge pages where the system has them (only a
+// hint), and grow by moving the mapping instead of copying the bytes: filling tens of
+// megabytes page by page costs more than writing them. A capacity of kLarge or more means
+// the block is mapped; below, it comes from malloc.
+constexpr int64_t kLarge = int64_t{4} << 20;
+constexpr int64_t kHugePage = int64_t{2} << 20;
+
 void AdviseHugePages(uint8_t* Memory, int64_t Capacity) {
 #ifdef MADV_HUGEPAGE
-  constexpr int64_t kLarge = int64_t{4} << 20;
-  if (Capacity < kLarge) return;
-  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto begin = (reinterpret_cast<uintptr_t>(Memory) + page - 1) & ~(page - 1);
-  const auto end =
-      (reinterpret_cast<uintptr_t>(Memory) + static_cast<uintptr_t>(Capacity)) & ~(page - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  madvise(Memory, static_cast<size_t>(Capacity), MADV_HUGEPAGE);
 #else
   (void)Memory;
   (void)Capacity;
 #endif
 }
 
+void Release(uint8_t* Memory, int64_t Capacity) {
+  if (Capacity >= kLarge) {
+    munmap(Memory, static_cast<size_t>(Capacity));
+  } else {
+    std::free(Memory);
+  }
+}
+
 }  // namespace
 
 TMemoryStream::~TMemoryStream() {
-  std::free(FMemory);
+  Release(FMemory, FCapacity);
 }
 
 int64_t TMemoryStream::Read(void* Buffer, int64_t Count) {
@@ -123,7 +130,10 @@ int64_t TMemoryStream::Write(const void* Buffer, int64_t Count) {
   const int64_t end = FPosition + Count;
   if (end > FCapacity) Reserve(std::max(end, FCapacity + FCapacity / 2 + 64));
   if (FPosition > FSize) std::memset(FMemory + FSize, 0, static_cast<size_t>(FPosition - FSize));
-  std::memcpy(FMemory + FPosition, Buffer, static_cast<size_t>(Count));
+  // Bytes already standing where they belong (written into the room past the end) stay.
+  if (Buffer != FMemory + FPosition) {
+    std::memcpy(FMemory + FPosition, Buffer, static_cast<size_t>(Count));
+  }
   FPosition = end;
   FSize = std::max(FSize, end);
   return Count;
@@ -150,10 +160,32 @@ int64_t TMemoryStream::Seek(int64_t Offset, uint16_t Origin) {
 
 void TMemoryStream::Reserve(int64_t NewCapacity) {
   if (NewCapacity <= FCapacity) return;
-  void* grown = std::realloc(FMemory, static_cast<size_t>(NewCapacity));
-  if (grown == nullptr) throw std::bad_alloc();
+  if (NewCapacity < kLarge) {
+    void* grown = std::realloc(FMemory, static_cast<size_t>(NewCapacity));
+    if (grown == nullptr) throw std::bad_alloc();
+    FMemory = static_cast<uint8_t*>(grown);
+    FCapacity = NewCapacity;
+    return;
+  }
+  // Growing in large steps keeps the number of moves logarithmic.
+  int64_t capacity = std::max(NewCapacity, FCapacity + FCapacity / 2);
+  capacity = (capacity + kHugePage - 1) / kHugePage * kHugePage;
+  void* grown = MAP_FAILED;
+  if (FCapacity >= kLarge) {
+    grown = mremap(FMemory, static_cast<size_t>(FCapacity), static_cast<size_t>(capacity),
+                   MREMAP_MAYMOVE);
+  } else {
+    grown = mmap(nullptr, static_cast<size_t>(capacity), PROT_READ | PROT_WRITE,
+                 MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // Every byte of the old block moves along: bytes past the end may be in use.
+    if (grown != MAP_FAILED && FCapacity != 0) {
+      std::memcpy(grown, FMemory, static_cast<size_t>(FCapacity));
+    }
+  }
+  if (grown == MAP_FAILED) throw std::bad_alloc();
+  if (FCapacity < kLarge) std::free(FMemory);
   FMemory = static_cast<uint8_t*>(grown);
-  FCapacity = NewCapacity;
+  FCapacity = capacity;
   AdviseHugePages(FMemory, FCapacity);
 }
 
@@ -166,7 +198,7 @@ void TMemoryStream::SetSize(int64_t NewSize) {
 }
 
 void TMemoryStream::Clear() {
-  std::free(FMemory);
+  Release(FMemory, FCapacity);
   FMemory = nullptr;
   FSize = FCapacity = FPosition = 0;
 }

@@ -53,6 +53,9 @@ void TPropAccessor::SetFloat(TObject*, long double) const {
 std::string TPropAccessor::GetStr(TObject*) const {
   QUORVEL_REFUSE;
 }
+const std::string* TPropAccessor::PeekStr(TObject*) const {
+  return nullptr;
+}
 void TPropAccessor::SetStr(TObject*, std::string_view) const {
   QUORVEL_REFUSE;
 }

@@ -48,6 +48,8 @@ struct TReaderOf<V U::*> {
   using Value = std::remove_cv_t<V>;
   using Class = U;
   static Value Get(V U::*Field, U* Object) { return Object->*Field; }
+  static constexpr bool kByReference = true;
+  static const V& Ref(V U::*Field, U* Object) { return Object->*Field; }
 };
 #define QUORVEL_GETTER_READER(Qualifiers)                                                    \
   template <class R, class U>                                                                \
@@ -56,6 +58,10 @@ struct TReaderOf<V U::*> {
     using Value = std::remove_cvref_t<R>;                                                    \
     using Class = U;                                                                         \
     static Value Get(R (U::*Getter)() Qualifiers, U* Object) { return (Object->*Getter)(); } \
+    static constexpr bool kByReference = std::is_lvalue_reference_v<R>;                      \
+    static const Value& Ref(R (U::*Getter)() Qualifiers, U* Object) requires kByReference {  \
+      return (Object->*Getter)();                                                            \
+    }                                                                                        \
   };
 QUORVEL_GETTER_READER()
 QUORVEL_GETTER_READER(const)
@@ -134,6 +140,12 @@ class TPropAccessorOf final : public TPropAccessor {
     if constexpr (kKind == tkString) return Get(Instance).Str();
     if constexpr (kKind == tkWString) return NarrowString(Get(Instance));
     return TPropAccessor::GetStr(Instance);
+  }
+  const std::string* PeekStr(TObject* Instance) const override {
+    if constexpr (kKind == tkLString && TReaderOf<Reader>::kByReference) {
+      return &TReaderOf<Reader>::Ref(FReader, static_cast<Self*>(Instance));
+    }
+    return nullptr;
   }
   void SetStr(TObject* Instance, std::string_view Value) const override {
     if constexpr (kWritable && (kKind == tkLString || kKind == tkString)) {

@@ -60,8 +60,14 @@ struct TPropInfo {
   std::function<bool(TObject*)> StoredTest;  ///< set for `TStoredSpec::Test`
   std::unique_ptr<const TPropAccessor> Access;
   bool Writable = false;  ///< the accessor has a writer (kept here for the stream's speed)
+  /// The name as the tree stream writes it (06, the length, the bytes), made with the
+  /// descriptor so that streaming neither formats nor compares names per object.
+  std::string NameRecord;
 
   bool HasWriter() const noexcept { return Writable; }
+  /// True when the property is always stored and has a writer: it takes part in streaming
+  /// whatever the object.
+  bool AlwaysStreamed() const noexcept { return Stored == TStoredSpec::Always && Writable; }
 };
 using PPropInfo = const TPropInfo*;
 
@@ -78,6 +84,10 @@ class TPropAccessor {
   virtual long double GetFloat(TObject* Instance) const;
   virtual void SetFloat(TObject* Instance, long double Value) const;
   virtual std::string GetStr(TObject* Instance) const;
+  /// The string a long string property reads, without a copy, when its reader hands out a
+  /// reference (a field or a getter returning `const std::string&`); nil otherwise. Valid until
+  /// the object changes.
+  virtual const std::string* PeekStr(TObject* Instance) const;
   virtual void SetStr(TObject* Instance, std::string_view Value) const;
   virtual std::u16string GetWideStr(TObject* Instance) const;
   virtual void SetWideStr(TObject* Instance, std::u16string_view Value) const;

@@ -50,6 +50,10 @@ QUORVEL_EXCEPTION(ETreeCollectionError, host::Exception);
 
 class TTreeCollection;
 
+namespace detail {
+struct TNodeInternals;
+}  // namespace detail
+
 /// A class reference for node classes: constructs the class it names with a given parent.
 using TTreeCollectionClass = host::TClassOf<TTreeCollection>;
 /// The change handler: a method bound to an object, called with the reporting node.
@@ -261,6 +265,8 @@ class TTreeCollection : public host::TPersistent {
   void AlphaSort(bool Recursive);
 
  private:
+  friend struct detail::TNodeInternals;
+
   // Ordered to leave no gaps: a tree holds millions of these.
   TTreeCollection* FTreeCollection = nullptr;
   host::TPersistent* FOwner = nullptr;

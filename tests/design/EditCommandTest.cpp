@@ -8,6 +8,7 @@
 #include "Trcolled.h"
 #include "examples/SampleNode.h"
 #include "support/Backends.h"
+#include "support/EditorWindows.h"
 #include "support/FailingFileSystem.h"
 #include "tools/ToolSupport.h"
 
@@ -19,14 +20,6 @@ using Trcolled::TTreeCollEdit;
 using treecoll::testing::readFile;
 using treecoll::testing::runTool;
 using treecoll::testing::writeFile;
-
-TTreeCollEdit* NewestWindow() {
-  TTreeCollEdit* found = nullptr;
-  for (int i = 0; i < Application()->ComponentCount(); ++i) {
-    if (auto* w = As<TTreeCollEdit>(Application()->Components(i))) found = w;
-  }
-  return found;
-}
 
 class EditCommand : public BackendTest {
  protected:
@@ -52,7 +45,7 @@ class EditCommand : public BackendTest {
   }
   // What the user does in the window once it is open.
   void WhenOpen(std::function<void(TTreeCollEdit&)> Steps) {
-    Set().Post([Steps] { Steps(*NewestWindow()); });
+    Set().Post([Steps] { Steps(*testing_forms::EditorWindows().back()); });
   }
   void AddAndClose(TTreeCollEdit& W) {
     User().Select(*W.DeptList, 0);
@@ -76,7 +69,7 @@ TEST_P(EditCommand, TheScreenshotShowsTheWindowAndLeavesTheFileAlone) {
   EXPECT_EQ(picture.width(), MulDiv(450, ppi, 120));
   EXPECT_EQ(picture.height(), MulDiv(313, ppi, 120));
   EXPECT_EQ(readFile(File), Original);
-  EXPECT_EQ(NewestWindow(), nullptr) << "the modal window was freed";
+  EXPECT_TRUE(testing_forms::EditorWindows().empty()) << "the modal window was freed";
 }
 
 TEST_P(EditCommand, ClosingTheWindowSavesTheEditedTreeBack) {
@@ -116,7 +109,7 @@ TEST_P(EditCommand, AFileThatIsNoTreeIsReportedAndOpensNoWindow) {
   const auto run = runTool({"edit", File});
   EXPECT_EQ(run.Status, 1);
   EXPECT_NE(run.Err.find("Invalid tree text"), std::string::npos) << run.Err;
-  EXPECT_EQ(NewestWindow(), nullptr);
+  EXPECT_TRUE(testing_forms::EditorWindows().empty());
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 #include "Trcolled.h"
 #include "TreecollDesign.h"
 #include "support/Backends.h"
+#include "support/EditorWindows.h"
 
 namespace {
 
 using namespace host;
 using testing_forms::BackendTest;
+using testing_forms::EditorWindows;
 using Trcolled::TTreeCollEdit;
 using Treecoll::TTreeCollection;
 
@@ -46,21 +48,13 @@ class TQuietDesigner : public TFormDesigner {
   std::vector<TPersistent*> GetSelections() override { return {}; }
 };
 
-std::vector<TTreeCollEdit*> Windows() {
-  std::vector<TTreeCollEdit*> found;
-  for (int i = 0; i < Application()->ComponentCount(); ++i) {
-    if (auto* w = As<TTreeCollEdit>(Application()->Components(i))) found.push_back(w);
-  }
-  return found;
-}
-
 // The property editor as the design environment uses it: registered by `Register` and found
 // by the property inspector's lookup.
 class TreeCollectionPropEdit : public BackendTest {
  protected:
   static void SetUpTestSuite() { Treecoll::Register(); }
   void TearDown() override {
-    for (TTreeCollEdit* w : Windows()) delete w;
+    for (TTreeCollEdit* w : EditorWindows()) delete w;
     BackendTest::TearDown();
   }
   TPropertyEditor& EditorFor(TPersistent* Instance, const char* Property) {
@@ -87,8 +81,8 @@ TEST_P(TreeCollectionPropEdit, ARootCollectionOnAFormShowsItsTreeAndOpensTheWind
   EXPECT_EQ(editor.GetAttributes().Bits(), 4u);
 
   editor.Edit();
-  ASSERT_EQ(Windows().size(), 1u);
-  TTreeCollEdit& w = *Windows().front();
+  ASSERT_EQ(EditorWindows().size(), 1u);
+  TTreeCollEdit& w = *EditorWindows().front();
   EXPECT_EQ(w.EditedTree(), root->Collection());
   EXPECT_EQ(w.Designer(), &Designer);
   EXPECT_TRUE(w.Visible() && !w.Modal());
@@ -99,7 +93,7 @@ TEST_P(TreeCollectionPropEdit, APropertyWithoutATreeShowsNoneAndOpensNoWindow) {
   TPropertyEditor& editor = EditorFor(&Holder, "Tree");
   EXPECT_EQ(editor.GetValue(), "(None)");
   editor.Edit();
-  EXPECT_TRUE(Windows().empty());
+  EXPECT_TRUE(EditorWindows().empty());
 
   TSubNode node(nullptr);
   Holder.FTree = &node;
@@ -110,7 +104,7 @@ TEST_P(TreeCollectionPropEdit, EditOnAPropertyOfAnotherKindDoesNothing) {
   Treecoll::TTreeCollectionPropEdit editor(&Designer);
   editor.SetPropEntry(0, &Holder, GetPropInfo(&Holder, "Count"));
   editor.Edit();
-  EXPECT_TRUE(Windows().empty());
+  EXPECT_TRUE(EditorWindows().empty());
 }
 
 TEST(Register, PutsTheRootCollectionOnTheQuorvelPage) {

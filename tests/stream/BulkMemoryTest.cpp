@@ -1,0 +1,112 @@
+//===- tests/stream/BulkMemoryTest.cpp - Saving in place and the storage of loaded nodes -===//
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "StreamTestSupport.h"
+
+namespace {
+
+using namespace streamtest;
+using Treecoll::TTreeCollection;
+
+// A sample node whose weight cannot be read once `Poisoned` is set.
+class TPoisonNode : public TSampleNode {
+  QUORVEL_CLASS(TPoisonNode, TSampleNode)
+ public:
+  using TSampleNode::TSampleNode;
+  bool Poisoned = false;
+  int32_t GetLoad() const {
+    if (Poisoned) throw std::runtime_error("unreadable");
+    return 0;
+  }
+  void SetLoad(int32_t) {}
+  static void Published(host::TPublisher<TPoisonNode>& p) {
+    p.Property("Load", &TPoisonNode::GetLoad, &TPoisonNode::SetLoad);
+  }
+};
+
+// Node classes of three sizes: pooled small, pooled large, and too large for the pool.
+template <std::size_t N>
+class TPaddedNode : public TSampleNode {
+ public:
+  using TSampleNode::TSampleNode;
+  std::array<char, N> Pad{};
+};
+class TMidNode : public TPaddedNode<600> {
+  QUORVEL_CLASS(TMidNode, TPaddedNode<600>)
+ public:
+  using TPaddedNode::TPaddedNode;
+};
+class THugeNode : public TPaddedNode<4000> {
+  QUORVEL_CLASS(THugeNode, TPaddedNode<4000>)
+ public:
+  using TPaddedNode::TPaddedNode;
+};
+
+class BulkMemory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterNodeClasses();
+    host::RegisterClass(TMidNode::StaticClass());
+    host::RegisterClass(THugeNode::StaticClass());
+  }
+};
+
+// A save that fails after the stream's room was grown leaves its bytes and position as they
+// were, and a later save there writes exactly its own bytes.
+TEST_F(BulkMemory, FailedSaveIntoMemoryStreamLeavesNoTrace) {
+  TSampleNode bad(nullptr);
+  for (int i = 0; i < 5000; ++i) AddSample(&bad, "node " + std::to_string(i), i);
+  bad.Add("", "TTreeCollection");
+  auto* poison = new TPoisonNode(&bad);
+  poison->Poisoned = true;
+  TSampleNode good(nullptr);
+  for (int i = 0; i < 5000; ++i) AddSample(&good, "other " + std::to_string(i), -i);
+
+  host::TMemoryStream stream;
+  Fill(stream, Hex("AA BB CC"));
+  stream.SetPosition(3);
+  EXPECT_THROW(Treecoll::WriteCollectionToStream(&bad, &stream), Treecoll::ETreeCollectionError);
+  EXPECT_EQ(Contents(stream), Hex("AA BB CC"));
+  EXPECT_EQ(stream.GetPosition(), 3);
+  Treecoll::WriteCollectionToStream(&good, &stream);
+  EXPECT_EQ(Contents(stream), Concat({Hex("AA BB CC"), Save(&good)}));
+  // Past the end, the gap is zeros, as for any write there.
+  stream.SetPosition(stream.GetSize() + 2);
+  Treecoll::WriteCollectionToStream(&good, &stream);
+  EXPECT_EQ(Contents(stream), Concat({Hex("AA BB CC"), Save(&good), Hex("00 00"), Save(&good)}));
+}
+
+// Loaded nodes may die on another thread, mix with nodes made by `Add`, and come in several
+// sizes; their storage is reused for the next loads.
+TEST_F(BulkMemory, LoadedNodesLiveAndDieAnywhere) {
+  TSampleNode source(nullptr);
+  for (int i = 0; i < 300; ++i) {
+    auto* mid = static_cast<TSampleNode*>(source.Add("mid " + std::to_string(i), "TMidNode"));
+    AddSample(mid, "leaf", i);
+    if (i % 50 == 0) mid->Add("huge", "THugeNode");
+  }
+  const Bytes bytes = Save(&source);
+  const std::string outline = Outline(&source);
+
+  auto loaded = std::make_unique<TSampleNode>(nullptr);
+  std::thread([&] { Load(loaded.get(), bytes); }).join();  // its free lists go to the others
+  EXPECT_EQ(Outline(loaded.get()), outline);
+  loaded->GetItem(3)->Add("made by Add", "TMidNode");
+  loaded->DeleteItem(loaded->GetItem(0));
+  loaded.reset();
+
+  for (int round = 0; round < 3; ++round) {
+    TSampleNode again(nullptr);
+    Load(&again, bytes);
+    EXPECT_EQ(Outline(&again), outline);
+    std::thread([&] { again.Clear(); }).join();
+  }
+}
+
+}  // namespace
