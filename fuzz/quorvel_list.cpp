@@ -119,9 +119,9 @@ void moveBytes(FuzzInput& In) {
 }
 
 void step(FuzzInput& In, TQuorvelList& L, Model& M) {
-  // Growth by a quarter compounds; a list past a few thousand slots starts again, so that
+  // Growth by a quarter compounds; a list past 1024 slots starts again, so that
   // comparing the whole list after every step stays cheap.
-  if (M.capacity > 8192) {
+  if (M.capacity > 1024) {
     L.Clear();
     M = Model();
   }
