@@ -20,6 +20,11 @@ std::string regression(const std::string& Name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+/// The input of a fault whose fix is still owed.
+std::string pending(const std::string& Name) {
+  return regression("pending/" + Name);
+}
+
 std::string convert(void (*Conversion)(host::TStream*, host::TStream*), const std::string& Input) {
   host::TMemoryStream in;
   host::TMemoryStream out;
@@ -59,6 +64,20 @@ TEST(Findings, EmptyShortStringIsStoredWithoutANilCopy) {
     // the body ends after the record; only the stored value matters here
   }
   EXPECT_EQ(root.FShort.Length(), 0u);
+}
+
+// A single or date literal beyond its type's range becomes infinity, which is written as
+// "INFs" or "INFd" and does not read back as infinity.
+TEST(Findings, DISABLED_SingleBeyondItsRangeReadsBackTheSame) {
+  const std::string text = pending("component_text/single_overflows_to_infinity.txt");
+  ASSERT_FALSE(text.empty());
+  std::string image;
+  try {
+    image = convert(host::ObjectTextToBinary, text);
+  } catch (const host::EParserError&) {
+    return;  // refusing the literal is a fix too
+  }
+  EXPECT_EQ(convert(host::ObjectTextToBinary, convert(host::ObjectBinaryToText, image)), image);
 }
 
 }  // namespace
