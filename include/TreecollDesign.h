@@ -36,6 +36,10 @@ class TTreeCollectionPropEdit : public host::TPropertyEditor {
   std::string GetValue() override;
 };
 
+/// Registers `TTreeCollectionPropEdit` for every `TTreeCollection` property of every
+/// component class and name, then puts `TRootCollection` on the palette page "QUORVEL".
+void Register();
+
 /// A resource of the package, as the design environment reads it.
 struct TPackageResource {
   std::string_view Name;  ///< upper case, e.g. "TROOTCOLLECTION"

@@ -386,8 +386,15 @@ void TObjectReader::ReadChildren(TTreeCollection* Node) {
   std::vector<TFrame> stack;
   const auto open = [&](TTreeCollection* N, std::size_t End) {
     const int32_t count = ReadInt32();
-    N->BeginUpdate();
+    // The frame goes on the stack before the batch opens, so that a failed push leaves no
+    // batch open and a failed BeginUpdate leaves no frame that the clean-up would close.
     stack.push_back({N, count, End});
+    try {
+      N->BeginUpdate();
+    } catch (...) {
+      stack.pop_back();
+      throw;
+    }
     if (count > 0) {
       N->Clear();
       // Room for the children at once, as many as the frame's bytes can hold.

@@ -1,24 +1,25 @@
 //===- text/HexCodec.cpp - Encoding and decoding of the hex text form ---===//
 //
-// Both directions run at memory speed: whole 32-byte chunks go through loops free of branches
-// and table look-ups, which the compiler turns into vector code, and a 256-entry class table
-// takes over wherever the text is not a plain run of digits (line breaks, braces, the end).
+// Both directions run at memory speed: whole 32-byte chunks go through vector code (loops free
+// of branches and table look-ups, or AVX2 by hand), and a 256-entry class table takes over
+// wherever the text is not a plain run of digits (line breaks, braces, the end).
 #include "text/HexCodec.h"
 
 #include <array>
+#include <atomic>
 #include <optional>
 
 #include "host/SysUtils.h"
 
-// The hot loops are compiled twice, for the processor's widest vectors and for the baseline,
-// and the loader picks one.
-#if defined(__x86_64__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
-#define QUORVEL_WIDEST_VECTORS __attribute__((target_clones("avx2", "default")))
-#endif
-#endif
-#ifndef QUORVEL_WIDEST_VECTORS
-#define QUORVEL_WIDEST_VECTORS
+// The compiler vectorises the portable loops for the baseline processor; on x86-64 both
+// directions also have hand-written AVX2 loops, for instructions the compiler does not find
+// itself, chosen at run time when the processor has AVX2.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QUORVEL_AVX2 1
+#include <immintrin.h>
+#define QUORVEL_TARGET_AVX2 __attribute__((target("avx2")))
+#else
+#define QUORVEL_AVX2 0
 #endif
 
 namespace Treecoll::hexcodec {
@@ -32,8 +33,20 @@ constexpr char nibbleDigit(unsigned Nibble) noexcept {
   return static_cast<char>(Nibble + '0' + ((Nibble + 6) >> 4) * 7);
 }
 
+std::atomic<bool> vectorInstructions{true};
+
+// Whether the AVX2 loops run: the processor has AVX2 and no test turned them off.
+bool useAvx2() noexcept {
+#if QUORVEL_AVX2
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2 && vectorInstructions.load(std::memory_order_relaxed);
+#else
+  return false;
+#endif
+}
+
 // Writes the digits of `Data[0, Size)`; returns the end of what it wrote.
-QUORVEL_WIDEST_VECTORS char* encodeRun(const uint8_t* Data, size_t Size, char* Out) noexcept {
+char* encodeRunPortable(const uint8_t* Data, size_t Size, char* Out) noexcept {
   for (size_t i = 0; i < Size; ++i) {
     Out[2 * i] = nibbleDigit(Data[i] >> 4);
     Out[2 * i + 1] = nibbleDigit(Data[i] & 15u);
@@ -42,18 +55,68 @@ QUORVEL_WIDEST_VECTORS char* encodeRun(const uint8_t* Data, size_t Size, char* O
 }
 
 // Writes the digits of `Data[0, Size)` in lines of one chunk, each after CR LF.
-QUORVEL_WIDEST_VECTORS char* encodeLines(const uint8_t* Data, size_t Size, char* Out) noexcept {
+char* encodeLinesPortable(const uint8_t* Data, size_t Size, char* Out) noexcept {
   for (size_t done = 0; done < Size; done += kChunkBytes) {
-    const size_t n = Size - done < kChunkBytes ? Size - done : kChunkBytes;
     *Out++ = '\r';
     *Out++ = '\n';
-    for (size_t i = 0; i < n; ++i) {
-      Out[2 * i] = nibbleDigit(Data[done + i] >> 4);
-      Out[2 * i + 1] = nibbleDigit(Data[done + i] & 15u);
-    }
-    Out += 2 * n;
+    Out =
+        encodeRunPortable(Data + done, Size - done < kChunkBytes ? Size - done : kChunkBytes, Out);
   }
   return Out;
+}
+
+#if QUORVEL_AVX2
+// The 64 digits of one chunk: each nibble looked up in a 16-entry table by a byte shuffle,
+// the high and low digits interleaved, and the 128-bit halves put in order.
+QUORVEL_TARGET_AVX2 inline void encodeChunkAvx2(const uint8_t* Data, char* Out) noexcept {
+  const __m256i digits = _mm256_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A',
+                                          'B', 'C', 'D', 'E', 'F', '0', '1', '2', '3', '4', '5',
+                                          '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F');
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Data));
+  const __m256i high =
+      _mm256_shuffle_epi8(digits, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble));
+  const __m256i low = _mm256_shuffle_epi8(digits, _mm256_and_si256(bytes, nibble));
+  const __m256i first = _mm256_unpacklo_epi8(high, low);   // bytes 0-7 and 16-23
+  const __m256i second = _mm256_unpackhi_epi8(high, low);  // bytes 8-15 and 24-31
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out),
+                      _mm256_permute2x128_si256(first, second, 0x20));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out + 32),
+                      _mm256_permute2x128_si256(first, second, 0x31));
+}
+
+QUORVEL_TARGET_AVX2 char* encodeRunAvx2(const uint8_t* Data, size_t Size, char* Out) noexcept {
+  size_t done = 0;
+  for (; Size - done >= kChunkBytes; done += kChunkBytes, Out += kChunkDigits) {
+    encodeChunkAvx2(Data + done, Out);
+  }
+  return encodeRunPortable(Data + done, Size - done, Out);
+}
+
+QUORVEL_TARGET_AVX2 char* encodeLinesAvx2(const uint8_t* Data, size_t Size, char* Out) noexcept {
+  size_t done = 0;
+  for (; Size - done >= kChunkBytes; done += kChunkBytes) {
+    *Out++ = '\r';
+    *Out++ = '\n';
+    encodeChunkAvx2(Data + done, Out);
+    Out += kChunkDigits;
+  }
+  return encodeLinesPortable(Data + done, Size - done, Out);
+}
+#endif
+
+char* encodeRun(const uint8_t* Data, size_t Size, char* Out) noexcept {
+#if QUORVEL_AVX2
+  if (useAvx2()) return encodeRunAvx2(Data, Size, Out);
+#endif
+  return encodeRunPortable(Data, Size, Out);
+}
+
+char* encodeLines(const uint8_t* Data, size_t Size, char* Out) noexcept {
+#if QUORVEL_AVX2
+  if (useAvx2()) return encodeLinesAvx2(Data, Size, Out);
+#endif
+  return encodeLinesPortable(Data, Size, Out);
 }
 
 // Character classes of the decoder: values 0 to 15 are digits, the rest flags.
@@ -108,16 +171,57 @@ struct TChunkRun {
   uint8_t* Out;
 };
 
-// Decodes whole chunks, each optionally followed by CR LF, while they last. Compiled for the
-// widest vectors the processor offers.
-QUORVEL_WIDEST_VECTORS TChunkRun decodeChunks(const char* Pos, const char* End,
-                                              uint8_t* Out) noexcept {
+// Decodes whole chunks, each optionally followed by CR LF, while they last.
+TChunkRun decodeChunksPortable(const char* Pos, const char* End, uint8_t* Out) noexcept {
   while (End - Pos >= static_cast<ptrdiff_t>(kChunkDigits) && decodeChunk(Pos, Out)) {
     Pos += kChunkDigits;
     Out += kChunkBytes;
     if (End - Pos >= 2 && Pos[0] == '\r' && Pos[1] == '\n') Pos += 2;  // a line end
   }
   return {Pos, Out};
+}
+
+#if QUORVEL_AVX2
+// Values of 32 digits, each pair joined into a word by a multiply-add of the high digit by 16
+// with the low digit; lanes that hold no hex digit are marked in `Bad`.
+QUORVEL_TARGET_AVX2 inline __m256i pairValuesAvx2(const char* Text, __m256i& Bad) noexcept {
+  const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Text));
+  const __m256i digit = _mm256_sub_epi8(c, _mm256_set1_epi8('0'));
+  const __m256i letter =
+      _mm256_sub_epi8(_mm256_or_si256(c, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
+  const __m256i isDigit = _mm256_cmpeq_epi8(_mm256_min_epu8(digit, _mm256_set1_epi8(9)), digit);
+  const __m256i isLetter = _mm256_cmpeq_epi8(_mm256_min_epu8(letter, _mm256_set1_epi8(5)), letter);
+  Bad = _mm256_or_si256(
+      Bad, _mm256_cmpeq_epi8(_mm256_or_si256(isDigit, isLetter), _mm256_setzero_si256()));
+  const __m256i value =
+      _mm256_blendv_epi8(_mm256_add_epi8(letter, _mm256_set1_epi8(10)), digit, isDigit);
+  return _mm256_maddubs_epi16(value, _mm256_set1_epi16(0x0110));
+}
+
+// `decodeChunksPortable` with AVX2.
+QUORVEL_TARGET_AVX2 TChunkRun decodeChunksAvx2(const char* Pos, const char* End,
+                                               uint8_t* Out) noexcept {
+  while (End - Pos >= static_cast<ptrdiff_t>(kChunkDigits)) {
+    __m256i bad = _mm256_setzero_si256();
+    const __m256i first = pairValuesAvx2(Pos, bad);
+    const __m256i second = pairValuesAvx2(Pos + 32, bad);
+    if (!_mm256_testz_si256(bad, bad)) break;
+    // Packing works per 128-bit half; the permutation puts the four quarters in order.
+    const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out), bytes);
+    Pos += kChunkDigits;
+    Out += kChunkBytes;
+    if (End - Pos >= 2 && Pos[0] == '\r' && Pos[1] == '\n') Pos += 2;  // a line end
+  }
+  return {Pos, Out};
+}
+#endif
+
+TChunkRun decodeChunks(const char* Pos, const char* End, uint8_t* Out) noexcept {
+#if QUORVEL_AVX2
+  if (useAvx2()) return decodeChunksAvx2(Pos, End, Out);
+#endif
+  return decodeChunksPortable(Pos, End, Out);
 }
 
 class TDecoder {
@@ -215,6 +319,10 @@ std::string hexFile(const uint8_t* Data, size_t Size) {
   text[n] = '\r';
   text[n + 1] = '\n';
   return text;
+}
+
+bool setVectorInstructions(bool Enabled) noexcept {
+  return vectorInstructions.exchange(Enabled);
 }
 
 THexDecoded decodeHexText(std::string_view Text, uint8_t* Out) noexcept {

@@ -73,6 +73,11 @@ inline size_t decodedCapacity(std::string_view Text) noexcept {
 /// before it are decoded and `Offset` tells where it stopped.
 THexDecoded decodeHexText(std::string_view Text, uint8_t* Out) noexcept;
 
+/// Lets the codec use the processor's vector instructions where it has them (the default) or
+/// not; returns the previous setting. For tests and benchmarks, which check that both paths
+/// agree; results never depend on it.
+bool setVectorInstructions(bool Enabled) noexcept;
+
 /// A one-line description of a stop other than `THexStop::Closed`, for error messages, e.g.
 /// "Invalid tree text: character 'G' at offset 12 is not a hex digit".
 std::string describeHexStop(const THexDecoded& Result, std::string_view Text);

@@ -3,21 +3,15 @@
 // Internal to the library; not installed.
 #pragma once
 
-#include <new>
-
 #include "treecoll/TreeNode.h"
 
 namespace Treecoll::detail {
 
 struct TNodeInternals {
-  /// Gives `Node`'s child list room for `Count` entries when it has less. Only a saving of
-  /// later growth: when the memory is refused, the list stays as it was.
-  static void ReserveChildren(TTreeCollection& Node, int32_t Count) noexcept {
-    if (Count <= Node.FList.Capacity()) return;
-    try {
-      Node.FList.SetCapacity(Count);
-    } catch (const std::bad_alloc&) {
-    }
+  /// Gives `Node`'s child list room for `Count` entries when it has less. Memory refused here
+  /// raises `std::bad_alloc` like any other allocation of a load, with the list as it was.
+  static void ReserveChildren(TTreeCollection& Node, int32_t Count) {
+    if (Count > Node.FList.Capacity()) Node.FList.SetCapacity(Count);
   }
 };
 

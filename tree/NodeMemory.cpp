@@ -49,8 +49,8 @@ void* AllocateNode(std::size_t Size) {
   return ::operator new(Size);
 }
 
-void FreeNode(void* Block, std::size_t Size) noexcept {
-  ::operator delete(Block, Size);
+void FreeNode(void* Block, std::size_t) noexcept {
+  ::operator delete(Block);  // clang has no sized deallocation unless asked for it
 }
 
 #else

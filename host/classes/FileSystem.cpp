@@ -3,10 +3,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 #include "host/Consts.h"
 #include "host/SysUtils.h"
@@ -57,20 +60,38 @@ TFileSystem* SetFileSystem(TFileSystem* Replacement) {
 }
 
 void WriteFileAtomically(const std::string& FileName, const std::function<void(TStream&)>& Writer) {
+  // A link is followed, so that the file it names is replaced and the link stays a link; an
+  // existing file keeps its permissions.
+  std::string target = FileName;
+  if (char* resolved = ::realpath(FileName.c_str(), nullptr)) {
+    target = resolved;
+    std::free(resolved);
+  }
+  struct stat existing {};
+  const bool exists = ::stat(target.c_str(), &existing) == 0;
+
   static std::atomic<unsigned> serial{0};
-  const std::string temporary = FileName + ".tmp" + IntToStr(::getpid()) + "-" +
+  const std::string temporary = target + ".tmp" + IntToStr(::getpid()) + "-" +
                                 IntToStr(serial.fetch_add(1, std::memory_order_relaxed));
+  bool created = false;
   try {
     {
-      TFileStream stream(temporary, fmCreate);
-      Writer(stream);
-      stream.Flush();
+      std::unique_ptr<TFileStream> stream;
+      try {
+        stream = std::make_unique<TFileStream>(temporary, fmCreate);
+      } catch (const EFCreateError&) {
+        throw EFCreateError(Format(SFCreateError, {FileName}));  // name the file asked for
+      }
+      created = true;
+      if (exists) ::chmod(temporary.c_str(), existing.st_mode & 07777);
+      Writer(*stream);
+      stream->Flush();
     }
-    if (FileSystem().Rename(temporary, FileName) != 0) {
+    if (FileSystem().Rename(temporary, target) != 0) {
       throw EFCreateError(Format(SFCreateError, {FileName}));
     }
   } catch (...) {
-    FileSystem().Remove(temporary);
+    if (created) FileSystem().Remove(temporary);
     throw;
   }
 }

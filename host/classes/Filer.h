@@ -112,8 +112,10 @@ using TFilerFlags = uint8_t;
 
 /// The four bytes that open a component image.
 inline constexpr char FilerSignature[4] = {'T', 'P', 'F', '0'};
-/// How deeply components and values may nest in an image or a text form.
-inline constexpr int MaxFilerNesting = 200;
+/// How deeply components and values may nest in an image or a text form. Real forms nest far
+/// less; the limit keeps the native stack of the readers bounded and the text of an image
+/// (indented two spaces a level) within a modest multiple of its size.
+inline constexpr int MaxFilerNesting = 64;
 
 /// The base of `TReader` and `TWriter`: a buffer over a stream that the filer does not own,
 /// and the declaration of unpublished data (`DefineProperty`, `DefineBinaryProperty`) that a

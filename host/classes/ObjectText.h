@@ -21,14 +21,16 @@
 //     end
 //   end
 //
-// Strings go in quotes; control characters, quotes that start a part and characters of wide
-// strings above 127 are written as #nnn; strings of more than 64 characters are split into
-// lines of 64 joined by " +". Floats are written with as few digits as give back the same
-// value (at least 15), with the suffix s for single, d for date and c for currency (which
-// shows the value in ten-thousandths). Binary data of fewer than 32 bytes stays on the line.
+// Strings go in quotes; control characters, quotes and characters of wide strings above 127
+// are written as #nnn; strings of more than 64 characters are split into lines of 64 joined by
+// " +". Floats are written with as few digits as give back the same value (at least 15; a
+// whole value keeps ".0", so that it reads back as a float), with the suffix s for single, d
+// for date and c for currency (which shows the value in ten-thousandths). Binary data of fewer
+// than 32 bytes stays on the line.
 //
 // Reading takes any indentation, CR LF or LF line ends, keywords in any letter case, and every
-// value form written here; the component format is checked while it is converted.
+// value form written here; the component format is checked while it is converted, and text
+// after the root's final end is refused.
 #pragma once
 
 namespace host {

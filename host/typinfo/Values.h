@@ -21,7 +21,7 @@ class ShortString {
   ShortString() noexcept = default;
   ShortString(std::string_view Value) noexcept  // NOLINT: implicit like the host's
       : FLength(static_cast<uint8_t>(Value.size() < MaxLength ? Value.size() : MaxLength)) {
-    std::memcpy(FData, Value.data(), FLength);
+    if (FLength != 0) std::memcpy(FData, Value.data(), FLength);  // an empty view may be nil
   }
   ShortString(const char* Value) noexcept : ShortString(std::string_view(Value)) {}  // NOLINT
   ShortString(const std::string& Value) noexcept

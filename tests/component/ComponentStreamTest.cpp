@@ -146,6 +146,8 @@ TEST_F(ComponentStream, FormsThatDoNotFitTheComponentRaiseAndCreateNothing) {
        SInvalidPropertyValue},
       {"collection for a plain object", "object T: TThing\n  Font = <>\nend\n", "EReadError",
        SInvalidPropertyValue},
+      {"integer beyond 32 bits", "object T: TThing\n  Long = 4294967296\nend\n", "EReadError",
+       SInvalidPropertyValue},
       {"event by name", "object T: TThing\n  OnChange = Handler\nend\n", "EReadError",
        SInvalidPropertyValue},
       {"child of a class not registered", "object T: TThing\n  object X: TNowhere\n  end\nend\n",

@@ -225,6 +225,8 @@ TEST(ObjectText, MalformedTextRaisesTheParserErrorWithItsLine) {
        "String expected on line 2"},
       {"integer out of range", "object A: T\n  I = 99999999999999999999\nend\n",
        "Number expected on line 2"},
+      {"an end too many", "object A: T\nend\nend\n", "End of text expected on line 3"},
+      {"a second object", "object A: T\nend\nobject B: T\nend\n", "End of text expected on line 3"},
       {"lists nested too deeply", "object A: T\n  L = " + std::string(300, '('),
        Format(SParseError, {Format(SNestingTooDeep, {MaxFilerNesting}), 2})},
   };

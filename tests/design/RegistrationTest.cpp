@@ -1,16 +1,19 @@
 //===- tests/design/RegistrationTest.cpp - The property editor and the package resources -===//
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
+#include <stdexcept>
 
 #include "Trcolled.h"
 #include "TreecollDesign.h"
 #include "support/Backends.h"
+#include "support/EditorWindows.h"
 
 namespace {
 
 using namespace host;
 using testing_forms::BackendTest;
+using testing_forms::EditorWindows;
 using Trcolled::TTreeCollEdit;
 using Treecoll::TTreeCollection;
 
@@ -45,59 +48,76 @@ class TQuietDesigner : public TFormDesigner {
   std::vector<TPersistent*> GetSelections() override { return {}; }
 };
 
-std::vector<TTreeCollEdit*> Windows() {
-  std::vector<TTreeCollEdit*> found;
-  for (int i = 0; i < Application()->ComponentCount(); ++i) {
-    if (auto* w = As<TTreeCollEdit>(Application()->Components(i))) found.push_back(w);
-  }
-  return found;
-}
-
+// The property editor as the design environment uses it: registered by `Register` and found
+// by the property inspector's lookup.
 class TreeCollectionPropEdit : public BackendTest {
  protected:
+  static void SetUpTestSuite() { Treecoll::Register(); }
   void TearDown() override {
-    for (TTreeCollEdit* w : Windows()) delete w;
+    for (TTreeCollEdit* w : EditorWindows()) delete w;
     BackendTest::TearDown();
   }
-  // The editor as the property inspector makes it for `Property` of the holder.
-  std::unique_ptr<Treecoll::TTreeCollectionPropEdit> EditorFor(const char* Property) {
-    auto editor = std::make_unique<Treecoll::TTreeCollectionPropEdit>(&Designer);
-    editor->SetPropEntry(0, &Holder, GetPropInfo(&Holder, Property));
-    return editor;
+  TPropertyEditor& EditorFor(TPersistent* Instance, const char* Property) {
+    Editor = CreatePropertyEditor(Instance, GetPropInfo(Instance, Property), &Designer);
+    if (dynamic_cast<Treecoll::TTreeCollectionPropEdit*>(Editor.get()) == nullptr) {
+      throw std::logic_error("the tree property editor was not found");
+    }
+    return *Editor;
   }
 
   TQuietDesigner Designer;
   TTreeHolder Holder{nullptr};
+  std::unique_ptr<TPropertyEditor> Editor;
 };
 RUN_ON_BOTH_WIDGET_SETS(TreeCollectionPropEdit);
 
-TEST_P(TreeCollectionPropEdit, ShowsAFixedTextAndOffersTheDialogButton) {
-  auto editor = EditorFor("Tree");
-  EXPECT_EQ(editor->GetValue(), "(None)");
-  TSubNode node(nullptr);
-  Holder.FTree = &node;
-  EXPECT_EQ(editor->GetValue(), "(TTreeCollection)") << "whatever the node's class";
-  EXPECT_EQ(editor->GetAttributes(), TPropertyAttributes{TPropertyAttribute::paDialog});
-  EXPECT_EQ(editor->GetAttributes().Bits(), 4u);
-}
+TEST_P(TreeCollectionPropEdit, ARootCollectionOnAFormShowsItsTreeAndOpensTheWindowOnIt) {
+  TComponent form(nullptr);
+  auto* root = new Treecoll::TRootCollection(&form);
+  new TSubNode(root->Collection());
+  TPropertyEditor& editor = EditorFor(root, "Collection");
+  EXPECT_EQ(editor.GetValue(), "(TTreeCollection)");
+  EXPECT_EQ(editor.GetAttributes(), TPropertyAttributes{TPropertyAttribute::paDialog});
+  EXPECT_EQ(editor.GetAttributes().Bits(), 4u);
 
-TEST_P(TreeCollectionPropEdit, EditOpensTheWindowOnTheTreeWithTheDesigner) {
-  TTreeCollection tree(nullptr);
-  new TSubNode(&tree);
-  Holder.FTree = &tree;
-  EditorFor("Tree")->Edit();
-  ASSERT_EQ(Windows().size(), 1u);
-  TTreeCollEdit& w = *Windows().front();
-  EXPECT_EQ(w.EditedTree(), &tree);
+  editor.Edit();
+  ASSERT_EQ(EditorWindows().size(), 1u);
+  TTreeCollEdit& w = *EditorWindows().front();
+  EXPECT_EQ(w.EditedTree(), root->Collection());
   EXPECT_EQ(w.Designer(), &Designer);
-  EXPECT_TRUE(w.Visible());
+  EXPECT_TRUE(w.Visible() && !w.Modal());
   EXPECT_EQ(w.DeptList->Items().Get(0), "TSubNode");
 }
 
-TEST_P(TreeCollectionPropEdit, EditOpensNoWindowWithoutATreeOrForAnotherKind) {
-  EditorFor("Tree")->Edit();
-  EditorFor("Count")->Edit();
-  EXPECT_TRUE(Windows().empty());
+TEST_P(TreeCollectionPropEdit, APropertyWithoutATreeShowsNoneAndOpensNoWindow) {
+  TPropertyEditor& editor = EditorFor(&Holder, "Tree");
+  EXPECT_EQ(editor.GetValue(), "(None)");
+  editor.Edit();
+  EXPECT_TRUE(EditorWindows().empty());
+
+  TSubNode node(nullptr);
+  Holder.FTree = &node;
+  EXPECT_EQ(editor.GetValue(), "(TTreeCollection)") << "whatever the node's class";
+}
+
+TEST_P(TreeCollectionPropEdit, EditOnAPropertyOfAnotherKindDoesNothing) {
+  Treecoll::TTreeCollectionPropEdit editor(&Designer);
+  editor.SetPropEntry(0, &Holder, GetPropInfo(&Holder, "Count"));
+  editor.Edit();
+  EXPECT_TRUE(EditorWindows().empty());
+}
+
+TEST(Register, PutsTheRootCollectionOnTheQuorvelPage) {
+  Treecoll::Register();
+  const auto& pages = PalettePages();
+  auto page = std::find_if(pages.begin(), pages.end(), [](auto& p) { return p.Name == "QUORVEL"; });
+  ASSERT_NE(page, pages.end());
+  EXPECT_EQ(page->Classes, std::vector<TComponentClass>{Treecoll::TRootCollection::StaticClass()});
+  EXPECT_EQ(GetClass("TRootCollection"), Treecoll::TRootCollection::StaticClass());
+  TTreeHolder holder(nullptr);
+  EXPECT_EQ(GetEditorClass(GetPropInfo(&holder, "Tree"), TTreeHolder::StaticClass()).Class(),
+            Treecoll::TTreeCollectionPropEdit::StaticClass())
+      << "for every component class and property name";
 }
 
 TEST(PackageResources, ThePaletteBitmapIsA24By24SixteenColourBitmap) {

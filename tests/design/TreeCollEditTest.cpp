@@ -8,12 +8,14 @@
 #include "host/SysUtils.h"
 #include "host/forms/NoGui.h"
 #include "support/Backends.h"
+#include "support/EditorWindows.h"
 #include "support/ExpectThrowMsg.h"
 
 namespace {
 
 using namespace host;
 using testing_forms::BackendTest;
+using testing_forms::EditorWindows;
 using Trcolled::TTreeCollEdit;
 using Treecoll::TTreeCollection;
 
@@ -82,14 +84,6 @@ TTreeNode* ViewNodeOf(TTreeView& View, const TTreeCollection* Node) {
   return nullptr;
 }
 
-std::vector<TTreeCollEdit*> Windows() {
-  std::vector<TTreeCollEdit*> found;
-  for (int i = 0; i < Application()->ComponentCount(); ++i) {
-    if (auto* w = As<TTreeCollEdit>(Application()->Components(i))) found.push_back(w);
-  }
-  return found;
-}
-
 class EditorWindow : public BackendTest {
  protected:
   static void SetUpTestSuite() {
@@ -102,7 +96,7 @@ class EditorWindow : public BackendTest {
   }
   void TearDown() override {
     Designer.Selection = nullptr;  // so that the windows free every node they detached
-    for (TTreeCollEdit* w : Windows()) delete w;
+    for (TTreeCollEdit* w : EditorWindows()) delete w;
     NoGuiWidgetSet().SetScreen(96, 1280, 1024);
     BackendTest::TearDown();
   }
@@ -111,13 +105,13 @@ class EditorWindow : public BackendTest {
   TTreeCollEdit& Open(TTreeCollection& Tree) {
     Trcolled::EditTreeCollection(&Tree, &Designer);
     Settle();
-    return *Windows().back();
+    return *EditorWindows().back();
   }
   // Runs `Steps` inside the modal run of a window opened without a designer.
   void OpenModal(TTreeCollection& Tree, std::function<void(TTreeCollEdit&)> Steps) {
     Set().Post([this, Steps] {
       Settle();
-      Steps(*Windows().back());
+      Steps(*EditorWindows().back());
     });
     Trcolled::EditTreeCollection(&Tree, nullptr);
   }
@@ -282,6 +276,10 @@ TEST_P(EditorWindow, TheWindowIsLaidOutAsDesigned) {
   const int32_t width = s(450), height = s(313);
   EXPECT_EQ(w.ClientWidth(), width);
   EXPECT_EQ(w.ClientHeight(), height);
+  if (auto shown = User().Shown(w)) {
+    EXPECT_EQ(shown->Width, width);
+    EXPECT_EQ(shown->Height, height);
+  }
   EXPECT_EQ(w.BorderStyle(), TFormBorderStyle::bsToolWindow);
   EXPECT_EQ(w.FormStyle(), TFormStyle::fsStayOnTop);
   EXPECT_EQ(w.Position(), TPosition::poScreenCenter);
@@ -340,11 +338,11 @@ TEST_P(EditorWindow, WithoutADesignerTheCallReturnsOnlyAfterTheWindowClosedAndWa
   });
   EXPECT_TRUE(wasModal);
   EXPECT_EQ(Root.GetCount(), 2);
-  EXPECT_TRUE(Windows().empty());
+  EXPECT_TRUE(EditorWindows().empty());
 
   Set().Post([] { throw std::runtime_error("from the modal run"); });
   EXPECT_THROW(Trcolled::EditTreeCollection(&Root, nullptr), std::runtime_error);
-  EXPECT_TRUE(Windows().empty()) << "freed also when an error leaves the run";
+  EXPECT_TRUE(EditorWindows().empty()) << "freed also when an error leaves the run";
 }
 
 TEST_P(EditorWindow, WithADesignerEachCallOpensAnotherWindowThatCloseOnlyHides) {
@@ -354,7 +352,7 @@ TEST_P(EditorWindow, WithADesignerEachCallOpensAnotherWindowThatCloseOnlyHides) 
   EXPECT_TRUE(first.Visible() && second.Visible());
   User().Click(*first.Closebtn);
   EXPECT_FALSE(first.Visible());
-  EXPECT_EQ(Windows().size(), 2u) << "hidden, not freed";
+  EXPECT_EQ(EditorWindows().size(), 2u) << "hidden, not freed";
 }
 
 TEST_P(EditorWindow, AnAddThatFailsChangesNothingAndSendsNoNotice) {
@@ -411,7 +409,7 @@ TEST_P(EditorWindow, AModalWindowWhoseTreeIsDestroyedEndsItsRun) {
     Trcolled::TreeCollectionDestroying(tree);
     delete tree;
   });
-  EXPECT_TRUE(Windows().empty());
+  EXPECT_TRUE(EditorWindows().empty());
 }
 
 TEST_P(EditorWindow, DetachedNodesAreFreedWithTheirWindowUnlessTheDesignerHoldsOne) {
@@ -442,9 +440,26 @@ TEST_P(EditorWindow, DetachedNodesAreFreedWithTheirWindowUnlessTheDesignerHoldsO
   EXPECT_EQ(TCounted::Live, 0);
 }
 
+TEST(EditTreeCollection, AChainOfAMillionNodesIsShownWithoutRecursion) {
+  SetWidgetSet(nullptr);
+  TRecordingDesigner designer;
+  TTreeCollection root(nullptr);
+  TTreeCollection* node = &root;
+  constexpr int kDepth = 1'000'000;
+  for (int i = 0; i < kDepth; ++i) node = new TNodeA(node);
+  Trcolled::EditTreeCollection(&root, &designer);
+  std::unique_ptr<TTreeCollEdit> w(EditorWindows().back());
+  EXPECT_EQ(w->DeptsTree->Items().Count(), kDepth);
+  EXPECT_EQ(w->DeptList->Items().GetCount(), 1);
+  w->DeptsTree->SetSelected(w->DeptsTree->Items().GetFirstNode());
+  w->Button1Click(w->Button1);  // detaches the whole chain
+  EXPECT_EQ(root.GetCount(), 0);
+  designer.Selection = nullptr;  // so that the window frees the chain with itself
+}
+
 TEST(EditTreeCollection, ANilTreeOpensNoWindow) {
   Trcolled::EditTreeCollection(nullptr, nullptr);
-  EXPECT_TRUE(Windows().empty());
+  EXPECT_TRUE(EditorWindows().empty());
 }
 
 }  // namespace

@@ -78,4 +78,30 @@ TEST(WriteFileAtomically, FailureKeepsThePreviousFile) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(WriteFileAtomically, KeepsPermissionsAndLinksAndNamesTheTarget) {
+  namespace fs = std::filesystem;
+  const auto dir = fs::temp_directory_path() / "quorvel-atomic-keep-test";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path file = dir / "data.txt";
+  const fs::path link = dir / "link.txt";
+  host::WriteFileAtomically(file.string(), [](host::TStream& s) { s.WriteBuffer("one", 3); });
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink(file, link);
+  host::WriteFileAtomically(link.string(), [](host::TStream& s) { s.WriteBuffer("two", 3); });
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "two");
+  const std::string missing = (dir / "no" / "such.txt").string();
+  try {
+    host::WriteFileAtomically(missing, [](host::TStream&) {});
+    ADD_FAILURE() << "no error";
+  } catch (const host::EFCreateError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot create file " + missing);
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace

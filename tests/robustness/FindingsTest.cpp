@@ -1,20 +1,22 @@
-//===- robustness/FindingsTest.cpp - Faults found by fuzzing whose fix is still owed -===//
+//===- robustness/FindingsTest.cpp - Faults found by fuzzing, replayed -===//
 //
-// Each test replays one input from tests/fixtures/regress/pending/ and is disabled until the
-// fault is mended; then the test is enabled and the input moves to the fuzz target's own
-// regression folder.
+// Each test replays the input of one finding from tests/fixtures/regress/<target>/. While a fix
+// is owed, its input waits in tests/fixtures/regress/pending/ and its test is disabled.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "Treecoll.h"
 #include "host/Classes.h"
+#include "support/AllKindsNode.h"
 
 namespace {
 
-std::string fixture(const std::string& Name) {
-  std::ifstream in(std::string(QUORVEL_FIXTURES) + "/regress/pending/" + Name, std::ios::binary);
+/// The input of a mended fault, which its fuzz target replays too.
+std::string regression(const std::string& Name) {
+  std::ifstream in(std::string(QUORVEL_FIXTURES) + "/regress/" + Name, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
@@ -28,15 +30,35 @@ std::string convert(void (*Conversion)(host::TStream*, host::TStream*), const st
                      static_cast<size_t>(out.GetSize()));
 }
 
-// The text writer splits a long string into lines joined by "+"; a wide string with a character
-// from 128 to 255 before the split and one above 255 after it must read back.
-TEST(Findings, DISABLED_WideStringContinuedAfterACharacterAbove127ReadsBack) {
-  const std::string text = fixture("component_text/wide_string_continued_after_char_141.txt");
+// Found by fuzzing: the text writer splits a long string into lines joined by "+", and a wide
+// string with a character from 128 to 255 before the split and one above 255 after it did not
+// read back ("Invalid string constant").
+TEST(Findings, WideStringContinuedAfterACharacterAbove127ReadsBack) {
+  const std::string text = regression("component_text/wide_string_continued_after_char_141.txt");
   ASSERT_FALSE(text.empty());
   std::string image;
   ASSERT_NO_THROW(image = convert(host::ObjectTextToBinary, text));
   const std::string again = convert(host::ObjectBinaryToText, image);
   EXPECT_EQ(convert(host::ObjectTextToBinary, again), image);
+}
+
+// Found by fuzzing: an empty short string (tag 0) reaches ShortString's constructor as a view
+// without data, which was handed to memcpy as a nil pointer. Run under the sanitizers.
+TEST(Findings, EmptyShortStringIsStoredWithoutANilCopy) {
+  quorvel_test::RegisterKindsClasses();
+  const std::string bytes = regression("tree_stream/empty_short_string.bin");
+  ASSERT_FALSE(bytes.empty());
+  host::TMemoryStream in;
+  in.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  in.SetPosition(0);
+  quorvel_test::TAllKindsNode root(nullptr);
+  root.FShort = "before";
+  try {
+    Treecoll::ReadCollectionFromStream(&root, &in);
+  } catch (const host::Exception&) {
+    // the body ends after the record; only the stored value matters here
+  }
+  EXPECT_EQ(root.FShort.Length(), 0u);
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 // `TAllKindsNode` publishes one stored property of every kind the tree stream carries (each
 // ordinal width, char, enumeration and Boolean, the three float precisions, short and long
 // strings, a set, an owned sub-object, a collection, a string list) and properties whose
-// stored test is never or depends on the node; `TRefusedKindsNode` publishes the kinds the stream refuses (an event, a wide
-// string) and a stored read-only property. Instances are counted, so a test can check that a
-// failed load destroyed everything it made.
+// stored test is never or depends on the node; `TRefusedKindsNode` publishes the kinds the stream
+// refuses (an event, a wide string) and a stored read-only property. Instances are counted, so a
+// test can check that a failed load destroyed everything it made.
 #pragma once
 
 #include <atomic>
@@ -47,7 +47,9 @@ class TKindsItem : public host::TCollectionItem {
   QUORVEL_CLASS(TKindsItem, host::TCollectionItem)
 
  public:
-  explicit TKindsItem(host::TCollection* Collection) : host::TCollectionItem(Collection) { ++gKindsLive; }
+  explicit TKindsItem(host::TCollection* Collection) : host::TCollectionItem(Collection) {
+    ++gKindsLive;
+  }
   ~TKindsItem() override { --gKindsLive; }
 
   std::string FName;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -156,9 +157,40 @@ TEST(HexCodec, MalformedTextStopsWithAClearReason) {
   }
 }
 
-// Long inputs run through the whole-chunk path; line breaks and bad characters at every
-// position check its hand-over to the character-wise path.
-TEST(HexCodec, LongInputsAgreeWithTheCharacterWisePath) {
+// Whole chunks run through vector code where the processor has it; each test runs with and
+// without.
+class HexCodecChunks : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { Previous = setVectorInstructions(GetParam()); }
+  void TearDown() override { setVectorInstructions(Previous); }
+  bool Previous = true;
+};
+
+INSTANTIATE_TEST_SUITE_P(VectorOrNot, HexCodecChunks, ::testing::Bool());
+
+// Every length up to three chunks and a long one, against a byte-by-byte rendering.
+TEST_P(HexCodecChunks, EncodingAgreesWithAPlainRendering) {
+  std::mt19937 random(3);
+  for (size_t size : {0, 1, 2, 31, 32, 33, 63, 64, 65, 95, 96, 97, 1000}) {
+    Bytes input(size);
+    for (auto& b : input) b = static_cast<uint8_t>(random());
+    for (bool breaks : {true, false}) {
+      std::string expected = "{";
+      for (size_t i = 0; i < size; ++i) {
+        if (breaks && size >= 32 && i % 32 == 0) expected += "\r\n";
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02X", input[i]);
+        expected += digits;
+      }
+      expected += "}";
+      EXPECT_EQ(hexText(input.data(), size, breaks), expected) << size << " " << breaks;
+    }
+  }
+}
+
+// Line breaks and bad characters at every position check the hand-over from whole chunks to
+// the character-wise path.
+TEST_P(HexCodecChunks, LongInputsAgreeWithTheCharacterWisePath) {
   std::mt19937 random(7);
   Bytes input(1000);
   for (auto& b : input) b = static_cast<uint8_t>(random());

@@ -32,6 +32,7 @@ TCommandRun declareDemo(CLI::App& Command);
 TCommandRun declareDump(CLI::App& Command);
 TCommandRun declareShow(CLI::App& Command);
 TCommandRun declareConvert(CLI::App& Command);
+TCommandRun declareEdit(CLI::App& Command);
 
 struct TCommand {
   const char* Name;
@@ -48,6 +49,8 @@ inline constexpr TCommand kCommands[] = {
     {"convert",
      "Convert between a raw tree stream and a tree file, or a form file's binary and text",
      declareConvert},
+    {"edit", "Edit a tree file in the tree editor window, or draw the window into a PNG file",
+     declareEdit},
 };
 
 }  // namespace treecoll

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <memory>
 #include <ostream>
-#include <stdexcept>
 
 #include "tools/treecoll/Commands.h"
 #include "tools/treecoll/Formats.h"
@@ -65,19 +64,7 @@ TCommandRun declareDump(CLI::App& Command) {
       "Each line: the offset in the tree stream, the bytes, and what they are. Values are sized\n"
       "by their end offsets and decoded by their tags or widths; no node class is needed.");
   return [file](TToolIO& IO) {
-    const std::string content = readInput(*file, IO);
-    const TInputFormat& format = detectInputFormat(content);
-    try {
-      if (format.Dump != nullptr && !content.empty()) {
-        format.Dump(content, IO.Out);
-      } else {
-        dumpTreeStream(treeStreamOf(*file, content), IO.Out);
-      }
-    } catch (const TToolError&) {
-      throw;
-    } catch (const std::runtime_error& e) {
-      throw TToolError(*file, e.what());
-    }
+    viewInput(*file, readInput(*file, IO), &TInputFormat::Dump, dumpTreeStream, IO.Out);
     return kExitSuccess;
   };
 }

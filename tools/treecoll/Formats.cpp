@@ -102,4 +102,21 @@ std::string treeStreamOf(const std::string& File, std::string_view Content) {
   }
 }
 
+void viewInput(const std::string& File, std::string_view Content,
+               TContentView TInputFormat::*FormatView, TContentView TreeStreamView,
+               std::ostream& Out) {
+  const TInputFormat& format = detectInputFormat(Content);
+  try {
+    if (format.*FormatView != nullptr && !Content.empty()) {
+      (format.*FormatView)(Content, Out);
+    } else {
+      TreeStreamView(treeStreamOf(File, Content), Out);
+    }
+  } catch (const TToolError&) {
+    throw;
+  } catch (const std::runtime_error& e) {
+    throw TToolError(File, e.what());
+  }
+}
+
 }  // namespace treecoll

@@ -14,6 +14,9 @@
 
 namespace treecoll {
 
+/// A listing or outline of content: what `dump` and `show` print.
+using TContentView = void (*)(std::string_view Content, std::ostream& Out);
+
 struct TInputFormat {
   const char* Name;  ///< for messages, e.g. "tree text"
   /// True when `Content` is in this format.
@@ -21,8 +24,8 @@ struct TInputFormat {
   /// The tree stream `Content` carries; raises `std::runtime_error` when it is malformed.
   std::string (*TreeStream)(std::string_view Content);
   /// The format's own listing and outline; nil: those of the tree stream it carries.
-  void (*Dump)(std::string_view Content, std::ostream& Out) = nullptr;
-  void (*Show)(std::string_view Content, std::ostream& Out) = nullptr;
+  TContentView Dump = nullptr;
+  TContentView Show = nullptr;
 };
 
 /// The format of `Content`: the first of the table that recognises it. The raw tree stream,
@@ -32,6 +35,13 @@ const TInputFormat& detectInputFormat(std::string_view Content);
 /// The tree stream of the file `File` with content `Content`, whatever its format. Raises
 /// `TToolError` naming `File` when the content is empty or malformed.
 std::string treeStreamOf(const std::string& File, std::string_view Content);
+
+/// Prints `Content` of the file `File` with its format's own view (`FormatView`, e.g.
+/// `&TInputFormat::Dump`) when it has one, else with `TreeStreamView` on the tree stream it
+/// carries. Any failure raises `TToolError` naming `File`.
+void viewInput(const std::string& File, std::string_view Content,
+               TContentView TInputFormat::*FormatView, TContentView TreeStreamView,
+               std::ostream& Out);
 
 /// A form `convert` writes a tree stream in.
 struct TOutputFormat {

@@ -8,7 +8,6 @@
 
 #include <memory>
 #include <ostream>
-#include <stdexcept>
 
 #include "tools/treecoll/Commands.h"
 #include "tools/treecoll/Formats.h"
@@ -72,19 +71,7 @@ TCommandRun declareShow(CLI::App& Command) {
       ->required();
   Command.footer("Properties are decoded as dump decodes them; no node class is needed.");
   return [file](TToolIO& IO) {
-    const std::string content = readInput(*file, IO);
-    const TInputFormat& format = detectInputFormat(content);
-    try {
-      if (format.Show != nullptr && !content.empty()) {
-        format.Show(content, IO.Out);
-      } else {
-        showTreeStream(treeStreamOf(*file, content), IO.Out);
-      }
-    } catch (const TToolError&) {
-      throw;
-    } catch (const std::runtime_error& e) {
-      throw TToolError(*file, e.what());
-    }
+    viewInput(*file, readInput(*file, IO), &TInputFormat::Show, showTreeStream, IO.Out);
     return kExitSuccess;
   };
 }

@@ -129,7 +129,8 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
     }
     throw;
   }
-  if (std::find(FLoaded.begin(), FLoaded.end(), result) == FLoaded.end()) {
+  // A component made here is new to the list; only an existing one may have been read before.
+  if (created || std::find(FLoaded.begin(), FLoaded.end(), result) == FLoaded.end()) {
     FLoaded.push_back(result);
   }
   created.release();
@@ -213,10 +214,13 @@ void TReader::ReadProperty(TPersistent* Instance) {
 void TReader::ReadPropValue(TPersistent* Instance, PPropInfo Prop) {
   const PTypeInfo type = Prop->PropType;
   switch (type->Kind) {
-    case tkInteger:
+    case tkInteger: {
       // An unsigned 32-bit value may be stored as a 64-bit integer: keep its bits.
-      SetOrdProp(Instance, Prop, static_cast<int32_t>(ReadInt64()));
+      const int64_t value = ReadInt64();
+      if (value < INT32_MIN || value > UINT32_MAX) InvalidValue();
+      SetOrdProp(Instance, Prop, static_cast<int32_t>(value));
       return;
+    }
     case tkChar:
       SetOrdProp(Instance, Prop, static_cast<uint8_t>(ReadChar()));
       return;

@@ -29,6 +29,8 @@ class TTextToBinary {
     FWriter.WriteSignature();
     OpenObject();
     while (!FStack.empty()) Step();
+    // An end without its object, or a second object, is no part of this component.
+    if (FParser.Token() != toEOF) FParser.Error(Format(SSymbolExpected, {"End of text"}));
     FWriter.FlushBuffer();
   }
 

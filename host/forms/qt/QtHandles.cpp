@@ -106,6 +106,9 @@ class TQtForm : public TQtControl<TWSForm, TQtFormWidget> {
   explicit TQtForm(TForm& Form) : TQtControl(new TQtFormWidget(Form)) {}
 
   void SetBounds(const TBounds& B) override {
+    // A window that the user cannot size is fixed at its old size: free it for the new one.
+    View()->setMinimumSize(0, 0);
+    View()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     View()->move(B.Left, B.Top);
     View()->resize(B.Width, B.Height);
     ApplySizing();

@@ -2,12 +2,14 @@
 #include "host/forms/qt/QtWidgetSet.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QMessageBox>
 #include <QScreen>
 
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <string>
 
 #include "host/Application.h"
 #include "host/classes/Errors.h"
@@ -131,6 +133,14 @@ TWidgetSet* UseQtWidgetSet() {
   return SetWidgetSet(&set);
 }
 
+bool StartOffscreen(int32_t PixelsPerInch) {
+  if (QCoreApplication::instance() != nullptr) return false;
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("QT_FONT_DPI", std::to_string(PixelsPerInch).c_str(), 1);
+  setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+  return true;
+}
+
 QWidget* WidgetOf(const TControl& Control) noexcept {
   const auto* handle = dynamic_cast<const TQtHandle*>(&Control.Handle());
   return handle != nullptr ? handle->Widget() : nullptr;
@@ -140,7 +150,11 @@ bool SaveWindowImage(TForm& Form, const std::string& FileName) {
   QWidget* window = WidgetOf(Form);
   if (window == nullptr) return false;
   QCoreApplication::processEvents();
-  return window->grab().save(ToQString(FileName), "PNG");
+  // One pixel of the picture per pixel of the layout, whatever the screen's device scaling.
+  QImage picture(window->size(), QImage::Format_RGB32);
+  picture.setDevicePixelRatio(1);
+  window->render(&picture);
+  return picture.save(ToQString(FileName), "PNG");
 }
 
 }  // namespace host::qt

@@ -25,6 +25,11 @@ TWidgetSet& QtWidgetSet();
 /// message boxes. Returns the previous widget set.
 TWidgetSet* UseQtWidgetSet();
 
+/// Before Qt starts: makes it draw offscreen, at `PixelsPerInch` without further scaling, so
+/// that a form designed at that density keeps its pixels. Returns false, changing nothing,
+/// when Qt already runs.
+bool StartOffscreen(int32_t PixelsPerInch);
+
 /// The Qt widget that shows `Control`; nil for a control made with another widget set.
 QWidget* WidgetOf(const TControl& Control) noexcept;
 

@@ -1,0 +1,83 @@
+//===- fuzz/hex_text.cpp - Loading a tree from its hex text form -===//
+//
+// The input is loaded as the hex text form of a tree into a root whose class publishes every
+// property kind. Whatever the text, the load ends normally or with the library's exception,
+// every batch is closed and destroying the root frees all the load made. A text that loads
+// must survive the way back: the tree saved as text (with line breaks or without) loads into a
+// fresh root that saves to the same text, and the file form is that text and CR LF.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "Treecoll.h"
+#include "examples/SampleNode.h"
+#include "host/Classes.h"
+#include "tests/support/AllKindsNode.h"
+
+using quorvel_test::TAllKindsNode;
+using Treecoll::TTreeCollection;
+
+namespace {
+
+[[noreturn]] void fail(const char* What) {
+  std::fprintf(stderr, "hex text: %s\n", What);
+  std::abort();
+}
+
+void expectBatchesClosed(TTreeCollection* Root) {
+  for (TTreeCollection* n = Root; n != nullptr; n = n->GetNext()) {
+    if (n->GetUpdateCount() != 0) fail("a batch was left open");
+  }
+}
+
+void roundTrip(TTreeCollection* Root, bool LineBreaks) {
+  std::string text;
+  try {
+    text = Treecoll::SaveTreeCollectionToText(Root, LineBreaks);
+  } catch (const host::Exception&) {
+    return;  // a child of a class whose properties the stream refuses
+  }
+  auto again = std::make_unique<TAllKindsNode>(nullptr);
+  try {
+    Treecoll::LoadTreeCollectionFromText(again.get(), text);
+  } catch (const host::Exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    fail("a text the library wrote does not load");
+  }
+  if (Treecoll::SaveTreeCollectionToText(again.get(), LineBreaks) != text)
+    fail("save -> load -> save changed the text");
+  host::TMemoryStream file;
+  Treecoll::SaveTreeCollectionToStream(again.get(), &file);
+  const std::string expected = Treecoll::SaveTreeCollectionToText(again.get(), true) + "\r\n";
+  if (file.GetSize() != static_cast<int64_t>(expected.size()) ||
+      std::string(reinterpret_cast<const char*>(file.Memory()), expected.size()) != expected) {
+    fail("the stream form is not the text with line breaks and CR LF");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  quorvel_test::RegisterKindsClasses();
+  host::RegisterClass(TSampleNode::StaticClass());
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  {
+    auto root = std::make_unique<TAllKindsNode>(nullptr);
+    bool loaded = true;
+    try {
+      Treecoll::LoadTreeCollectionFromText(root.get(),
+                                           std::string(reinterpret_cast<const char*>(Data), Size));
+    } catch (const host::Exception&) {
+      loaded = false;
+    }
+    expectBatchesClosed(root.get());
+    if (loaded) roundTrip(root.get(), Size % 2 == 0);
+  }
+  if (quorvel_test::gKindsLive != 0) fail("objects outlived the tree that held them");
+  return 0;
+}

@@ -1,0 +1,87 @@
+//===- fuzz/root_collection.cpp - A component image read into a TRootCollection -===//
+//
+// The input is read as the host's binary component format into a TRootCollection whose tree
+// may hold nodes of every property kind. Whatever the image, the load ends normally or with an
+// exception of the library or the host, every batch of the tree is closed and destroying the
+// component frees everything. An image that loads must survive the way back: the component
+// saved, loaded into a fresh one and saved again gives the same bytes.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "Treecoll.h"
+#include "examples/SampleNode.h"
+#include "host/Classes.h"
+#include "tests/support/AllKindsNode.h"
+
+using Treecoll::TRootCollection;
+using Treecoll::TTreeCollection;
+
+namespace {
+
+[[noreturn]] void fail(const char* What) {
+  std::fprintf(stderr, "root collection: %s\n", What);
+  std::abort();
+}
+
+void expectBatchesClosed(TTreeCollection* Root) {
+  for (TTreeCollection* n = Root; n != nullptr; n = n->GetNext()) {
+    if (n->GetUpdateCount() != 0) fail("a batch was left open");
+  }
+}
+
+std::string saved(TRootCollection& Component) {
+  host::TMemoryStream s;
+  Component.SaveToStream(&s);
+  return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.GetSize()));
+}
+
+void roundTrip(TRootCollection& Component) {
+  std::string first;
+  try {
+    first = saved(Component);
+  } catch (const host::Exception&) {
+    return;  // the tree holds a node of a class whose properties the stream refuses
+  }
+  TRootCollection again(nullptr);
+  host::TMemoryStream in;
+  in.WriteBuffer(first.data(), static_cast<int64_t>(first.size()));
+  in.SetPosition(0);
+  try {
+    again.LoadFromStream(&in);
+  } catch (const host::Exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    fail("an image the component wrote does not load");
+  }
+  if (saved(again) != first) fail("save -> load -> save changed the image");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  quorvel_test::RegisterKindsClasses();
+  host::RegisterClasses({TSampleNode::StaticClass(), TRootCollection::StaticClass()});
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  {
+    TRootCollection component(nullptr);
+    host::TMemoryStream in;
+    in.WriteBuffer(Data, static_cast<int64_t>(Size));
+    in.SetPosition(0);
+    bool loaded = true;
+    try {
+      component.LoadFromStream(&in);
+    } catch (const host::Exception&) {
+      loaded = false;
+    }
+    expectBatchesClosed(component.Collection());
+    if (loaded) roundTrip(component);
+  }
+  if (quorvel_test::gKindsLive != 0) fail("objects outlived the tree that held them");
+  return 0;
+}

@@ -1,0 +1,115 @@
+//===- tests/design/EditCommandTest.cpp - treecoll edit on Qt windows -===//
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <filesystem>
+
+#include "Trcolled.h"
+#include "examples/SampleNode.h"
+#include "support/Backends.h"
+#include "support/EditorWindows.h"
+#include "support/FailingFileSystem.h"
+#include "tools/ToolSupport.h"
+
+namespace {
+
+using namespace host;
+using testing_forms::BackendTest;
+using Trcolled::TTreeCollEdit;
+using treecoll::testing::readFile;
+using treecoll::testing::runTool;
+using treecoll::testing::writeFile;
+
+class EditCommand : public BackendTest {
+ protected:
+  void SetUp() override {
+    BackendTest::SetUp();
+    Dir = std::filesystem::temp_directory_path() /
+          ("quorvel-edit-" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(Dir);
+    std::filesystem::create_directories(Dir);
+    File = (Dir / "sample.tree").string();
+    RegisterClass(TSampleNode::StaticClass());
+    TSampleNode root(nullptr);
+    root.SetCaption("R");
+    (new TSampleNode(new TSampleNode(&root)))->SetCaption("D");
+    new TSampleNode(&root);
+    Treecoll::SaveTreeCollectionToFile(&root, File);
+    Original = readFile(File);
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(Dir);
+    BackendTest::TearDown();
+  }
+  // What the user does in the window once it is open.
+  void WhenOpen(std::function<void(TTreeCollEdit&)> Steps) {
+    Set().Post([Steps] { Steps(*testing_forms::EditorWindows().back()); });
+  }
+  void AddAndClose(TTreeCollEdit& W) {
+    User().Select(*W.DeptList, 0);
+    User().Click(*W.Add);
+    User().Click(*W.Closebtn);
+  }
+
+  std::filesystem::path Dir;
+  std::string File;
+  std::string Original;
+};
+INSTANTIATE_TEST_SUITE_P(WidgetSets, EditCommand, ::testing::Values(testing_forms::TBackend::Qt),
+                         testing_forms::BackendName);
+
+TEST_P(EditCommand, TheScreenshotShowsTheWindowAndLeavesTheFileAlone) {
+  const std::string png = (Dir / "editor.png").string();
+  const auto run = runTool({"edit", File, "--screenshot", png});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const QImage picture(QString::fromStdString(png));
+  const int32_t ppi = ScreenPixelsPerInch();
+  EXPECT_EQ(picture.width(), MulDiv(450, ppi, 120));
+  EXPECT_EQ(picture.height(), MulDiv(313, ppi, 120));
+  EXPECT_EQ(readFile(File), Original);
+  EXPECT_TRUE(testing_forms::EditorWindows().empty()) << "the modal window was freed";
+}
+
+TEST_P(EditCommand, ClosingTheWindowSavesTheEditedTreeBack) {
+  WhenOpen([this](TTreeCollEdit& w) { AddAndClose(w); });
+  const auto run = runTool({"edit", File});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  TSampleNode reloaded(nullptr);
+  Treecoll::LoadTreeCollectionFromFile(&reloaded, File);
+  EXPECT_EQ(reloaded.GetCaption(), "R") << "the root's own properties are kept";
+  ASSERT_EQ(reloaded.GetCount(), 3);
+  EXPECT_EQ(reloaded.GetItem(2)->GetCaption(), "TSampleNode");
+  EXPECT_EQ(reloaded.GetItem(0)->GetItem(0)->GetCaption(), "D");
+}
+
+TEST_P(EditCommand, ClosingWithoutAChangeWritesNothing) {
+  std::string lower = Original;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  writeFile(File, lower);  // readable, but not as the tool would write it
+  WhenOpen([this](TTreeCollEdit& w) { User().Click(*w.Closebtn); });
+  EXPECT_EQ(runTool({"edit", File}).Status, 0);
+  EXPECT_EQ(readFile(File), lower);
+}
+
+TEST_P(EditCommand, AFailedSaveLeavesTheOldFile) {
+  quorvel_test::FailingFileSystem files;
+  files.FailRename();
+  WhenOpen([this](TTreeCollEdit& w) { AddAndClose(w); });
+  const auto run = runTool({"edit", File});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Err.rfind("treecoll: " + File + ": ", 0), 0u) << run.Err;
+  EXPECT_EQ(readFile(File), Original);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir), {}), 1) << "no temporary left";
+}
+
+TEST_P(EditCommand, AFileThatIsNoTreeIsReportedAndOpensNoWindow) {
+  writeFile(File, "no tree here");
+  const auto run = runTool({"edit", File});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_NE(run.Err.find("Invalid tree text"), std::string::npos) << run.Err;
+  EXPECT_TRUE(testing_forms::EditorWindows().empty());
+}
+
+}  // namespace

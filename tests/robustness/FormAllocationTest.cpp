@@ -1,0 +1,114 @@
+//===- robustness/FormAllocationTest.cpp - Loading and saving form files when memory runs out -===//
+//
+// A form file holding a TRootCollection with the worked example's tree (as the host's binary
+// component format, and as its text form) is loaded with each of its allocations failing in
+// turn, and saved the same way. Each run must end with an exception to the caller, leave every
+// batch of the tree closed and free everything it made; a failed save leaves the previous file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <string>
+
+#include "robustness/Trees.h"
+#include "support/FailingAllocator.h"
+
+namespace {
+
+using quorvel_test::AllBatchesClosed;
+using Treecoll::TRootCollection;
+
+/// Calls `Call` with its `K`-th allocation failing; true when that allocation was reached, in
+/// which case the call must have raised.
+template <class F>
+bool failAt(uint64_t K, F Call) {
+  bool fired = false;
+  bool raised = false;
+  try {
+    quorvel_test::FailAllocationAt fail(K);
+    Call();
+    fired = fail.Fired();
+  } catch (const std::bad_alloc&) {
+    fired = raised = true;
+  } catch (const host::Exception&) {
+    fired = raised = true;
+  }
+  EXPECT_EQ(fired, raised) << "allocation " << K << " failed, yet the call reported success";
+  return fired;
+}
+
+std::string fileBytes(const std::string& Name) {
+  std::ifstream in(Name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class FormAllocation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    quorvel_test::RegisterSampleNode();
+    host::RegisterClass(TRootCollection::StaticClass());
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "quorvel_form";
+    std::filesystem::create_directories(dir);
+    FFile = (dir / "form.bin").string();
+    TRootCollection component(nullptr);
+    quorvel_test::AddWorkedExampleChildren(component.Collection());
+    component.SaveToFile(FFile);
+    FText = Treecoll::SaveComponentToText(&component);
+    // One load of each form first, so that the type information the readers cache on first use
+    // is not counted as a leak of the run that happens to build it.
+    TRootCollection warm(nullptr);
+    warm.LoadFromFile(FFile);
+    Treecoll::LoadComponentFromText(FText, &warm);
+  }
+  std::string FFile;
+  std::string FText;
+};
+
+TEST_F(FormAllocation, FailedLoadOfAFormFileClosesEveryBatchAndFreesWhatItRead) {
+  int runs = 0;
+  for (uint64_t k = 0;; ++k, ++runs) {
+    const int64_t before = quorvel_test::allocation_detail::state.liveBytes;
+    bool fired;
+    {
+      TRootCollection component(nullptr);
+      fired = failAt(k, [&] { component.LoadFromFile(FFile); });
+      EXPECT_TRUE(AllBatchesClosed(component.Collection())) << "allocation " << k;
+    }
+    EXPECT_EQ(quorvel_test::allocation_detail::state.liveBytes, before)
+        << "allocation " << k << " leaked";
+    if (!fired) break;
+  }
+  EXPECT_GT(runs, 3);
+}
+
+TEST_F(FormAllocation, FailedLoadOfTheTextFormClosesEveryBatchAndFreesWhatItRead) {
+  int runs = 0;
+  for (uint64_t k = 0;; ++k, ++runs) {
+    const int64_t before = quorvel_test::allocation_detail::state.liveBytes;
+    bool fired;
+    {
+      TRootCollection component(nullptr);
+      fired = failAt(k, [&] { Treecoll::LoadComponentFromText(FText, &component); });
+      EXPECT_TRUE(AllBatchesClosed(component.Collection())) << "allocation " << k;
+    }
+    EXPECT_EQ(quorvel_test::allocation_detail::state.liveBytes, before)
+        << "allocation " << k << " leaked";
+    if (!fired) break;
+  }
+  EXPECT_GT(runs, 3);
+}
+
+TEST_F(FormAllocation, FailedSaveOfAFormFileKeepsThePreviousFile) {
+  const std::string previous = fileBytes(FFile);
+  TRootCollection component(nullptr);
+  quorvel_test::AddThousandNodes(component.Collection());
+  int runs = 0;
+  for (uint64_t k = 0; failAt(k, [&] { component.SaveToFile(FFile); }); ++k, ++runs) {
+    EXPECT_EQ(fileBytes(FFile), previous) << "allocation " << k;
+  }
+  EXPECT_GT(runs, 2);
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+//===- robustness/StreamAllocationTest.cpp - Loading, saving and copying without memory -===//
+//
+// For the worked example and for a 1,000-node tree, every allocation of a load, a save and an
+// Assign (through the tree stream, and through the hex text form) fails once in turn. Each run
+// must end with an exception to the caller, close every batch, free everything it made (the
+// heap the thread holds afterwards is what it held before), and a failed save must leave the
+// caller's stream as it was.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "robustness/Trees.h"
+#include "support/FailingAllocator.h"
+
+namespace {
+
+using quorvel_test::AllBatchesClosed;
+using Treecoll::TTreeCollection;
+
+/// What happened to one call whose k-th allocation failed.
+struct Attempt {
+  bool fired = false;   // the call reached its k-th allocation
+  bool raised = false;  // and an exception reached the caller
+};
+
+/// Calls `Call` with its `K`-th allocation failing.
+template <class F>
+Attempt attempt(uint64_t K, F Call) {
+  Attempt a;
+  try {
+    quorvel_test::FailAllocationAt fail(K);
+    Call();
+    a.fired = fail.Fired();
+  } catch (const std::bad_alloc&) {
+    a.fired = a.raised = true;
+  } catch (const host::Exception&) {
+    a.fired = a.raised = true;
+  }
+  return a;
+}
+
+/// Runs `Run(k)` for k = 0, 1, ... until its call no longer reaches a k-th allocation. `Run`
+/// builds what it works on, makes its call through `attempt`, checks and destroys everything,
+/// so that the heap the thread holds is the same before and after. Returns the failed runs.
+int failEachAllocation(const std::function<Attempt(uint64_t)>& Run) {
+  Run(UINT64_MAX);  // first-use caches (class property lists and the like) are not leaks
+  for (uint64_t k = 0;; ++k) {
+    const int64_t before = quorvel_test::allocation_detail::state.liveBytes;
+    const Attempt a = Run(k);
+    EXPECT_EQ(quorvel_test::allocation_detail::state.liveBytes, before)
+        << "allocation " << k << " leaked";
+    if (!a.fired) return static_cast<int>(k);
+    EXPECT_TRUE(a.raised) << "allocation " << k << " failed, yet the call reported success";
+  }
+}
+
+class StreamAllocation : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { quorvel_test::RegisterSampleNode(); }
+  std::unique_ptr<TSampleNode> Source() {
+    return GetParam() ? quorvel_test::ThousandNodes() : quorvel_test::WorkedExample();
+  }
+};
+
+// Disabled until the reader opens a node's batch only once the node's frame is on its stack:
+// it calls BeginUpdate and then pushes the frame, so when that push cannot allocate, the batch
+// stays open (see FailedFramePushClosesTheBatch).
+TEST_P(StreamAllocation, FailedLoadClosesEveryBatchAndFreesWhatItRead) {
+  const std::string bytes = quorvel_test::StreamOf(Source().get());
+  const int runs = failEachAllocation([&](uint64_t k) {
+    host::TMemoryStream in;
+    quorvel_test::FillStream(in, bytes);
+    auto target = std::make_unique<TSampleNode>(nullptr);
+    const Attempt a = attempt(k, [&] { Treecoll::ReadCollectionFromStream(target.get(), &in); });
+    EXPECT_TRUE(AllBatchesClosed(target.get())) << "allocation " << k;
+    return a;
+  });
+  EXPECT_GT(runs, 2);
+}
+
+TEST_P(StreamAllocation, FailedSaveLeavesTheCallersStreamAsItWas) {
+  auto source = Source();
+  const int runs = failEachAllocation([&](uint64_t k) {
+    host::TMemoryStream out;
+    quorvel_test::FillStream(out, "kept");
+    out.SetPosition(2);
+    const Attempt a = attempt(k, [&] { Treecoll::WriteCollectionToStream(source.get(), &out); });
+    if (a.raised) {
+      EXPECT_EQ(quorvel_test::Bytes(out), "kept") << "allocation " << k;
+      EXPECT_EQ(out.GetPosition(), 2) << "allocation " << k;
+    }
+    return a;
+  });
+  EXPECT_TRUE(AllBatchesClosed(source.get()));
+  EXPECT_GT(runs, 2);
+}
+
+// Disabled for the same fault as the load: Assign reads through the same reader.
+TEST_P(StreamAllocation, FailedAssignLeavesSourceWholeAndTargetConsistent) {
+  auto source = Source();
+  const std::string before = quorvel_test::StreamOf(source.get());
+  const int runs = failEachAllocation([&](uint64_t k) {
+    auto target = std::make_unique<TSampleNode>(nullptr);
+    quorvel_test::addSample(target.get(), "old", 9);
+    const Attempt a = attempt(k, [&] { target->Assign(source.get()); });
+    EXPECT_TRUE(AllBatchesClosed(target.get())) << "allocation " << k;
+    return a;
+  });
+  EXPECT_TRUE(AllBatchesClosed(source.get()));
+  EXPECT_EQ(quorvel_test::StreamOf(source.get()), before);
+  EXPECT_GT(runs, 2);
+}
+
+TEST_P(StreamAllocation, FailedSaveAsTextLeavesTheCallersStreamAsItWas) {
+  auto source = Source();
+  const int runs = failEachAllocation([&](uint64_t k) {
+    host::TMemoryStream out;
+    quorvel_test::FillStream(out, "kept");
+    out.SetPosition(4);
+    const Attempt a = attempt(k, [&] { Treecoll::SaveTreeCollectionToStream(source.get(), &out); });
+    if (a.raised) {
+      EXPECT_EQ(quorvel_test::Bytes(out), "kept") << "allocation " << k;
+      EXPECT_EQ(out.GetPosition(), 4) << "allocation " << k;
+    }
+    return a;
+  });
+  EXPECT_GT(runs, 2);
+}
+
+TEST_P(StreamAllocation, FailedLoadFromTextClosesEveryBatchAndFreesWhatItRead) {
+  const std::string text = Treecoll::SaveTreeCollectionToText(Source().get(), true);
+  const int runs = failEachAllocation([&](uint64_t k) {
+    auto target = std::make_unique<TSampleNode>(nullptr);
+    const Attempt a = attempt(k, [&] { Treecoll::LoadTreeCollectionFromText(target.get(), text); });
+    EXPECT_TRUE(AllBatchesClosed(target.get())) << "allocation " << k;
+    return a;
+  });
+  EXPECT_GT(runs, 2);
+}
+
+// Found by this harness: the first allocation of a load is the reader's frame stack; when it
+// fails, the root's batch, opened just before, is never closed and the root stays silenced.
+TEST(StreamAllocationRegression, FailedFramePushClosesTheBatch) {
+  quorvel_test::RegisterSampleNode();
+  const std::string bytes = quorvel_test::StreamOf(quorvel_test::WorkedExample().get());
+  host::TMemoryStream in;
+  quorvel_test::FillStream(in, bytes);
+  TSampleNode target(nullptr);
+  const Attempt a = attempt(0, [&] { Treecoll::ReadCollectionFromStream(&target, &in); });
+  EXPECT_TRUE(a.raised);
+  EXPECT_EQ(target.GetUpdateCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, StreamAllocation, ::testing::Values(false, true),
+                         [](const auto& Info) {
+                           return Info.param ? "ThousandNodes" : "WorkedExample";
+                         });
+
+}  // namespace
