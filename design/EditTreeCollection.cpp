@@ -44,19 +44,28 @@ bool IsSelfOrBelow(const Treecoll::TTreeCollection* Node,
 
 }  // namespace
 
-void TreeCollectionDestroying(Treecoll::TTreeCollection* Tree) {
-  if (Tree == nullptr) return;
+void NodeGoing(Treecoll::TTreeCollection* Node, bool ChildrenOnly) {
+  if (Node == nullptr) return;
+  // Below `Node` means: destroyed with it (ChildrenOnly: strictly below it).
+  const auto goes = [&](const Treecoll::TTreeCollection* N) {
+    return IsSelfOrBelow(N, Node) && !(ChildrenOnly && N == Node);
+  };
   for (TTreeCollEdit* window : OpenWindows()) {
-    // A detached node attached again under `Tree` goes with it; the window no longer owns it.
-    std::erase_if(window->FDetached, [&](auto* node) { return IsSelfOrBelow(node, Tree); });
+    // A detached node attached again under `Node` goes with it; the window no longer owns it.
+    std::erase_if(window->FDetached, goes);
     Treecoll::TTreeCollection* edited = window->FEditedTree;
     if (edited == nullptr) continue;
-    if (IsSelfOrBelow(edited, Tree)) {
+    if (goes(edited)) {
       window->ForgetTree();
-    } else if (IsSelfOrBelow(Tree, edited)) {
-      window->Rebuild(Tree);
+    } else if (IsSelfOrBelow(Node, edited) || window->FShown.contains(Node)) {
+      // Every node still in the tree is alive now, so the view can be made again from it.
+      window->Rebuild(Node, ChildrenOnly);
     }
   }
+}
+
+void TreeCollectionDestroying(Treecoll::TTreeCollection* Tree) {
+  NodeGoing(Tree, false);
 }
 
 }  // namespace Trcolled

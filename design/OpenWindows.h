@@ -6,11 +6,17 @@
 
 #include <vector>
 
+#include "treecoll/TreeNode.h"
+
 namespace Trcolled {
 
 class TTreeCollEdit;
 
 /// The windows in the order they were made. Used on the user-interface thread only.
 std::vector<TTreeCollEdit*>& OpenWindows();
+
+/// The tree unit's node-going hook: tells the windows that `Node` (or, with `ChildrenOnly`, its
+/// children) is about to be destroyed.
+void NodeGoing(Treecoll::TTreeCollection* Node, bool ChildrenOnly);
 
 }  // namespace Trcolled

@@ -30,6 +30,7 @@ class TBatch {
 TTreeCollEdit::TTreeCollEdit(host::TComponent* AOwner) : TForm(AOwner) {
   CreateLayout();
   OpenWindows().push_back(this);
+  Treecoll::SetNodeGoingHook(&NodeGoing);  // from now on the tree unit tells the windows
 }
 
 TTreeCollEdit::~TTreeCollEdit() {
@@ -113,20 +114,22 @@ void TTreeCollEdit::FormCreate(host::TObject*) {
 }
 
 void TTreeCollEdit::RefreshDeptsTree() {
-  Rebuild(nullptr);
+  Rebuild(nullptr, false);
 }
 
-void TTreeCollEdit::Rebuild(const TTreeCollection* Skipped) {
+void TTreeCollEdit::Rebuild(const TTreeCollection* Going, bool ChildrenOnly) {
   host::TTreeNodes& items = DeptsTree->Items();
   items.Clear();
+  FShown.clear();
   if (FEditedTree == nullptr) return;
   // Depth first with an explicit stack: each entry is a node and the view node to add it
   // under (nil: the top level). Children are pushed last first, so they come out in order.
   std::vector<std::pair<TTreeCollection*, host::TTreeNode*>> pending;
   auto pushChildren = [&](TTreeCollection* Parent, host::TTreeNode* ParentView) {
+    if (ChildrenOnly && Parent == Going) return;
     for (int32_t i = Parent->GetCount() - 1; i >= 0; --i) {
       TTreeCollection* child = Parent->GetItem(i);
-      if (child != Skipped) pending.emplace_back(child, ParentView);
+      if (ChildrenOnly || child != Going) pending.emplace_back(child, ParentView);
     }
   };
   pushChildren(FEditedTree, nullptr);
@@ -134,6 +137,7 @@ void TTreeCollEdit::Rebuild(const TTreeCollection* Skipped) {
     auto [node, parentView] = pending.back();
     pending.pop_back();
     host::TTreeNode* view = items.AddChildObject(parentView, node->ClassName(), node);
+    FShown.insert(node);
     pushChildren(node, view);
   }
 }
@@ -141,6 +145,7 @@ void TTreeCollEdit::Rebuild(const TTreeCollection* Skipped) {
 void TTreeCollEdit::ForgetTree() {
   FEditedTree = nullptr;
   DeptsTree->Items().Clear();
+  FShown.clear();
   DeptList->Items().Clear();
   for (host::TButton* button : {Add, Button2, Button1}) button->SetEnabled(false);
   Close();

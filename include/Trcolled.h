@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "Treecoll.h"
@@ -88,17 +89,20 @@ class TTreeCollEdit : public host::TForm {
  private:
   friend void EditTreeCollection(Treecoll::TTreeCollection*, host::TFormDesigner*);
   friend void TreeCollectionDestroying(Treecoll::TTreeCollection*);
+  friend void NodeGoing(Treecoll::TTreeCollection*, bool);
 
   void CreateLayout();
   void AddSelectedClass(bool AsChild);
-  void Rebuild(const Treecoll::TTreeCollection* Skipped);
+  // Shows the tree again without `Going` (with `ChildrenOnly`: without its children).
+  void Rebuild(const Treecoll::TTreeCollection* Going, bool ChildrenOnly);
   void Modified();
   void ForgetTree();
   bool HeldByDesigner(const Treecoll::TTreeCollection* Detached);
 
   Treecoll::TTreeCollection* FEditedTree = nullptr;
   host::TFormDesigner* FDesigner = nullptr;
-  std::vector<Treecoll::TTreeCollection*> FDetached;  // owned while detached
+  std::vector<Treecoll::TTreeCollection*> FDetached;            // owned while detached
+  std::unordered_set<const Treecoll::TTreeCollection*> FShown;  // the nodes the view holds
 };
 
 /// Opens a new window on `Tree` with the caption "Editing TTreeCollection", owned by the
@@ -108,7 +112,9 @@ class TTreeCollEdit : public host::TForm {
 /// run. A nil `Tree` opens no window.
 void EditTreeCollection(Treecoll::TTreeCollection* Tree, host::TFormDesigner* Designer);
 
-/// Tells the open windows that `Tree` is about to be destroyed. A window editing `Tree` or a
+/// Tells the open windows that `Tree` is about to be destroyed. The first window installs this
+/// as the tree unit's node-going hook, so destroying or clearing a tree tells the windows by
+/// itself; calling it directly before a destruction does no harm. A window editing `Tree` or a
 /// node below it forgets its tree: its view and class list are emptied, its buttons disabled,
 /// and it is closed. A window editing a tree that holds `Tree` shows its tree again without
 /// `Tree`. Other windows are not touched.

@@ -151,7 +151,8 @@ class TObjectWriter {
 
 /// What the reader knows of each property of one class, made once per class and reader, in
 /// the order of the class's sorted list: whether the property always takes part, its name
-/// record as two words for a quick comparison, and the width of a 4-byte ordinal.
+/// record as two words for a quick comparison, and whether its value is a 4-byte ordinal or a
+/// string.
 struct TReadPlan {
   struct TStep {
     host::PPropInfo Prop;
@@ -159,6 +160,7 @@ struct TReadPlan {
     uint64_t Tail = 0;  // the 8 bytes that end it
     uint8_t Size = 0;   // of the name record, 8 to 16 bytes, of an always stored property; or 0
     bool Long = false;  // a 4-byte ordinal
+    bool Text = false;  // a short or long string
   };
   host::TClass Class = nullptr;
   std::vector<TStep> Steps;
@@ -189,8 +191,17 @@ class TObjectReader {
 
   /// A string value as a view of the bytes (valid as long as they are).
   std::string_view ReadStringView();
-  int32_t ReadInt32();
-  uint8_t ReadByte();
+  int32_t ReadInt32() {
+    Need(4);
+    const uint8_t* at = FData + FPos;
+    FPos += 4;
+    return static_cast<int32_t>(uint32_t{at[0]} | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 |
+                                uint32_t{at[3]} << 24);
+  }
+  uint8_t ReadByte() {
+    Need(1);
+    return FData[FPos++];
+  }
 
  private:
   struct TFrame {
@@ -203,12 +214,18 @@ class TObjectReader {
     bool WholeRecord;       // a name, then an end offset beyond it and within the frame
   };
 
-  void Need(std::size_t Count) const;
+  void Need(std::size_t Count) const {
+    if (Count > FLimit - FPos) RaiseTooShort();
+  }
+  [[noreturn]] static void RaiseTooShort();
   TProbe ProbeName(int64_t BodyStart) const;
   /// True when the next bytes are the name record of `Step`'s property and an end offset
   /// follows; false also when the step has no quick comparison.
   bool AtRecordOf(const TReadPlan::TStep& Step) const noexcept;
-  const TReadPlan& PlanOf(host::TClass Class);
+  const TReadPlan& PlanOf(host::TClass Class) {
+    return FLastPlan != nullptr && FLastPlan->Class == Class ? *FLastPlan : FindPlan(Class);
+  }
+  const TReadPlan& FindPlan(host::TClass Class);
   void MergeProperties(host::TPersistent* Object, int64_t BodyStart);
   void ReadValue(host::TPersistent* Object, host::PPropInfo Prop);
   void ReadSet(host::TPersistent* Object, host::PPropInfo Prop);

@@ -64,20 +64,8 @@ void InBatch(T* Object, F&& Body) {
 // ---------------------------------------------------------------------------------------------
 // Primitives
 
-void TObjectReader::Need(std::size_t Count) const {
-  if (Count > FLimit - FPos) RaiseReadError();
-}
-
-uint8_t TObjectReader::ReadByte() {
-  Need(1);
-  return FData[FPos++];
-}
-
-int32_t TObjectReader::ReadInt32() {
-  Need(4);
-  const int32_t value = LoadInt32(FData + FPos);
-  FPos += 4;
-  return value;
+void TObjectReader::RaiseTooShort() {
+  RaiseReadError();
 }
 
 std::string_view TObjectReader::ReadStringView() {
@@ -163,6 +151,8 @@ void TObjectReader::MergeProperties(host::TPersistent* Object, int64_t BodyStart
         FPos = after + 4;
         if (step.Long) {
           prop->Access->SetOrd(Object, ReadInt32());
+        } else if (step.Text) {
+          prop->Access->SetStr(Object, ReadStringView());
         } else {
           ReadValue(Object, prop);
         }
@@ -193,16 +183,18 @@ void TObjectReader::MergeProperties(host::TPersistent* Object, int64_t BodyStart
       throw ETreeCollectionError(host::SInvalidPropertyValue);
     }
   }
-  // Records of properties that sort after the class's last one.
+  // Records of properties that sort after the class's last one (a name starts with 06).
   try {
-    while (sawName && !oldMethod && ProbeName(BodyStart).WholeRecord) SkipProperty(BodyStart);
+    while (sawName && !oldMethod && FPos < FLimit && FData[FPos] == vaString &&
+           ProbeName(BodyStart).WholeRecord) {
+      SkipProperty(BodyStart);
+    }
   } catch (...) {
     throw ETreeCollectionError(host::SInvalidPropertyValue);
   }
 }
 
-const TReadPlan& TObjectReader::PlanOf(host::TClass Class) {
-  if (FLastPlan != nullptr && FLastPlan->Class == Class) return *FLastPlan;
+const TReadPlan& TObjectReader::FindPlan(host::TClass Class) {
   for (const auto& plan : FPlans) {
     if (plan->Class == Class) return *(FLastPlan = plan.get());
   }
@@ -219,6 +211,7 @@ const TReadPlan& TObjectReader::PlanOf(host::TClass Class) {
     const host::TTypeKind kind = prop->PropType->Kind;
     step.Long = (kind == host::tkInteger || kind == host::tkEnumeration) &&
                 prop->PropType->Data->OrdType > host::otUWord;
+    step.Text = kind == host::tkString || kind == host::tkLString;
     plan->Steps.push_back(step);
   }
   FPlans.push_back(std::move(plan));

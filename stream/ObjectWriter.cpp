@@ -36,6 +36,19 @@ void CopySmall(uint8_t* To, const void* From, std::size_t Count) noexcept {
   }
 }
 
+constexpr int32_t kPrefetchAhead = 4;
+
+// The cache lines of a node that writing it reads.
+void Prefetch(const TTreeCollection* Node) noexcept {
+#if defined(__GNUC__)
+  __builtin_prefetch(Node);
+  __builtin_prefetch(reinterpret_cast<const char*>(Node) + 64);
+  __builtin_prefetch(reinterpret_cast<const char*>(Node) + 128);
+#else
+  (void)Node;
+#endif
+}
+
 int32_t ToInt32(int64_t Value) {
   if (Value < 0 || Value > std::numeric_limits<int32_t>::max()) {
     throw host::EWriteError(host::SWriteError);
@@ -110,6 +123,13 @@ void TObjectWriter::WriteChildren(TTreeCollection* Node, std::size_t LengthAt) {
     TTreeCollection* child = top.Node->GetItem(top.Next++);
     // A property getter that changed the child list while it was written.
     if (child == nullptr) throw host::EWriteError(host::SWriteError);
+    // Nodes lie anywhere in memory; asking early for a sibling to come hides the wait.
+    if (TTreeCollection* ahead = top.Node->GetItem(top.Next + kPrefetchAhead - 1)) {
+      Prefetch(ahead);
+    }
+    for (int32_t k = 0; k < kPrefetchAhead - 1; ++k) {
+      if (TTreeCollection* first = child->GetItem(k)) Prefetch(first);
+    }
     const TWritePlan& plan = PlanOf(child->ClassType());
     FSink.PutBytes(plan.ClassRecord.data(), plan.ClassRecord.size());
     const std::size_t lengthAt = FSink.Reserve32();

@@ -2,6 +2,9 @@
 //
 // Both functions only chain the host's streaming operations, through memory streams, in a
 // fixed order: a resource image named after the component's class in between.
+#include <string>
+#include <string_view>
+
 #include "host/classes/Filer.h"
 #include "host/classes/ObjectText.h"
 #include "host/classes/Streams.h"
@@ -22,13 +25,37 @@ std::string SaveComponentToText(host::TComponent* Component) {
   return lines.Text();
 }
 
+namespace {
+
+// The text as a string list would give it back: every line (ended by CR LF, a lone CR or a lone
+// LF, or by the end of the text) followed by CR LF. Made in one pass, without a string per line,
+// so that a text of line breaks costs no more than twice its size.
+std::string withUniformLineEnds(std::string_view Text) {
+  std::string out;
+  out.reserve(Text.size() + Text.size() / 16 + 2);
+  bool lineOpen = false;
+  for (std::size_t i = 0; i < Text.size(); ++i) {
+    const char c = Text[i];
+    if (c != '\r' && c != '\n') {
+      out += c;
+      lineOpen = true;
+      continue;
+    }
+    if (c == '\r' && i + 1 < Text.size() && Text[i + 1] == '\n') ++i;
+    out += "\r\n";
+    lineOpen = false;
+  }
+  if (lineOpen) out += "\r\n";
+  return out;
+}
+
+}  // namespace
+
 void LoadComponentFromText(const std::string& Text, host::TComponent* Component) {
   host::TMemoryStream text;
   host::TMemoryStream binary;
-  host::TStringList lines;
-  // Uniform CR LF line ends and a final CR LF for the converter.
-  lines.SetText(Text);
-  lines.SaveToStream(&text);
+  const std::string uniform = withUniformLineEnds(Text);
+  text.WriteBuffer(uniform.data(), static_cast<int64_t>(uniform.size()));
   text.SetPosition(0);
   host::ObjectTextToResource(&text, &binary);
   binary.SetPosition(0);

@@ -171,8 +171,12 @@ uint8_t* NewRegion() {
   if (lead != 0) munmap(start, lead);
   munmap(start + lead + kRegion, kRegion - lead);
   uint8_t* region = start + lead;
+  // Hints only: one huge page, filled at once; faulting it in piece by piece costs more.
 #ifdef MADV_HUGEPAGE
-  madvise(region, kRegion, MADV_HUGEPAGE);  // only a hint
+  madvise(region, kRegion, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+  madvise(region, kRegion, MADV_POPULATE_WRITE);
 #endif
   const auto base = reinterpret_cast<uintptr_t>(region);
   std::size_t s = SlotOf(base);

@@ -7,6 +7,8 @@
 // reverse index order makes the destructors start in tree order, as nested destruction would.
 #include "treecoll/TreeNode.h"
 
+#include <atomic>
+
 #include "host/Consts.h"
 #include "host/SysUtils.h"
 #include "host/classes/ClassRegistry.h"
@@ -18,6 +20,16 @@ namespace {
 
 thread_local TTreeCollection* tPending = nullptr;
 thread_local bool tDestroying = false;
+std::atomic<TNodeGoingHook> gNodeGoingHook{nullptr};
+
+void tellNodeGoing(TTreeCollection* Node, bool ChildrenOnly) noexcept {
+  if (const TNodeGoingHook hook = gNodeGoingHook.load(std::memory_order_acquire)) {
+    try {
+      hook(Node, ChildrenOnly);
+    } catch (...) {
+    }
+  }
+}
 
 void DefaultSetCountProc(int32_t Index, TTreeCollection* Item) {
   if (Item != nullptr) Item->SetCaption("Item#" + host::IntToStr(Index));
@@ -52,6 +64,7 @@ TTreeCollection::~TTreeCollection() {
   FUpdateCount = 1;
   const bool diesWithParent =
       tDestroying && (FTreeCollection == nullptr || FTreeCollection->FClearing);
+  if (!diesWithParent) tellNodeGoing(this, false);
   // A destructor cannot raise: a handler that raises while this node reports its end is cut
   // short, and the node still leaves its parent.
   try {
@@ -99,8 +112,13 @@ void TTreeCollection::destroyChildren() noexcept {
   FClearing = false;
 }
 
+TNodeGoingHook SetNodeGoingHook(TNodeGoingHook Hook) noexcept {
+  return gNodeGoingHook.exchange(Hook, std::memory_order_acq_rel);
+}
+
 void TTreeCollection::Clear() {
   if (FList.Count() == 0) return;
+  tellNodeGoing(this, true);
   BeginUpdate();
   destroyChildren();  // cannot raise, so the batch below is always closed
   EndUpdate();

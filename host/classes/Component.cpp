@@ -2,6 +2,8 @@
 #include "host/classes/Component.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "host/Consts.h"
 #include "host/SysUtils.h"
@@ -26,10 +28,8 @@ TComponent* TComponent::Components(int Index) const noexcept {
 
 TComponent* TComponent::FindComponent(std::string_view AName) const noexcept {
   if (AName.empty()) return nullptr;
-  for (TComponent* c : FComponents) {
-    if (c->FName == AName) return c;
-  }
-  return nullptr;
+  const auto it = FNameIndex.find(AName);
+  return it == FNameIndex.end() ? nullptr : it->second;
 }
 
 void TComponent::InsertComponent(TComponent* AComponent) {
@@ -38,16 +38,27 @@ void TComponent::InsertComponent(TComponent* AComponent) {
     throw EComponentError(Format(SDuplicateName, {AComponent->FName}));
   }
   FComponents.push_back(AComponent);
+  if (!AComponent->FName.empty()) {
+    try {
+      FNameIndex.emplace(AComponent->FName, AComponent);
+    } catch (...) {
+      FComponents.pop_back();
+      throw;
+    }
+  }
   if (AComponent->FOwner != nullptr) AComponent->FOwner->RemoveComponent(AComponent);
   AComponent->FOwner = this;
   Notification(AComponent, TOperation::opInsert);
 }
 
 void TComponent::RemoveComponent(TComponent* AComponent) {
-  auto it = std::find(FComponents.begin(), FComponents.end(), AComponent);
-  if (it == FComponents.end()) return;
+  // From the back: components are mostly removed last first (destruction) or soon after
+  // they were added.
+  const auto it = std::find(FComponents.rbegin(), FComponents.rend(), AComponent);
+  if (it == FComponents.rend()) return;
   Notification(AComponent, TOperation::opRemove);
-  FComponents.erase(it);
+  FComponents.erase(std::next(it).base());
+  if (!AComponent->FName.empty()) FNameIndex.erase(AComponent->FName);
   AComponent->FOwner = nullptr;
 }
 
@@ -67,7 +78,16 @@ void TComponent::SetName(const std::string& NewName) {
   if (FOwner != nullptr && FOwner->FindComponent(NewName) != nullptr) {
     throw EComponentError(Format(SDuplicateName, {NewName}));
   }
-  FName = NewName;
+  if (FOwner == nullptr) {
+    FName = NewName;
+    return;
+  }
+  // The owner's index holds a view of the name: take the old entry out before the name changes.
+  std::string name = NewName;
+  if (!name.empty()) FOwner->FNameIndex.reserve(FOwner->FNameIndex.size() + 1);
+  if (!FName.empty()) FOwner->FNameIndex.erase(FName);
+  FName = std::move(name);
+  if (!FName.empty()) FOwner->FNameIndex.emplace(FName, this);
 }
 
 void TComponent::Loaded() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "host/TypInfo.h"
@@ -111,6 +112,8 @@ class TComponent : public TPersistent {
 
   TComponent* FOwner = nullptr;
   std::vector<TComponent*> FComponents;
+  // The owned components by name (those with one), for lookups in constant time.
+  std::unordered_map<std::string_view, TComponent*> FNameIndex;
   std::string FName;
   int32_t FTag = 0;
   uint32_t FComponentState = 0;

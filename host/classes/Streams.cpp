@@ -94,13 +94,21 @@ namespace {
 constexpr int64_t kLarge = int64_t{4} << 20;
 constexpr int64_t kHugePage = int64_t{2} << 20;
 
-void AdviseHugePages(uint8_t* Memory, int64_t Capacity) {
+// Marks the block for huge pages and fills the pages from `From` on at once (hints only):
+// faulting them in one by one costs more than the bytes written into them.
+void AdviseHugePages(uint8_t* Memory, int64_t From, int64_t Capacity) {
 #ifdef MADV_HUGEPAGE
   madvise(Memory, static_cast<size_t>(Capacity), MADV_HUGEPAGE);
-#else
-  (void)Memory;
-  (void)Capacity;
 #endif
+#ifdef MADV_POPULATE_WRITE
+  const int64_t start = From / kHugePage * kHugePage;
+  if (start < Capacity) {
+    madvise(Memory + start, static_cast<size_t>(Capacity - start), MADV_POPULATE_WRITE);
+  }
+#endif
+  (void)Memory;
+  (void)From;
+  (void)Capacity;
 }
 
 void Release(uint8_t* Memory, int64_t Capacity) {
@@ -184,9 +192,10 @@ void TMemoryStream::Reserve(int64_t NewCapacity) {
   }
   if (grown == MAP_FAILED) throw std::bad_alloc();
   if (FCapacity < kLarge) std::free(FMemory);
+  const int64_t filled = FCapacity < kLarge ? 0 : FCapacity;
   FMemory = static_cast<uint8_t*>(grown);
   FCapacity = capacity;
-  AdviseHugePages(FMemory, FCapacity);
+  AdviseHugePages(FMemory, filled, FCapacity);
 }
 
 void TMemoryStream::SetSize(int64_t NewSize) {

@@ -66,6 +66,14 @@ using TSetCountProc = void (*)(int32_t Index, TTreeCollection* Item);
 /// order, positive when after.
 using TTreeCollectionCompare = int32_t (*)(TTreeCollection* Item1, TTreeCollection* Item2);
 
+/// Told that a node is about to go: `ChildrenOnly` false when the node itself is about to be
+/// destroyed (its subtree still intact; called once per destruction, not for each node of the
+/// subtree), true when `Clear` is about to destroy all its children. For code that keeps
+/// references into trees, such as the editor window. It must not raise or change the tree.
+using TNodeGoingHook = void (*)(TTreeCollection* Node, bool ChildrenOnly);
+/// Installs the process's one hook (nil removes it); returns the previous one.
+TNodeGoingHook SetNodeGoingHook(TNodeGoingHook Hook) noexcept;
+
 /// The message of a refused insertion or re-parenting.
 inline constexpr const char* SUnableSetCollection = "Unable Set Collection";
 

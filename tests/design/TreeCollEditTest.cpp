@@ -402,6 +402,30 @@ TEST_P(EditorWindow, AWindowWhoseTreeIsDestroyedIsEmptiedAndClosedAndTouchesItNo
   EXPECT_EQ(held->GetCount(), 1);
 }
 
+TEST_P(EditorWindow, DestroyingOrClearingTreesTellsTheWindowsByItself) {
+  auto* tree = new TTreeCollection(nullptr);
+  auto* a = new TNodeA(tree);
+  new TNodeB(a);
+  TTreeCollEdit& below = Open(*a);  // edits a node below `tree`
+  auto* b = new TNodeB(&Root);
+  auto* c = new TNodeA(b);
+  new TNodeB(c);
+  new TNodeA(&Root);
+  TTreeCollEdit& w = Open(Root);
+
+  delete tree;  // no explicit notice: the tree unit tells the windows
+  EXPECT_EQ(below.EditedTree(), nullptr);
+  EXPECT_EQ(below.DeptsTree->Items().Count(), 0);
+
+  c->Clear();  // the view drops what Clear destroys
+  EXPECT_EQ(Outline(*w.DeptsTree), (std::vector<std::string>{"TNodeB", "  TNodeA", "TNodeA"}));
+  b->DeleteItem(c);  // detached before it is destroyed, yet still shown until then
+  EXPECT_EQ(Outline(*w.DeptsTree), (std::vector<std::string>{"TNodeB", "TNodeA"}));
+  Root.Clear();
+  EXPECT_EQ(w.DeptsTree->Items().Count(), 0);
+  EXPECT_EQ(w.EditedTree(), &Root);  // its own children went, the tree stays
+}
+
 TEST_P(EditorWindow, AModalWindowWhoseTreeIsDestroyedEndsItsRun) {
   auto* tree = new TTreeCollection(nullptr);
   new TNodeA(tree);

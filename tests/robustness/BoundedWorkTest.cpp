@@ -144,11 +144,10 @@ TEST_F(BoundedWork, ComponentTextReader) {
 }
 
 // Found by this test: a component image of 1 MiB holding one child component per 14 bytes
-// (75,000 children) takes about 14 s to load and as long again to destroy in a debug build: each
-// child that leaves its owner is looked for from the front of the owner's list, and loading
-// has a like cost per child. Its heap stays within bounds; enable once both are linear (the
-// 2-second bound on reading is otherwise shown only by fuzzing, whose inputs are smaller).
-TEST_F(BoundedWork, DISABLED_ComponentImageOfManyChildren) {
+// (75,000 children) took about 14 s to load and as long again to destroy in a debug build, each
+// child costing a search of its owner's list (name checks, the reader's list of loaded
+// components, removal from the front). Both are linear now.
+TEST_F(BoundedWork, ComponentImageOfManyChildren) {
   host::RegisterClasses(
       {Treecoll::TRootCollection::StaticClass(), host::TComponent::StaticClass()});
   std::string children;
@@ -163,10 +162,9 @@ TEST_F(BoundedWork, DISABLED_ComponentImageOfManyChildren) {
   EXPECT_LE(peak, kBytesPerInputByte * static_cast<int64_t>(image.size()) + kConstant);
 }
 
-// Found by this test: the text is split into a string list before it is converted, one string
-// per line, so a text of line breaks holds about 120 bytes of heap per byte. Enable once the
-// line ends are made uniform without a list of lines.
-TEST_F(BoundedWork, DISABLED_ComponentTextOfLineBreaksOnly) {
+// Found by this test: the text was split into a string list before it was converted, one
+// string per line, so a text of line breaks held about 120 bytes of heap per byte.
+TEST_F(BoundedWork, ComponentTextOfLineBreaksOnly) {
   host::RegisterClass(Treecoll::TRootCollection::StaticClass());
   const std::string text = "object R: TRootCollection" + std::string(kInputSize, '\n') + "end";
   auto component = std::make_unique<Treecoll::TRootCollection>(nullptr);

@@ -68,7 +68,7 @@ TEST(Findings, EmptyShortStringIsStoredWithoutANilCopy) {
 
 // A single or date literal beyond its type's range becomes infinity, which is written as
 // "INFs" or "INFd" and does not read back as infinity.
-TEST(Findings, DISABLED_SingleBeyondItsRangeReadsBackTheSame) {
+TEST(Findings, SingleBeyondItsRangeReadsBackTheSame) {
   const std::string text = pending("component_text/single_overflows_to_infinity.txt");
   ASSERT_FALSE(text.empty());
   std::string image;

@@ -129,7 +129,8 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
     }
     throw;
   }
-  if (std::find(FLoaded.begin(), FLoaded.end(), result) == FLoaded.end()) {
+  // A component made here is new to the list; only an existing one may have been read before.
+  if (created || std::find(FLoaded.begin(), FLoaded.end(), result) == FLoaded.end()) {
     FLoaded.push_back(result);
   }
   created.release();

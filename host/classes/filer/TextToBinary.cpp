@@ -3,6 +3,7 @@
 // One pass over the tokens with an explicit stack of open objects, lists, collections and
 // collection items, so that nesting costs no native stack.
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,9 @@ class TTextToBinary {
     switch (FParser.FloatType()) {
       case 's':
       case 'S':
+        // A literal beyond the type's range would turn into an infinity, whose text does not
+        // read back: refuse it, as a number that cannot be stored.
+        if (!(std::fabs(v) <= std::numeric_limits<float>::max())) FParser.Error(SNumberExpected);
         FWriter.WriteSingle(static_cast<float>(v));
         break;
       case 'c':
@@ -191,6 +195,7 @@ class TTextToBinary {
         break;
       case 'd':
       case 'D':
+        if (!(std::fabs(v) <= std::numeric_limits<double>::max())) FParser.Error(SNumberExpected);
         FWriter.WriteDate(static_cast<double>(v));
         break;
       default:
