@@ -20,11 +20,6 @@ std::string regression(const std::string& Name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-/// The input of a fault whose fix is still owed.
-std::string pending(const std::string& Name) {
-  return regression("pending/" + Name);
-}
-
 std::string convert(void (*Conversion)(host::TStream*, host::TStream*), const std::string& Input) {
   host::TMemoryStream in;
   host::TMemoryStream out;
@@ -66,10 +61,10 @@ TEST(Findings, EmptyShortStringIsStoredWithoutANilCopy) {
   EXPECT_EQ(root.FShort.Length(), 0u);
 }
 
-// A single or date literal beyond its type's range becomes infinity, which is written as
-// "INFs" or "INFd" and does not read back as infinity.
+// Found by fuzzing: a single or date literal beyond its type's range became infinity, written
+// as "INFs" or "INFd", which did not read back as infinity; such literals are refused now.
 TEST(Findings, SingleBeyondItsRangeReadsBackTheSame) {
-  const std::string text = pending("component_text/single_overflows_to_infinity.txt");
+  const std::string text = regression("component_text/single_overflows_to_infinity.txt");
   ASSERT_FALSE(text.empty());
   std::string image;
   try {
