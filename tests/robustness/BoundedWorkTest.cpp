@@ -76,7 +76,7 @@ TEST_F(BoundedWork, HexTextReader) {
   }
   // Text that holds no tree at all: line breaks only, digits without end, a lone brace.
   for (const std::string& text : {std::string(kInputSize, '\n'), std::string(kInputSize, '7'),
-                                  "{" + std::string(kInputSize - 1, '\r')}) {
+                                  std::string("{").append(kInputSize - 1, '\r')}) {
     auto root = std::make_unique<quorvel_test::TAllKindsNode>(nullptr);
     const int64_t peak = peakOf([&] { Treecoll::LoadTreeCollectionFromText(root.get(), text); });
     EXPECT_LE(peak, kBytesPerInputByte * static_cast<int64_t>(text.size()) + kConstant);
