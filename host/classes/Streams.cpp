@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <utility>
 
 #include "host/Consts.h"
 #include "host/SysUtils.h"
@@ -111,12 +113,43 @@ void AdviseHugePages(uint8_t* Memory, int64_t From, int64_t Capacity) {
   (void)Capacity;
 }
 
+// The largest block of up to kMaxSpare bytes that a stream gave back is kept for the next
+// stream that grows large: a program that saves again and again then writes into memory
+// that is already there instead of having fresh pages cleared for it.
+constexpr int64_t kMaxSpare = int64_t{256} << 20;
+
+struct TSpare {
+  std::mutex Lock;
+  uint8_t* Memory = nullptr;
+  int64_t Capacity = 0;
+};
+
+TSpare& Spare() {
+  static auto* spare = new TSpare;  // never destroyed: streams may die in static destructors
+  return *spare;
+}
+
 void Release(uint8_t* Memory, int64_t Capacity) {
-  if (Capacity >= kLarge) {
-    munmap(Memory, static_cast<size_t>(Capacity));
-  } else {
-    std::free(Memory);
+  if (Capacity < kLarge) return std::free(Memory);
+  if (Capacity <= kMaxSpare) {
+    TSpare& spare = Spare();
+    std::lock_guard guard(spare.Lock);
+    if (Capacity > spare.Capacity) {
+      std::swap(Memory, spare.Memory);
+      std::swap(Capacity, spare.Capacity);
+    }
   }
+  if (Memory != nullptr) munmap(Memory, static_cast<size_t>(Capacity));
+}
+
+// The kept block when it holds at least `Capacity` bytes (which then becomes its size).
+uint8_t* TakeSpare(int64_t& Capacity) {
+  TSpare& spare = Spare();
+  std::lock_guard guard(spare.Lock);
+  if (spare.Capacity < Capacity) return nullptr;
+  Capacity = spare.Capacity;
+  spare.Capacity = 0;
+  return std::exchange(spare.Memory, nullptr);
 }
 
 }  // namespace
@@ -179,12 +212,18 @@ void TMemoryStream::Reserve(int64_t NewCapacity) {
   int64_t capacity = std::max(NewCapacity, FCapacity + FCapacity / 2);
   capacity = (capacity + kHugePage - 1) / kHugePage * kHugePage;
   void* grown = MAP_FAILED;
+  int64_t filled = FCapacity < kLarge ? 0 : FCapacity;
   if (FCapacity >= kLarge) {
     grown = mremap(FMemory, static_cast<size_t>(FCapacity), static_cast<size_t>(capacity),
                    MREMAP_MAYMOVE);
   } else {
-    grown = mmap(nullptr, static_cast<size_t>(capacity), PROT_READ | PROT_WRITE,
-                 MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (uint8_t* spare = TakeSpare(capacity)) {
+      grown = spare;
+      filled = capacity;
+    } else {
+      grown = mmap(nullptr, static_cast<size_t>(capacity), PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    }
     // Every byte of the old block moves along: bytes past the end may be in use.
     if (grown != MAP_FAILED && FCapacity != 0) {
       std::memcpy(grown, FMemory, static_cast<size_t>(FCapacity));
@@ -192,7 +231,6 @@ void TMemoryStream::Reserve(int64_t NewCapacity) {
   }
   if (grown == MAP_FAILED) throw std::bad_alloc();
   if (FCapacity < kLarge) std::free(FMemory);
-  const int64_t filled = FCapacity < kLarge ? 0 : FCapacity;
   FMemory = static_cast<uint8_t*>(grown);
   FCapacity = capacity;
   AdviseHugePages(FMemory, filled, FCapacity);

@@ -95,8 +95,10 @@ class TTreeCollection : public host::TPersistent {
   /// the parent is itself clearing.
   ~TTreeCollection() override;
 
-  /// Nodes take their storage from a pool of the tree unit, which keeps the memory of
-  /// destroyed nodes for the next ones instead of giving it back to the system.
+  /// Nodes made while a tree stream is read take their storage from a pool of the tree unit,
+  /// which keeps the memory of destroyed nodes for the next ones instead of giving it back to
+  /// the system; all other nodes are ordinary heap blocks. Both kinds are destroyed with
+  /// `delete` (never the global `::operator delete`).
   static void* operator new(std::size_t Size);
   static void operator delete(void* Block, std::size_t Size) noexcept;
 
