@@ -20,6 +20,11 @@ std::string regression(const std::string& Name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+/// The input of a fault whose fix is still owed.
+std::string pending(const std::string& Name) {
+  return regression("pending/" + Name);
+}
+
 std::string convert(void (*Conversion)(host::TStream*, host::TStream*), const std::string& Input) {
   host::TMemoryStream in;
   host::TMemoryStream out;
@@ -72,6 +77,16 @@ TEST(Findings, SingleBeyondItsRangeReadsBackTheSame) {
   } catch (const host::EParserError&) {
     return;  // refusing the literal is a fix too
   }
+  EXPECT_EQ(convert(host::ObjectTextToBinary, convert(host::ObjectBinaryToText, image)), image);
+}
+
+// Found by fuzzing: a set member given as a character code above 127 is stored as the code of
+// the first byte of its UTF-8 form, so "[#139]" reads as "[#194]".
+TEST(Findings, DISABLED_SetMemberCharacterAbove127IsKept) {
+  const std::string text = pending("component_text/set_member_char_above_127.txt");
+  ASSERT_FALSE(text.empty());
+  const std::string image = convert(host::ObjectTextToBinary, text);
+  EXPECT_NE(convert(host::ObjectBinaryToText, image).find("[#139]"), std::string::npos);
   EXPECT_EQ(convert(host::ObjectTextToBinary, convert(host::ObjectBinaryToText, image)), image);
 }
 
