@@ -82,7 +82,7 @@ TEST(Findings, SingleBeyondItsRangeReadsBackTheSame) {
 
 // Found by fuzzing: a set member given as a character code above 127 is stored as the code of
 // the first byte of its UTF-8 form, so "[#139]" reads as "[#194]".
-TEST(Findings, DISABLED_SetMemberCharacterAbove127IsKept) {
+TEST(Findings, SetMemberCharacterAbove127IsKept) {
   const std::string text = pending("component_text/set_member_char_above_127.txt");
   ASSERT_FALSE(text.empty());
   const std::string image = convert(host::ObjectTextToBinary, text);

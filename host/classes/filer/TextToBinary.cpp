@@ -208,9 +208,14 @@ class TTextToBinary {
     if (FParser.NextToken() != ']') {
       for (;;) {
         std::string element = FParser.TokenString();
-        if (FParser.Token() == toString || FParser.Token() == toWString) {
+        if (FParser.Token() == toString) {
           if (element.empty()) FParser.Error(SInvalidString);
           element = "#" + std::to_string(static_cast<uint8_t>(element[0]));
+        } else if (FParser.Token() == toWString) {
+          // A code above 127 makes the token wide; its text is UTF-8, so take the code itself.
+          const std::u16string& wide = FParser.TokenWideString();
+          if (wide.empty()) FParser.Error(SInvalidString);
+          element = "#" + std::to_string(static_cast<unsigned>(wide[0]));
         } else if (FParser.Token() != toInteger) {
           FParser.CheckToken(toSymbol);
         }
