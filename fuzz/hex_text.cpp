@@ -13,6 +13,7 @@
 
 #include "Treecoll.h"
 #include "examples/SampleNode.h"
+#include "fuzz/FuzzChecks.h"
 #include "host/Classes.h"
 #include "tests/support/AllKindsNode.h"
 
@@ -22,14 +23,11 @@ using Treecoll::TTreeCollection;
 namespace {
 
 [[noreturn]] void fail(const char* What) {
-  std::fprintf(stderr, "hex text: %s\n", What);
-  std::abort();
+  quorvel_fuzz::Fail("hex text", What);
 }
 
 void expectBatchesClosed(TTreeCollection* Root) {
-  for (TTreeCollection* n = Root; n != nullptr; n = n->GetNext()) {
-    if (n->GetUpdateCount() != 0) fail("a batch was left open");
-  }
+  quorvel_fuzz::ExpectBatchesClosed("hex text", Root);
 }
 
 void roundTrip(TTreeCollection* Root, bool LineBreaks) {

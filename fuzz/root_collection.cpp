@@ -14,6 +14,7 @@
 
 #include "Treecoll.h"
 #include "examples/SampleNode.h"
+#include "fuzz/FuzzChecks.h"
 #include "host/Classes.h"
 #include "tests/support/AllKindsNode.h"
 
@@ -23,14 +24,11 @@ using Treecoll::TTreeCollection;
 namespace {
 
 [[noreturn]] void fail(const char* What) {
-  std::fprintf(stderr, "root collection: %s\n", What);
-  std::abort();
+  quorvel_fuzz::Fail("root collection", What);
 }
 
 void expectBatchesClosed(TTreeCollection* Root) {
-  for (TTreeCollection* n = Root; n != nullptr; n = n->GetNext()) {
-    if (n->GetUpdateCount() != 0) fail("a batch was left open");
-  }
+  quorvel_fuzz::ExpectBatchesClosed("root collection", Root);
 }
 
 std::string saved(TRootCollection& Component) {

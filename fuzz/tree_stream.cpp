@@ -15,6 +15,7 @@
 
 #include "Treecoll.h"
 #include "examples/SampleNode.h"
+#include "fuzz/FuzzChecks.h"
 #include "host/Classes.h"
 #include "tests/support/AllKindsNode.h"
 
@@ -24,14 +25,11 @@ using Treecoll::TTreeCollection;
 namespace {
 
 [[noreturn]] void fail(const char* What) {
-  std::fprintf(stderr, "tree stream: %s\n", What);
-  std::abort();
+  quorvel_fuzz::Fail("tree stream", What);
 }
 
 void expectBatchesClosed(TTreeCollection* Root) {
-  for (TTreeCollection* n = Root; n != nullptr; n = n->GetNext()) {
-    if (n->GetUpdateCount() != 0) fail("a batch was left open");
-  }
+  quorvel_fuzz::ExpectBatchesClosed("tree stream", Root);
 }
 
 std::string written(TTreeCollection* Root) {
