@@ -1,39 +1,17 @@
 //===- host/forms/StdCtrls.cpp - List box and button -===//
 #include "host/forms/StdCtrls.h"
 
-#include "host/Consts.h"
-#include "host/SysUtils.h"
-
 namespace host {
 
-const TListBoxStrings::TEntry& TListBoxStrings::At(int32_t Index) const {
-  if (Index < 0 || Index >= GetCount()) throw EStringListError(Format(SListIndexError, {Index}));
-  return FItems[static_cast<size_t>(Index)];
-}
-
-std::string TListBoxStrings::Get(int32_t Index) const {
-  return At(Index).Text;
-}
-
-TObject* TListBoxStrings::GetObject(int32_t Index) const {
-  return At(Index).Object;
-}
-
-void TListBoxStrings::PutObject(int32_t Index, TObject* AObject) {
-  At(Index);
-  FItems[static_cast<size_t>(Index)].Object = AObject;
-}
-
+// The entries are the string list's; each change is passed on to the widget and the selection.
 void TListBoxStrings::Insert(int32_t Index, std::string_view S) {
-  if (Index < 0 || Index > GetCount()) throw EStringListError(Format(SListIndexError, {Index}));
-  FItems.insert(FItems.begin() + Index, TEntry{std::string(S), nullptr});
-  FList.ListHandle().InsertItem(Index, FItems[static_cast<size_t>(Index)].Text);
+  TStringList::Insert(Index, S);
+  FList.ListHandle().InsertItem(Index, std::string(S));
   if (FList.FItemIndex >= Index) FList.SetItemIndex(FList.FItemIndex + 1);
 }
 
 void TListBoxStrings::Delete(int32_t Index) {
-  At(Index);
-  FItems.erase(FItems.begin() + Index);
+  TStringList::Delete(Index);
   FList.ListHandle().DeleteItem(Index);
   if (FList.FItemIndex == Index) {
     FList.FItemIndex = -1;
@@ -44,7 +22,7 @@ void TListBoxStrings::Delete(int32_t Index) {
 }
 
 void TListBoxStrings::Clear() {
-  FItems.clear();
+  TStringList::Clear();
   FList.ListHandle().ClearItems();
   FList.FItemIndex = -1;
 }

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "host/classes/Strings.h"
 #include "host/forms/Controls.h"
@@ -19,29 +18,18 @@ class TListBox;
 /// bad index raises `EStringListError` (SListIndexError). Inserting or deleting an entry
 /// before the selected one moves the selection with it; deleting the selected one, or
 /// `Clear`, leaves none selected.
-class TListBoxStrings : public TStrings {
-  QUORVEL_CLASS(TListBoxStrings, TStrings)
+class TListBoxStrings : public TStringList {
+  QUORVEL_CLASS(TListBoxStrings, TStringList)
 
  public:
   explicit TListBoxStrings(TListBox& List) : FList(List) {}
 
-  int32_t GetCount() const override { return static_cast<int32_t>(FItems.size()); }
-  std::string Get(int32_t Index) const override;
-  TObject* GetObject(int32_t Index) const override;
-  void PutObject(int32_t Index, TObject* AObject) override;
   void Insert(int32_t Index, std::string_view S) override;
   void Delete(int32_t Index) override;
   void Clear() override;
 
  private:
-  struct TEntry {
-    std::string Text;
-    TObject* Object = nullptr;
-  };
-  const TEntry& At(int32_t Index) const;
-
   TListBox& FList;
-  std::vector<TEntry> FItems;
 };
 
 class TListBox : public TWinControl {
