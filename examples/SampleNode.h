@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "Treecoll.h"
 #include "host/TypInfo.h"
@@ -30,3 +31,22 @@ class TSampleNode : public Treecoll::TTreeCollection {
  private:
   int32_t FWeight = 0;
 };
+
+/// Appends a `TSampleNode` with `Caption` and `Weight` as the last child of `Parent`, which owns
+/// it. Constructed directly: it takes no change handler and needs no registration.
+inline TSampleNode* AddSampleNode(Treecoll::TTreeCollection* Parent, const std::string& Caption,
+                                  int32_t Weight) {
+  auto* node = new TSampleNode(Parent);
+  node->SetCaption(Caption);
+  node->SetWeight(Weight);
+  return node;
+}
+
+/// Makes `Root` the worked example's tree R{A{D}, B}: R (weight 1) holding A (2) and B (3), A
+/// holding D (4).
+inline void BuildWorkedExample(TSampleNode& Root) {
+  Root.SetCaption("R");
+  Root.SetWeight(1);
+  AddSampleNode(AddSampleNode(&Root, "A", 2), "D", 4);
+  AddSampleNode(&Root, "B", 3);
+}

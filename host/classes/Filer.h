@@ -384,6 +384,8 @@ class TWriter : public TFiler {
 
  private:
   void Emit(const void* Data, size_t Count);
+  /// A tag followed by the low `Size` bytes of `Bits`, little-endian.
+  void WriteTagged(TValueType Tag, uint64_t Bits, int Size);
   void WriteProperty(TPersistent* Instance, const TPropInfo* Prop);
   void WriteObjectProp(TPersistent* Instance, const TPropInfo* Prop);
   void EnterNesting();

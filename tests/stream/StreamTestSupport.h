@@ -95,15 +95,6 @@ inline TSampleNode* AddSample(Treecoll::TTreeCollection* Parent, const std::stri
   return node;
 }
 
-/// The tree of the worked example: R (1) holding A (2) and B (3), A holding D (4).
-inline void BuildWorkedExample(TSampleNode& Root) {
-  Root.SetCaption("R");
-  Root.SetWeight(1);
-  TSampleNode* a = AddSample(&Root, "A", 2);
-  AddSample(&Root, "B", 3);
-  AddSample(a, "D", 4);
-}
-
 inline Bytes Save(Treecoll::TTreeCollection* Node) {
   host::TMemoryStream stream;
   Treecoll::WriteCollectionToStream(Node, &stream);

@@ -42,26 +42,11 @@ std::string readFile(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TSampleNode* addSample(TTreeCollection* parent, const char* caption, int32_t weight) {
-  auto* node = new TSampleNode(parent);
-  node->SetCaption(caption);
-  node->SetWeight(weight);
-  return node;
-}
-
-// The worked example R{A{D}, B}; its tree file is the fixture sample.tree.
-void buildSample(TSampleNode& root) {
-  root.SetCaption("R");
-  root.SetWeight(1);
-  addSample(addSample(&root, "A", 2), "D", 4);
-  addSample(&root, "B", 3);
-}
-
 class TreeText : public ::testing::Test {
  protected:
   void SetUp() override {
     host::RegisterClass(TSampleNode::StaticClass());
-    buildSample(Sample);
+    BuildWorkedExample(Sample);
     Dir = fs::temp_directory_path() /
           ("treetext-" +
            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));

@@ -17,20 +17,6 @@ namespace treecoll {
 
 namespace {
 
-TSampleNode* addSample(Treecoll::TTreeCollection* Parent, const char* Caption, int32_t Weight) {
-  auto* node = new TSampleNode(Parent);  // owned by Parent
-  node->SetCaption(Caption);
-  node->SetWeight(Weight);
-  return node;
-}
-
-void buildSample(TSampleNode& Root) {
-  Root.SetCaption("R");
-  Root.SetWeight(1);
-  addSample(addSample(&Root, "A", 2), "D", 4);
-  addSample(&Root, "B", 3);
-}
-
 // One line per node, "Caption (Weight w)", indented by depth; in tree order, without recursion.
 void printOutline(Treecoll::TTreeCollection& Root, std::ostream& Out) {
   std::vector<std::pair<Treecoll::TTreeCollection*, size_t>> pending{{&Root, 0}};
@@ -57,7 +43,7 @@ TCommandRun declareDemo(CLI::App& Command) {
   return [file](TToolIO& IO) {
     host::RegisterClass(TSampleNode::StaticClass());
     TSampleNode tree(nullptr);
-    buildSample(tree);
+    BuildWorkedExample(tree);
     TSampleNode loaded(nullptr);
     std::string text;
     try {

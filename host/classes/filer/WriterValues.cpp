@@ -149,32 +149,27 @@ void TWriter::WriteFloat(long double Value) {
   Emit(&Value, 10);
 }
 
+void TWriter::WriteTagged(TValueType Tag, uint64_t Bits, int Size) {
+  WriteValue(Tag);
+  uint8_t b[8];
+  PutLittleEndian(b, Bits, Size);
+  Emit(b, static_cast<size_t>(Size));
+}
+
 void TWriter::WriteSingle(float Value) {
-  WriteValue(vaSingle);
-  uint8_t b[4];
-  PutLittleEndian(b, std::bit_cast<uint32_t>(Value), 4);
-  Emit(b, 4);
+  WriteTagged(vaSingle, std::bit_cast<uint32_t>(Value), 4);
 }
 
 void TWriter::WriteDouble(double Value) {
-  WriteValue(vaDouble);
-  uint8_t b[8];
-  PutLittleEndian(b, std::bit_cast<uint64_t>(Value), 8);
-  Emit(b, 8);
+  WriteTagged(vaDouble, std::bit_cast<uint64_t>(Value), 8);
 }
 
 void TWriter::WriteDate(double Value) {
-  WriteValue(vaDate);
-  uint8_t b[8];
-  PutLittleEndian(b, std::bit_cast<uint64_t>(Value), 8);
-  Emit(b, 8);
+  WriteTagged(vaDate, std::bit_cast<uint64_t>(Value), 8);
 }
 
 void TWriter::WriteCurrency(int64_t Value) {
-  WriteValue(vaCurrency);
-  uint8_t b[8];
-  PutLittleEndian(b, static_cast<uint64_t>(Value), 8);
-  Emit(b, 8);
+  WriteTagged(vaCurrency, static_cast<uint64_t>(Value), 8);
 }
 
 void TWriter::WriteSet(const std::vector<std::string>& Names) {
