@@ -25,13 +25,18 @@ using quorvel_test::FailAllocationAt;
 namespace {
 
 TEST(FailingAllocator, FailsTheChosenAllocationOnceAndCountsEveryKind) {
+  // Seen through a volatile pointer, so that an optimiser cannot drop the pairs of new and
+  // delete.
+  [[maybe_unused]] int* volatile seen = nullptr;
   const uint64_t before = quorvel_test::AllocationCount();
   {
     FailAllocationAt fail(1);
-    auto* first = new int(1);
-    EXPECT_THROW((void)new int(2), std::bad_alloc);
+    int* first = new int(1);
+    seen = first;
+    EXPECT_THROW(seen = new int(2), std::bad_alloc);
     EXPECT_TRUE(fail.Fired());
-    auto* third = new int(3);  // the failure happens once
+    int* third = new int(3);  // the failure happens once
+    seen = third;
     delete first;
     delete third;
   }
