@@ -89,7 +89,8 @@ void TTreeCollection::SetIndex(int32_t Value) {
   const int32_t current = GetIndex();
   if (Value == current) return;
   if (FTreeCollection->FList.Move(current, Value)) {
-    FTreeCollection->refreshIndexHints(std::min(current, Value), std::max(current, Value));
+    const auto [from, to] = std::minmax(current, Value);
+    FTreeCollection->refreshIndexHints(from, to);
   }
   Changed(true);
 }
