@@ -226,11 +226,13 @@ class TObjectReader {
     return FLastPlan != nullptr && FLastPlan->Class == Class ? *FLastPlan : FindPlan(Class);
   }
   const TReadPlan& FindPlan(host::TClass Class);
-  void MergeProperties(host::TPersistent* Object, int64_t BodyStart);
+  void MergeProperties(host::TPersistent* Object, const TReadPlan& Plan, int64_t BodyStart);
   void ReadValue(host::TPersistent* Object, host::PPropInfo Prop);
   void ReadSet(host::TPersistent* Object, host::PPropInfo Prop);
   void ReadObjectValue(host::TPersistent* Object, host::PPropInfo Prop);
   void ReadChildren(TTreeCollection* Node);
+  /// True when `Name` is the class name of the child made last.
+  bool IsLastClassName(std::string_view Name) const noexcept;
   TTreeCollection* AddChild(TTreeCollection* Parent, std::string_view ClassName);
   std::size_t EnterFrame(int32_t Length);
 
@@ -241,6 +243,9 @@ class TObjectReader {
   const TReadPlan* FLastPlan = nullptr;
   std::string FLastClassName;
   host::TClass FLastClass = nullptr;
+  // The first and the last 8 bytes of a last class name of 8 to 16 bytes.
+  uint64_t FLastClassHead = 0;
+  uint64_t FLastClassTail = 0;
   int FNesting = 0;
 };
 

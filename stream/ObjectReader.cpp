@@ -113,7 +113,7 @@ void TObjectReader::ReadObject(host::TPersistent* Object) {
 void TObjectReader::ReadBody(host::TPersistent* Object, std::size_t BodyEnd) {
   {
     TLimitGuard frame(FLimit, BodyEnd);
-    MergeProperties(Object, static_cast<int64_t>(FPos));
+    MergeProperties(Object, PlanOf(Object->ClassType()), static_cast<int64_t>(FPos));
     if (auto* collection = host::As<host::TCollection>(Object)) {
       ReadCollection(collection);
     } else if (auto* node = host::As<TTreeCollection>(Object)) {
@@ -129,8 +129,9 @@ void TObjectReader::ReadBody(host::TPersistent* Object, std::size_t BodyEnd) {
 // record of a body whose records had names, bytes that do not form a whole record (a name, then
 // an end offset beyond it within the frame) are the list body: the merge stops there, leaving
 // the remaining properties as they are, instead of reading values out of the list body.
-void TObjectReader::MergeProperties(host::TPersistent* Object, int64_t BodyStart) {
-  const std::vector<TReadPlan::TStep>& props = PlanOf(Object->ClassType()).Steps;
+void TObjectReader::MergeProperties(host::TPersistent* Object, const TReadPlan& Plan,
+                                    int64_t BodyStart) {
+  const std::vector<TReadPlan::TStep>& props = Plan.Steps;
   bool oldMethod = false;
   bool sawName = false;
   std::string_view name;
@@ -363,15 +364,30 @@ void TObjectReader::ReadTreeCollection(TTreeCollection* Node) {
   ReadChildren(Node);
 }
 
+bool TObjectReader::IsLastClassName(std::string_view Name) const noexcept {
+  const std::size_t n = Name.size();
+  if (FLastClass == nullptr || n != FLastClassName.size()) return false;
+  if (n < 8 || n > 16) return std::memcmp(Name.data(), FLastClassName.data(), n) == 0;
+  uint64_t head;
+  uint64_t tail;
+  std::memcpy(&head, Name.data(), 8);
+  std::memcpy(&tail, Name.data() + n - 8, 8);
+  return head == FLastClassHead && tail == FLastClassTail;
+}
+
 TTreeCollection* TObjectReader::AddChild(TTreeCollection* Parent, std::string_view ClassName) {
   // What `Add` does with an empty caption, with the class of the last name remembered.
-  if (ClassName != FLastClassName || FLastClass == nullptr) {
+  if (!IsLastClassName(ClassName)) {
     const TTreeCollectionClass found(host::GetClass(ClassName));
     if (!found.CanCreate()) {
       throw ETreeCollectionError(host::Format(host::SClassNotFound, {ClassName}));
     }
     FLastClassName = ClassName;
     FLastClass = found.Class();
+    if (ClassName.size() >= 8 && ClassName.size() <= 16) {
+      std::memcpy(&FLastClassHead, ClassName.data(), 8);
+      std::memcpy(&FLastClassTail, ClassName.data() + ClassName.size() - 8, 8);
+    }
   }
   TTreeCollection* child = TTreeCollectionClass(FLastClass).Create(Parent);
   if (Assigned(Parent->GetOnChange())) child->SetonChange(Parent->GetOnChange());
@@ -426,7 +442,15 @@ void TObjectReader::ReadChildren(TTreeCollection* Node) {
       if (length <= 0) continue;
       const std::size_t end = EnterFrame(length);
       FLimit = end;
-      MergeProperties(child, static_cast<int64_t>(FPos));
+      MergeProperties(child, PlanOf(FLastClass), static_cast<int64_t>(FPos));
+      if (FLimit - FPos >= 4 && LoadInt32(FData + FPos) <= 0) {
+        // A leaf: its batch opens and closes with nothing between, as its frame would have.
+        FPos += 4;
+        child->BeginUpdate();
+        FPos = end;
+        child->EndUpdate();
+        continue;
+      }
       open(child, end);
     }
   } catch (...) {

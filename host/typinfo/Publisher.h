@@ -101,6 +101,17 @@ QUORVEL_SETTER_WRITER()
 QUORVEL_SETTER_WRITER(noexcept)
 #undef QUORVEL_SETTER_WRITER
 
+template <class Writer>
+concept TWritesView = requires { typename TWriterOf<Writer>::Value; } &&
+                      std::is_same_v<typename TWriterOf<Writer>::Value, std::string_view>;
+
+/// Whether `Writer` may write a property whose reader gives `V`: the same type, or a view for
+/// a string.
+template <class Writer, class V>
+inline constexpr bool WritesValueOf =
+    std::is_same_v<typename TWriterOf<Writer>::Value, V> ||
+    (std::is_same_v<V, std::string> && TWritesView<Writer>);
+
 /// Narrows and widens strings byte for byte, as the host converts between its 8-bit code page
 /// and wide strings in Latin-1: a wide character above 255 becomes '?'.
 std::string NarrowString(std::u16string_view Value);
@@ -113,6 +124,8 @@ class TPropAccessorOf final : public TPropAccessor {
   using Traits = TTypeTraits<V>;
   static constexpr TTypeKind kKind = Traits::Kind;
   static constexpr bool kWritable = !std::is_same_v<Writer, TNoWriter>;
+  // A string setter that takes a view is handed the stream's bytes without a copy between.
+  static constexpr bool kTakesView = TWritesView<Writer>;
 
  public:
   TPropAccessorOf(Reader R, Writer W) noexcept : FReader(R), FWriter(W) {}
@@ -148,6 +161,9 @@ class TPropAccessorOf final : public TPropAccessor {
     return nullptr;
   }
   void SetStr(TObject* Instance, std::string_view Value) const override {
+    if constexpr (kTakesView) {
+      return TWriterOf<Writer>::Put(FWriter, static_cast<Self*>(Instance), std::move(Value));
+    }
     if constexpr (kWritable && (kKind == tkLString || kKind == tkString)) {
       return Put(Instance, V(Value));
     }
@@ -290,8 +306,9 @@ class TPublisher {
                     "the writer of a published property is a non-const field, a setter taking "
                     "one argument, or host::NoWriter");
       if constexpr (!std::is_same_v<Writer, TNoWriter> && detail::TWriterOf<Writer>::Valid) {
-        static_assert(std::is_same_v<typename detail::TWriterOf<Writer>::Value, V>,
-                      "the reader and the writer of a published property have the same type");
+        static_assert(detail::WritesValueOf<Writer, V>,
+                      "the reader and the writer of a published property have the same type "
+                      "(a setter of a std::string may take a std::string_view)");
         static_assert(std::is_base_of_v<typename detail::TWriterOf<Writer>::Class, Self>,
                       "the writer of a published property is a member of the class or of a base");
       }

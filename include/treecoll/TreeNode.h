@@ -203,7 +203,7 @@ class TTreeCollection : public host::TPersistent {
 
   const std::string& GetCaption() const noexcept { return FCaption; }
   /// Stores the caption; reports nothing.
-  void SetCaption(const std::string& Value) { FCaption = Value; }
+  void SetCaption(std::string_view Value) { FCaption.assign(Value); }
   /// The identifier the parent gave on insertion (0 for a node never inserted).
   int32_t GetID() const noexcept { return FID; }
   /// The owner field becomes the parent if there is one, else `AOwner`.
