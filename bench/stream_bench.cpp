@@ -130,6 +130,7 @@ void BM_StreamVersusCereal(benchmark::State& State, Shape S) {
   OnLargeStack([&] { nodes = Build(S, *root, *plain); });
 
   double oursSave = 0, oursLoad = 0, cerealSave = 0, cerealLoad = 0;
+  double oursFirstLoad = -1, cerealFirstLoad = -1;
   int64_t oursBytes = 0, cerealBytes = 0;
   for (auto _ : State) {
     {
@@ -144,6 +145,7 @@ void BM_StreamVersusCereal(benchmark::State& State, Shape S) {
       auto t3 = Clock::now();
       oursSave += Seconds(t1 - t0);
       oursLoad += Seconds(t3 - t2);
+      if (oursFirstLoad < 0) oursFirstLoad = Seconds(t3 - t2);
       oursBytes = stream.GetSize();
       State.PauseTiming();
       loaded.reset();
@@ -172,6 +174,7 @@ void BM_StreamVersusCereal(benchmark::State& State, Shape S) {
       }
       auto t3 = Clock::now();
       cerealLoad += Seconds(t3 - t2);
+      if (cerealFirstLoad < 0) cerealFirstLoad = Seconds(t3 - t2);
     });
   }
   const double runs = static_cast<double>(State.iterations()) * static_cast<double>(nodes);
@@ -179,6 +182,8 @@ void BM_StreamVersusCereal(benchmark::State& State, Shape S) {
   State.counters["load_ns_per_node"] = oursLoad * 1e9 / runs;
   State.counters["cereal_save_ns"] = cerealSave * 1e9 / runs;
   State.counters["cereal_load_ns"] = cerealLoad * 1e9 / runs;
+  State.counters["first_load_ns"] = oursFirstLoad * 1e9 / static_cast<double>(nodes);
+  State.counters["cereal_first_load_ns"] = cerealFirstLoad * 1e9 / static_cast<double>(nodes);
   State.counters["save_ratio"] = oursSave / cerealSave;
   State.counters["load_ratio"] = oursLoad / cerealLoad;
   State.counters["bytes_per_node"] = static_cast<double>(oursBytes) / static_cast<double>(nodes);

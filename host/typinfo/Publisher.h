@@ -102,15 +102,16 @@ QUORVEL_SETTER_WRITER(noexcept)
 #undef QUORVEL_SETTER_WRITER
 
 template <class Writer>
-concept TWritesView = requires { typename TWriterOf<Writer>::Value; } &&
-                      std::is_same_v<typename TWriterOf<Writer>::Value, std::string_view>;
+concept TWritesView = requires {
+  typename TWriterOf<Writer>::Value;
+}
+&&std::is_same_v<typename TWriterOf<Writer>::Value, std::string_view>;
 
 /// Whether `Writer` may write a property whose reader gives `V`: the same type, or a view for
 /// a string.
 template <class Writer, class V>
-inline constexpr bool WritesValueOf =
-    std::is_same_v<typename TWriterOf<Writer>::Value, V> ||
-    (std::is_same_v<V, std::string> && TWritesView<Writer>);
+inline constexpr bool WritesValueOf = std::is_same_v<typename TWriterOf<Writer>::Value, V> ||
+                                      (std::is_same_v<V, std::string> && TWritesView<Writer>);
 
 /// Narrows and widens strings byte for byte, as the host converts between its 8-bit code page
 /// and wide strings in Latin-1: a wide character above 255 becomes '?'.
