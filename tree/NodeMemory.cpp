@@ -1,6 +1,6 @@
 //===- tree/NodeMemory.cpp - Pooled storage of tree nodes -===//
 //
-// Inside a pooling scope, sizes up to kMaxPooled bytes are rounded up to 16 and served per
+// Inside a pooling scope, sizes up to kMaxPooled bytes are rounded up to 8 and served per
 // size class: first from the thread's free list of that class, then from the list all threads
 // share, then by cutting the next block from the thread's current region. Freed pool blocks go
 // to the freeing thread's list; when a thread ends, its lists join the shared ones. Regions are
@@ -57,7 +57,11 @@ void FreeNode(void* Block, std::size_t) noexcept {
 
 namespace {
 
-constexpr std::size_t kGrain = 16;
+// A size that is an odd multiple of 8 belongs to a class aligned to at most 8 (a size is a
+// multiple of its alignment), so such blocks need only 8; every other block is cut on a
+// 16-byte boundary, as operator new aligns.
+constexpr std::size_t kGrain = 8;
+constexpr std::size_t kNewAlignment = 16;
 constexpr std::size_t kMaxPooled = 1024;
 constexpr std::size_t kClasses = kMaxPooled / kGrain;
 constexpr std::size_t kRegion = std::size_t{2} << 20;
@@ -187,6 +191,10 @@ uint8_t* NewRegion() {
 }
 
 void* Cut(TLocal& Local, std::size_t Bytes) {
+  if (Bytes % kNewAlignment == 0) {
+    const auto misplaced = reinterpret_cast<uintptr_t>(Local.Next) % kNewAlignment;
+    if (misplaced != 0) Local.Next += kNewAlignment - misplaced;
+  }
   if (static_cast<std::size_t>(Local.End - Local.Next) < Bytes) {
     uint8_t* region = NewRegion();  // the rest of the old region stays unused
     if (region == nullptr) return nullptr;

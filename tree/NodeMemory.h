@@ -23,7 +23,8 @@ class TPooledNodes {
   bool FSaved;
 };
 
-/// Storage for one node of `Size` bytes, aligned as `operator new` aligns: from the pool inside
+/// Storage for one node of `Size` bytes, aligned as its class needs (as `operator new` aligns,
+/// except that an odd multiple of 8 bytes gets 8): from the pool inside
 /// a `TPooledNodes` scope, else from `operator new`. Raises `std::bad_alloc` when memory is
 /// refused.
 void* AllocateNode(std::size_t Size);

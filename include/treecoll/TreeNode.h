@@ -277,12 +277,13 @@ class TTreeCollection : public host::TPersistent {
  private:
   friend struct detail::TNodeInternals;
 
-  // Ordered to leave no gaps: a tree holds millions of these.
+  // Ordered to leave no gaps, a tree holds millions of these; what saving and walking read of
+  // every node (caption, child list) comes first, next to the class pointer.
+  std::string FCaption;
+  Quorvellists::TQuorvelList FList;
   TTreeCollection* FTreeCollection = nullptr;
   host::TPersistent* FOwner = nullptr;
-  std::string FCaption;
   TTreeCollectionOnChange FOnChange;
-  Quorvellists::TQuorvelList FList;
   host::TObject* FData = nullptr;
   // Made when a name is first found; most nodes never have one.
   std::unique_ptr<std::string> FPropName;

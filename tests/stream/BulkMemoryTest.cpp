@@ -48,12 +48,21 @@ class THugeNode : public TPaddedNode<4000> {
   using TPaddedNode::TPaddedNode;
 };
 
+// A node class that needs 16-byte alignment (a sample node itself needs 8).
+class TExtendedNode : public TSampleNode {
+  QUORVEL_CLASS(TExtendedNode, TSampleNode)
+ public:
+  using TSampleNode::TSampleNode;
+  long double Precise = 0;
+};
+
 class BulkMemory : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterNodeClasses();
     host::RegisterClass(TMidNode::StaticClass());
     host::RegisterClass(THugeNode::StaticClass());
+    host::RegisterClass(TExtendedNode::StaticClass());
   }
 };
 
@@ -106,6 +115,21 @@ TEST_F(BulkMemory, LoadedNodesLiveAndDieAnywhere) {
     Load(&again, bytes);
     EXPECT_EQ(Outline(&again), outline);
     std::thread([&] { again.Clear(); }).join();
+  }
+}
+
+// Loaded nodes of classes of different sizes and alignments, made in turns, each lie on their
+// class's alignment.
+TEST_F(BulkMemory, LoadedNodesAreAlignedForTheirClass) {
+  TSampleNode source(nullptr);
+  for (int i = 0; i < 1000; ++i) source.Add("", i % 2 == 0 ? "TExtendedNode" : "TSampleNode");
+  TSampleNode loaded(nullptr);
+  Load(&loaded, Save(&source));
+  ASSERT_EQ(loaded.GetCount(), 1000);
+  for (int i = 0; i < loaded.GetCount(); ++i) {
+    const auto address = reinterpret_cast<uintptr_t>(loaded.GetItem(i));
+    const std::size_t alignment = i % 2 == 0 ? alignof(TExtendedNode) : alignof(TSampleNode);
+    EXPECT_EQ(address % alignment, 0u) << "child " << i;
   }
 }
 
