@@ -4,8 +4,9 @@
 // with fan-out 1 to 8; a chain of 100,000) are saved with WriteCollectionToStream into a
 // memory stream and loaded with ReadCollectionFromStream into an empty root. The same shapes,
 // as a plain struct {caption, weight, children}, go through cereal's binary archive in the
-// same iteration. Counters: ns and bytes per node of each, and the ratios ours / cereal.
-// cereal recurses per level, so its work runs on a thread with a large stack.
+// same iteration. Counters: ns and bytes per node of each, and the ratios ours / cereal, over
+// the rounds after a first one whose times are shown apart. cereal recurses per level, so its
+// work runs on a thread with a large stack.
 #include <benchmark/benchmark.h>
 #include <pthread.h>
 
@@ -121,6 +122,61 @@ double Seconds(Clock::duration D) {
   return std::chrono::duration<double>(D).count();
 }
 
+// The times of one save and one load, and the bytes saved.
+struct TRound {
+  double Save = 0;
+  double Load = 0;
+  int64_t Bytes = 0;
+};
+
+TRound OursRound(TSampleNode* Root) {
+  TRound round;
+  host::TMemoryStream stream;
+  auto t0 = Clock::now();
+  Treecoll::WriteCollectionToStream(Root, &stream);
+  auto t1 = Clock::now();
+  stream.SetPosition(0);
+  auto loaded = std::make_unique<TSampleNode>(nullptr);
+  auto t2 = Clock::now();
+  Treecoll::ReadCollectionFromStream(loaded.get(), &stream);
+  auto t3 = Clock::now();
+  round.Save = Seconds(t1 - t0);
+  round.Load = Seconds(t3 - t2);
+  round.Bytes = stream.GetSize();
+  return round;
+}
+
+TRound CerealRound(const PlainNode& Plain) {
+  TRound round;
+  OnLargeStack([&] {
+    std::string bytes;
+    {
+      std::ostringstream out;
+      auto t0 = Clock::now();
+      {
+        cereal::BinaryOutputArchive archive(out);
+        archive(Plain);
+      }
+      bytes = std::move(out).str();
+      round.Save = Seconds(Clock::now() - t0);
+    }
+    round.Bytes = static_cast<int64_t>(bytes.size());
+    PlainNode loaded;
+    std::istringstream in(std::move(bytes));
+    auto t2 = Clock::now();
+    {
+      cereal::BinaryInputArchive archive(in);
+      archive(loaded);
+    }
+    round.Load = Seconds(Clock::now() - t2);
+  });
+  return round;
+}
+
+// A first round of both sides runs untimed and is reported apart (first_*): in a fresh process
+// it pays for fresh memory, which the operating system fills with zeros at first touch (about
+// 1 ns per byte on a virtual machine), and both sides keep what they got for the next rounds.
+// The ratios compare the rounds after it.
 void BM_StreamVersusCereal(benchmark::State& State, Shape S) {
   Treecoll::RegisterTreeCollectionWithHost();
   host::RegisterClass(TSampleNode::StaticClass());
@@ -129,65 +185,36 @@ void BM_StreamVersusCereal(benchmark::State& State, Shape S) {
   int64_t nodes = 0;
   OnLargeStack([&] { nodes = Build(S, *root, *plain); });
 
-  double oursSave = 0, oursLoad = 0, cerealSave = 0, cerealLoad = 0;
-  double oursFirstLoad = -1, cerealFirstLoad = -1;
-  int64_t oursBytes = 0, cerealBytes = 0;
+  const TRound oursFirst = OursRound(root.get());
+  const TRound cerealFirst = CerealRound(*plain);
+  TRound ours;
+  TRound cereal;
   for (auto _ : State) {
-    {
-      host::TMemoryStream stream;
-      auto t0 = Clock::now();
-      Treecoll::WriteCollectionToStream(root.get(), &stream);
-      auto t1 = Clock::now();
-      stream.SetPosition(0);
-      auto loaded = std::make_unique<TSampleNode>(nullptr);
-      auto t2 = Clock::now();
-      Treecoll::ReadCollectionFromStream(loaded.get(), &stream);
-      auto t3 = Clock::now();
-      oursSave += Seconds(t1 - t0);
-      oursLoad += Seconds(t3 - t2);
-      if (oursFirstLoad < 0) oursFirstLoad = Seconds(t3 - t2);
-      oursBytes = stream.GetSize();
-      State.PauseTiming();
-      loaded.reset();
-      State.ResumeTiming();
-    }
-    OnLargeStack([&] {
-      std::string bytes;
-      {
-        std::ostringstream out;
-        auto t0 = Clock::now();
-        {
-          cereal::BinaryOutputArchive archive(out);
-          archive(*plain);
-        }
-        bytes = std::move(out).str();
-        auto t1 = Clock::now();
-        cerealSave += Seconds(t1 - t0);
-      }
-      cerealBytes = static_cast<int64_t>(bytes.size());
-      PlainNode loaded;
-      std::istringstream in(std::move(bytes));
-      auto t2 = Clock::now();
-      {
-        cereal::BinaryInputArchive archive(in);
-        archive(loaded);
-      }
-      auto t3 = Clock::now();
-      cerealLoad += Seconds(t3 - t2);
-      if (cerealFirstLoad < 0) cerealFirstLoad = Seconds(t3 - t2);
-    });
+    const TRound o = OursRound(root.get());
+    const TRound c = CerealRound(*plain);
+    ours.Save += o.Save;
+    ours.Load += o.Load;
+    cereal.Save += c.Save;
+    cereal.Load += c.Load;
   }
-  const double runs = static_cast<double>(State.iterations()) * static_cast<double>(nodes);
-  State.counters["save_ns_per_node"] = oursSave * 1e9 / runs;
-  State.counters["load_ns_per_node"] = oursLoad * 1e9 / runs;
-  State.counters["cereal_save_ns"] = cerealSave * 1e9 / runs;
-  State.counters["cereal_load_ns"] = cerealLoad * 1e9 / runs;
-  State.counters["first_load_ns"] = oursFirstLoad * 1e9 / static_cast<double>(nodes);
-  State.counters["cereal_first_load_ns"] = cerealFirstLoad * 1e9 / static_cast<double>(nodes);
-  State.counters["save_ratio"] = oursSave / cerealSave;
-  State.counters["load_ratio"] = oursLoad / cerealLoad;
-  State.counters["bytes_per_node"] = static_cast<double>(oursBytes) / static_cast<double>(nodes);
-  State.counters["cereal_bytes"] = static_cast<double>(cerealBytes) / static_cast<double>(nodes);
+  const auto perNode = [&](double Seconds, double Runs) {
+    return Seconds * 1e9 / (Runs * static_cast<double>(nodes));
+  };
+  const auto runs = static_cast<double>(State.iterations());
+  State.counters["save_ns_per_node"] = perNode(ours.Save, runs);
+  State.counters["load_ns_per_node"] = perNode(ours.Load, runs);
+  State.counters["cereal_save_ns"] = perNode(cereal.Save, runs);
+  State.counters["cereal_load_ns"] = perNode(cereal.Load, runs);
+  State.counters["save_ratio"] = ours.Save / cereal.Save;
+  State.counters["load_ratio"] = ours.Load / cereal.Load;
+  State.counters["first_save_ns"] = perNode(oursFirst.Save, 1);
+  State.counters["first_load_ns"] = perNode(oursFirst.Load, 1);
+  State.counters["cereal_first_save_ns"] = perNode(cerealFirst.Save, 1);
+  State.counters["cereal_first_load_ns"] = perNode(cerealFirst.Load, 1);
+  State.counters["bytes_per_node"] =
+      static_cast<double>(oursFirst.Bytes) / static_cast<double>(nodes);
+  State.counters["cereal_bytes"] =
+      static_cast<double>(cerealFirst.Bytes) / static_cast<double>(nodes);
   State.counters["nodes"] = static_cast<double>(nodes);
   OnLargeStack([&] { plain.reset(); });
 }
