@@ -445,7 +445,6 @@ void TObjectReader::ReadChildren(TTreeCollection* Node) {
       MergeProperties(child, PlanOf(FLastClass), static_cast<int64_t>(FPos));
       if (FLimit - FPos >= 4 && LoadInt32(FData + FPos) <= 0) {
         // A leaf: its batch opens and closes with nothing between, as its frame would have.
-        FPos += 4;
         child->BeginUpdate();
         FPos = end;
         child->EndUpdate();

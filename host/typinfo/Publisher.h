@@ -101,11 +101,9 @@ QUORVEL_SETTER_WRITER()
 QUORVEL_SETTER_WRITER(noexcept)
 #undef QUORVEL_SETTER_WRITER
 
+// Not satisfied either by a writer without a value type (host::NoWriter).
 template <class Writer>
-concept TWritesView = requires {
-  typename TWriterOf<Writer>::Value;
-}
-&&std::is_same_v<typename TWriterOf<Writer>::Value, std::string_view>;
+concept TWritesView = std::is_same_v<typename TWriterOf<Writer>::Value, std::string_view>;
 
 /// Whether `Writer` may write a property whose reader gives `V`: the same type, or a view for
 /// a string.
