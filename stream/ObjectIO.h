@@ -30,6 +30,11 @@ namespace Treecoll::detail {
 
 inline constexpr int kMaxObjectNesting = 256;
 
+/// The bytes an integer or enumeration value of ordinal type `Ord` takes in the stream.
+inline constexpr std::size_t OrdinalWidth(host::TOrdType Ord) noexcept {
+  return Ord <= host::otUByte ? 1 : Ord <= host::otUWord ? 2 : 4;
+}
+
 /// Counts the nesting of objects held by properties while one is handled; one level too many
 /// raises `ETreeCollectionError` (SInvalidPropertyValue).
 class TNestingGuard {

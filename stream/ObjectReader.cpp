@@ -211,7 +211,7 @@ const TReadPlan& TObjectReader::FindPlan(host::TClass Class) {
     }
     const host::TTypeKind kind = prop->PropType->Kind;
     step.Long = (kind == host::tkInteger || kind == host::tkEnumeration) &&
-                prop->PropType->Data->OrdType > host::otUWord;
+                OrdinalWidth(prop->PropType->Data->OrdType) == 4;
     step.Text = kind == host::tkString || kind == host::tkLString;
     plan->Steps.push_back(step);
   }
@@ -270,12 +270,11 @@ void TObjectReader::ReadValue(host::TPersistent* Object, host::PPropInfo Prop) {
     case host::tkInteger:
     case host::tkEnumeration: {
       const host::TOrdType ord = type->Data->OrdType;
-      const int width = ord <= host::otUByte ? 1 : ord <= host::otUWord ? 2 : 4;
-      Need(static_cast<std::size_t>(width));
+      const std::size_t width = OrdinalWidth(ord);
+      Need(width);
       uint32_t bits = 0;
-      for (int k = width - 1; k >= 0; --k)
-        bits = bits << 8 | FData[FPos + static_cast<std::size_t>(k)];
-      FPos += static_cast<std::size_t>(width);
+      for (std::size_t k = width; k-- > 0;) bits = bits << 8 | FData[FPos + k];
+      FPos += width;
       int32_t value = static_cast<int32_t>(bits);
       if (ord == host::otSByte) value = static_cast<int8_t>(bits);
       if (ord == host::otSWord) value = static_cast<int16_t>(bits);

@@ -153,9 +153,8 @@ const TWritePlan& TObjectWriter::PlanOf(host::TClass Class) {
     TWritePlan::TStep step{prop, TWritePlan::TForm::General, 0};
     const host::TTypeKind kind = prop->PropType->Kind;
     if (!prop->NameRecord.empty() && (kind == host::tkInteger || kind == host::tkEnumeration)) {
-      const host::TOrdType ord = prop->PropType->Data->OrdType;
       step.Form = TWritePlan::TForm::Ordinal;
-      step.Width = ord <= host::otUByte ? 1 : ord <= host::otUWord ? 2 : 4;
+      step.Width = static_cast<uint8_t>(OrdinalWidth(prop->PropType->Data->OrdType));
     } else if (!prop->NameRecord.empty() && kind == host::tkLString) {
       step.Form = TWritePlan::TForm::String;
     }
@@ -245,9 +244,8 @@ void TObjectWriter::WriteValue(host::TPersistent* Object, host::PPropInfo Prop) 
   switch (type->Kind) {
     case host::tkInteger:
     case host::tkEnumeration: {
-      const host::TOrdType ord = type->Data->OrdType;
-      const std::size_t width = ord <= host::otUByte ? 1 : ord <= host::otUWord ? 2 : 4;
-      return FSink.PutOrdinal(static_cast<uint32_t>(access.GetOrd(Object)), width);
+      return FSink.PutOrdinal(static_cast<uint32_t>(access.GetOrd(Object)),
+                              OrdinalWidth(type->Data->OrdType));
     }
     case host::tkChar:
       return FSink.PutByte(static_cast<uint8_t>(access.GetOrd(Object)));
