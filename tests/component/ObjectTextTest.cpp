@@ -35,6 +35,24 @@ std::string ToBinary(const std::string& Text) {
   return Contents(out);
 }
 
+// The image of an object "T" with the one property `Name`, whose value `WriteValue` writes.
+template <class F>
+std::string OnePropertyImage(const char* Name, F&& WriteValue) {
+  TMemoryStream image;
+  {
+    TWriter writer(&image, 4096);
+    writer.WriteSignature();
+    writer.WriteStr("T");
+    writer.WriteStr("");
+    writer.WriteStr(Name);
+    WriteValue(writer);
+    writer.WriteListEnd();
+    writer.WriteListEnd();
+    writer.FlushBuffer();
+  }
+  return Contents(image);
+}
+
 std::string Replace(std::string Text, const std::string& From, const std::string& To) {
   for (size_t at = 0; (at = Text.find(From, at)) != std::string::npos; at += To.size()) {
     Text.replace(at, From.size(), To);
@@ -89,21 +107,11 @@ TEST(ObjectText, StringsAreQuotedAndSplitAsTheHostWritesThem) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Why);
-    TMemoryStream image;
-    {
-      TWriter writer(&image, 4096);
-      writer.WriteSignature();
-      writer.WriteStr("T");
-      writer.WriteStr("");
-      writer.WriteStr("S");
-      writer.WriteString(row.Value);
-      writer.WriteListEnd();
-      writer.WriteListEnd();
-      writer.FlushBuffer();
-    }
+    const std::string image =
+        OnePropertyImage("S", [&](TWriter& writer) { writer.WriteString(row.Value); });
     const std::string text = "object T\r\n  S = " + row.Text + "\r\nend\r\n";
-    EXPECT_EQ(ToText(Contents(image)), text);
-    EXPECT_EQ(ToBinary(text), Contents(image));
+    EXPECT_EQ(ToText(image), text);
+    EXPECT_EQ(ToBinary(text), image);
   }
 }
 
@@ -135,36 +143,16 @@ TEST(ObjectText, FloatsUseTheFewestDigitsThatGiveTheValueBack) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Text);
-    TMemoryStream image;
-    {
-      TWriter writer(&image, 4096);
-      writer.WriteSignature();
-      writer.WriteStr("T");
-      writer.WriteStr("");
-      writer.WriteStr("F");
-      writer.WriteFloat(row.Value);
-      writer.WriteListEnd();
-      writer.WriteListEnd();
-      writer.FlushBuffer();
-    }
+    const std::string image =
+        OnePropertyImage("F", [&](TWriter& writer) { writer.WriteFloat(row.Value); });
     const std::string text = std::string("object T\r\n  F = ") + row.Text + "\r\nend\r\n";
-    EXPECT_EQ(ToText(Contents(image)), text);
-    EXPECT_EQ(ToBinary(text), Contents(image));
+    EXPECT_EQ(ToText(image), text);
+    EXPECT_EQ(ToBinary(text), image);
   }
   // A double stored as extended keeps every bit through the text.
-  TMemoryStream image;
-  {
-    TWriter writer(&image, 4096);
-    writer.WriteSignature();
-    writer.WriteStr("T");
-    writer.WriteStr("");
-    writer.WriteStr("F");
-    writer.WriteFloat(static_cast<long double>(0.1));
-    writer.WriteListEnd();
-    writer.WriteListEnd();
-    writer.FlushBuffer();
-  }
-  EXPECT_EQ(ToBinary(ToText(Contents(image))), Contents(image));
+  const std::string image = OnePropertyImage(
+      "F", [](TWriter& writer) { writer.WriteFloat(static_cast<long double>(0.1)); });
+  EXPECT_EQ(ToBinary(ToText(image)), image);
 }
 
 TEST(ObjectText, DamagedImagesRaiseTheReadError) {
