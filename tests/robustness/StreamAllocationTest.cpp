@@ -104,7 +104,7 @@ TEST_P(StreamAllocation, FailedAssignLeavesSourceWholeAndTargetConsistent) {
   const std::string before = quorvel_test::StreamOf(source.get());
   const int runs = failEachAllocation([&](uint64_t k) {
     auto target = std::make_unique<TSampleNode>(nullptr);
-    quorvel_test::addSample(target.get(), "old", 9);
+    quorvel_test::AddSample(target.get(), "old", 9);
     const Attempt a = attempt(k, [&] { target->Assign(source.get()); });
     EXPECT_TRUE(AllBatchesClosed(target.get())) << "allocation " << k;
     return a;

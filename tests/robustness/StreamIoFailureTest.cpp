@@ -75,7 +75,7 @@ TEST_F(StreamIoFailure, FailedSaveToAFileKeepsThePreviousFile) {
   Treecoll::SaveTreeCollectionToFile(quorvel_test::WorkedExample().get(), target);
   const std::string previous = fileBytes(target);
   auto replacement = quorvel_test::WorkedExample();
-  quorvel_test::addSample(replacement.get(), "new", 5);
+  quorvel_test::AddSample(replacement.get(), "new", 5);
   const std::string replacementFile =
       Treecoll::SaveTreeCollectionToText(replacement.get(), true) + "\r\n";
 

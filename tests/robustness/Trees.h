@@ -12,6 +12,7 @@
 #include "Treecoll.h"
 #include "examples/SampleNode.h"
 #include "host/Classes.h"
+#include "support/SampleTrees.h"
 
 namespace quorvel_test {
 
@@ -19,18 +20,11 @@ inline void RegisterSampleNode() {
   host::RegisterClasses({Treecoll::TTreeCollection::StaticClass(), TSampleNode::StaticClass()});
 }
 
-inline TSampleNode* addSample(Treecoll::TTreeCollection* Parent, const std::string& Caption,
-                              int32_t Weight) {
-  auto* node = static_cast<TSampleNode*>(Parent->Add(Caption, "TSampleNode"));
-  node->SetWeight(Weight);
-  return node;
-}
-
 /// Below `Root`, the children of the worked example: A (2) holding D (4), then B (3).
 inline void AddWorkedExampleChildren(Treecoll::TTreeCollection* Root) {
-  TSampleNode* a = addSample(Root, "A", 2);
-  addSample(a, "D", 4);
-  addSample(Root, "B", 3);
+  TSampleNode* a = AddSample(Root, "A", 2);
+  AddSample(a, "D", 4);
+  AddSample(Root, "B", 3);
 }
 
 /// The worked example: R (1) holding A (2) and B (3); A holds D (4).
@@ -47,7 +41,7 @@ inline std::unique_ptr<TSampleNode> WorkedExample() {
 inline void AddThousandNodes(Treecoll::TTreeCollection* Root) {
   std::vector<Treecoll::TTreeCollection*> nodes{Root};
   for (int i = 1; i < 1000; ++i)
-    nodes.push_back(addSample(nodes[(i - 1) / 3], "n" + std::to_string(i), i));
+    nodes.push_back(AddSample(nodes[(i - 1) / 3], "n" + std::to_string(i), i));
 }
 
 inline std::unique_ptr<TSampleNode> ThousandNodes() {

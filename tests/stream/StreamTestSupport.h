@@ -75,6 +75,7 @@ inline Bytes Int32(int32_t V) {
 
 #include "Treecoll.h"
 #include "examples/SampleNode.h"
+#include "support/SampleTrees.h"
 
 namespace streamtest {
 
@@ -88,12 +89,7 @@ inline void RegisterNodeClasses() {
   host::RegisterClass(TSampleNode::StaticClass());
 }
 
-inline TSampleNode* AddSample(Treecoll::TTreeCollection* Parent, const std::string& Caption,
-                              int32_t Weight) {
-  auto* node = static_cast<TSampleNode*>(Parent->Add(Caption, "TSampleNode"));
-  node->SetWeight(Weight);
-  return node;
-}
+using quorvel_test::AddSample;
 
 inline Bytes Save(Treecoll::TTreeCollection* Node) {
   host::TMemoryStream stream;
@@ -114,7 +110,8 @@ inline std::string Outline(Treecoll::TTreeCollection* Node) {
     if (n != Node && n->GetLevel() <= Node->GetLevel()) break;
     out += std::string(static_cast<std::size_t>(2 * (n->GetLevel() - Node->GetLevel())), ' ');
     out.append(n->ClassName()).append(1, ' ').append(n->GetCaption());
-    if (auto* s = host::As<TSampleNode>(n)) out.append(1, ' ').append(std::to_string(s->GetWeight()));
+    if (auto* s = host::As<TSampleNode>(n))
+      out.append(1, ' ').append(std::to_string(s->GetWeight()));
     out.append(1, '\n');
   }
   return out;
