@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "treecoll/Filer.h"
+
 namespace treecoll {
 
 TWalkError::TWalkError(size_t Offset, const std::string& Message)
@@ -21,15 +23,14 @@ TWalkError::TWalkError(size_t Offset, const std::string& Message)
 
 namespace {
 
-enum : uint8_t {
-  kTagEmptyString = 0,
-  kTagObject = 9,
-  kTagSet = 11,
-  kTagShortString = 6,
-  kTagLongString = 12,
-  kTagNil = 13,
-  kTagCollection = 14,
-};
+// The value tags, as the library's reader and writer number them.
+using Treecoll::vaCollection;
+using Treecoll::vaLString;
+using Treecoll::vaNil;
+using Treecoll::vaNull;
+using Treecoll::vaSet;
+using Treecoll::vaString;
+using Treecoll::vaTrue;
 
 std::string plural(int64_t Count, const char* One, const char* Many) {
   if (Count == 0) return std::string("no ") + Many;
@@ -164,13 +165,13 @@ class TWalker {
   size_t stringEnd(size_t Offset, size_t Limit) const {
     if (Offset >= Limit) return 0;
     const uint8_t tag = byteAt(Offset);
-    if (tag == kTagEmptyString) return Offset + 1;
-    if (tag == kTagShortString) {
+    if (tag == vaNull) return Offset + 1;
+    if (tag == vaString) {
       if (Limit - Offset < 2) return 0;
       const size_t end = Offset + 2 + byteAt(Offset + 1);
       return end <= Limit ? end : 0;
     }
-    if (tag == kTagLongString) {
+    if (tag == vaLString) {
       if (Limit - Offset < 5) return 0;
       const int32_t length = int32At(Offset + 1);
       if (length < 0 || Limit - Offset - 5 < static_cast<size_t>(length)) return 0;
@@ -182,13 +183,13 @@ class TWalker {
   // The characters of the string value spanning [Offset, End).
   std::string_view stringText(size_t Offset, size_t End) const {
     const uint8_t tag = byteAt(Offset);
-    const size_t header = tag == kTagEmptyString ? 1 : tag == kTagShortString ? 2 : 5;
+    const size_t header = tag == vaNull ? 1 : tag == vaString ? 2 : 5;
     return S.substr(Offset + header, End - Offset - header);
   }
 
   // A property record starts at the cursor: tag 6, an identifier, room for the end offset.
   bool recordAhead(size_t Limit) const {
-    if (Limit - Pos < 2 || byteAt(Pos) != kTagShortString) return false;
+    if (Limit - Pos < 2 || byteAt(Pos) != vaString) return false;
     const size_t length = byteAt(Pos + 1);
     return length > 0 && Limit - Pos >= 2 + length + 4 && isIdentifier(S.substr(Pos + 2, length));
   }
@@ -307,7 +308,7 @@ class TWalker {
     const size_t size = End - Pos;
     const uint32_t depth = f.Depth;
     const uint32_t treeDepth = f.TreeDepth;
-    if (size >= 5 && byteAt(Pos) == kTagObject) {
+    if (size >= 5 && byteAt(Pos) == vaTrue) {
       const int32_t length = int32At(Pos + 1);
       if ((length <= 0 && size == 5) || (length > 0 && static_cast<size_t>(length) == size - 5)) {
         emit(Pos, 1, depth, TRowKind::Value, Name + " value: an object (tag 09)");
@@ -322,7 +323,7 @@ class TWalker {
         return;
       }
     }
-    if (size >= 5 && byteAt(Pos) == kTagCollection) {
+    if (size >= 5 && byteAt(Pos) == vaCollection) {
       const int32_t count = int32At(Pos + 1);
       if (count >= 0 && (size - 5) / 4 >= static_cast<size_t>(count)) {
         emit(Pos, 1, depth, TRowKind::Value, Name + " value: a collection (tag 0E)");
@@ -359,15 +360,15 @@ class TWalker {
     const std::string_view v = S.substr(Begin, End - Begin);
     if (v.empty()) return {"none (no value bytes)", "(none)"};
     const uint8_t tag = byteAt(Begin);
-    if ((tag == kTagShortString || tag == kTagLongString) && stringEnd(Begin, End) == End) {
+    if ((tag == vaString || tag == vaLString) && stringEnd(Begin, End) == End) {
       const std::string text = quoted(stringText(Begin, End));
-      return {std::string(tag == kTagShortString ? "string " : "long string ") + text, text};
+      return {std::string(tag == vaString ? "string " : "long string ") + text, text};
     }
-    if (v.size() == 1 && tag == kTagEmptyString) {
+    if (v.size() == 1 && tag == vaNull) {
       return {"empty string (or 1-byte ordinal 0)", "\"\""};
     }
-    if (v.size() == 1 && tag == kTagNil) return {"nil (or 1-byte ordinal 13)", "nil"};
-    if (tag == kTagSet) {
+    if (v.size() == 1 && tag == vaNil) return {"nil (or 1-byte ordinal 13)", "nil"};
+    if (tag == vaSet) {
       if (auto members = setMembers(Begin + 1, End)) {
         const std::string set = "[" + *members + "]";
         if (v.size() == 2) return {"empty set [] (or 2-byte ordinal 11)", set};
@@ -408,7 +409,7 @@ class TWalker {
     for (size_t at = Begin; at < End;) {
       const size_t next = stringEnd(at, End);
       if (next == 0) return std::nullopt;
-      if (byteAt(at) == kTagEmptyString) {
+      if (byteAt(at) == vaNull) {
         if (next != End) return std::nullopt;
         return members;
       }
