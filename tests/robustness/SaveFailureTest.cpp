@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Treecoll.h"
 #include "host/Classes.h"
 #include "support/ExpectThrowMsg.h"
 #include "support/FailingFileSystem.h"
@@ -74,20 +75,15 @@ TEST(SaveFailure, FailuresNameWhatFailedAndTheSystemsReason) {
     std::function<void(FailingFileSystem&)> Arrange;
     std::string Message;
   } cases[] = {
-      {"disk full",
-       [](FailingFileSystem& fs) { fs.FailWritesAfter(1000); },
+      {"disk full", [](FailingFileSystem& fs) { fs.FailWritesAfter(1000); },
        "Cannot write file " + target + ": " + std::strerror(ENOSPC)},
-      {"file too large",
-       [](FailingFileSystem& fs) { fs.FailWritesAfter(0, EFBIG); },
+      {"file too large", [](FailingFileSystem& fs) { fs.FailWritesAfter(0, EFBIG); },
        "Cannot write file " + target + ": " + std::strerror(EFBIG)},
-      {"write error",
-       [](FailingFileSystem& fs) { fs.FailWritesAfter(2999, EIO); },
+      {"write error", [](FailingFileSystem& fs) { fs.FailWritesAfter(2999, EIO); },
        "Cannot write file " + target + ": " + std::strerror(EIO)},
-      {"flush",
-       [](FailingFileSystem& fs) { fs.FailSync(); },
+      {"flush", [](FailingFileSystem& fs) { fs.FailSync(); },
        "Cannot write file " + target + ": flushing to the disk failed: " + std::strerror(EIO)},
-      {"quota",
-       [](FailingFileSystem& fs) { fs.FailCreate(EDQUOT); },
+      {"quota", [](FailingFileSystem& fs) { fs.FailCreate(EDQUOT); },
        "Cannot create file " + target + ": no temporary file can be made in " + folder + ": " +
            std::strerror(EDQUOT)},
   };
@@ -110,9 +106,9 @@ TEST(SaveFailure, FailuresNameWhatFailedAndTheSystemsReason) {
       ADD_FAILURE() << "no error";
     } catch (const host::EFCreateError& e) {
       const std::string message = e.what();
-      EXPECT_EQ(message.rfind("Cannot create file " + target + ": the new file " + folder + "/.tree.",
-                              0),
-                0u)
+      EXPECT_EQ(
+          message.rfind("Cannot create file " + target + ": the new file " + folder + "/.tree.", 0),
+          0u)
           << message;
       EXPECT_NE(message.find(std::string(" cannot replace it: ") + std::strerror(EACCES)),
                 std::string::npos)
@@ -154,8 +150,8 @@ TEST(SaveFailure, ReadOnlyFolderWritesTheFileInPlace) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
   SaveFolder dir;
   dir.Put("tree", kOld);
-  std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_read |
-                                               std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(
+      dir.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   Save(dir / "tree", kNew);
   EXPECT_EQ(dir.Bytes("tree"), kNew);
   EXPECT_EQ(dir.Names(), Names{"tree"});
@@ -183,6 +179,37 @@ TEST(SaveFailure, FileIsFlushedBeforeItsRenameAndTheFolderAfter) {
                 named);
       EXPECT_EQ(calls.back(), "sync " + dir.Path().string());
     }
+  }
+}
+
+// Every save of a named file, the host's and the library's, goes through the one routine: a
+// disk that fills up leaves the previous file and says so.
+TEST(SaveFailure, EverySaveOfANamedFileKeepsThePreviousFile) {
+  host::TMemoryStream memory;
+  memory.WriteBuffer(kNew.data(), static_cast<int64_t>(kNew.size()));
+  Treecoll::TRootCollection root(nullptr);
+  root.Collection()->Add("child", "TTreeCollection");
+  const struct {
+    const char* What;
+    std::function<void(const std::string&)> Save;
+  } savers[] = {
+      {"memory stream", [&](const std::string& Name) { memory.SaveToFile(Name); }},
+      {"root component", [&](const std::string& Name) { root.SaveToFile(Name); }},
+      {"tree file",
+       [&](const std::string& Name) {
+         Treecoll::SaveTreeCollectionToFile(root.Collection(), Name);
+       }},
+  };
+  SaveFolder dir;
+  for (const auto& saver : savers) {
+    SCOPED_TRACE(saver.What);
+    dir.Put("tree", kOld);
+    FailingFileSystem fs;
+    fs.FailWritesAfter(10);
+    EXPECT_THROW_MSG(saver.Save(dir / "tree"), host::EWriteError,
+                     "Cannot write file " + (dir / "tree") + ": " + std::strerror(ENOSPC));
+    EXPECT_EQ(dir.Bytes("tree"), kOld);
+    EXPECT_EQ(dir.Names(), Names{"tree"});
   }
 }
 
