@@ -40,6 +40,9 @@ class TPosixFileSystem final : public TFileSystem {
   int ChangeMode(int Handle, int Mode) override {
     return ::fchmod(Handle, static_cast<mode_t>(Mode));
   }
+  int ChangeOwner(int Handle, uid_t Owner, gid_t Group) override {
+    return ::fchown(Handle, Owner, Group);
+  }
   int Link(int Handle, const std::string& To) override {
     // Naming the handle itself needs a privilege that ordinary users lack; its entry under
     // /proc names the same file for everyone.

@@ -33,6 +33,8 @@ class TFileSystem {
   virtual int Status(const std::string& Path, struct stat& Result, bool FollowLinks) = 0;
   /// Sets the permission bits of an open file.
   virtual int ChangeMode(int Handle, int Mode) = 0;
+  /// Sets the owner and group of an open file.
+  virtual int ChangeOwner(int Handle, uid_t Owner, gid_t Group) = 0;
   /// Gives the open file `Handle`, made without a name (`O_TMPFILE`), the name `To`. Fails with
   /// EEXIST when `To` exists, a link included: a link there is never followed.
   virtual int Link(int Handle, const std::string& To) = 0;
@@ -56,8 +58,9 @@ TFileSystem* SetFileSystem(TFileSystem* Replacement);
 ///
 /// - A link at `FileName` is followed: the file it names is replaced and the link stays. A link
 ///   that names no file, or a loop of links, is refused.
-/// - An existing file keeps its permission bits. The rename gives it a new identity: other hard
-///   links to the old file keep the old content, and its owner becomes the saving user's.
+/// - An existing file keeps its permission bits, and its owner and group where the system lets
+///   the saving user give them. The rename makes it a new file: other hard links to the old
+///   file, and processes that hold it open, keep the old content.
 /// - A target that is not a regular file (a character device such as a terminal or the null
 ///   device, a named pipe, a socket) is never replaced: `Writer` fills memory first and the bytes
 ///   are then written into the target in place. A folder is refused.

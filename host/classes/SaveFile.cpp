@@ -145,6 +145,23 @@ int openTemporary(TTemporary& Temporary, const std::string& Folder, const std::s
   return EEXIST;
 }
 
+/// Gives the new file the old one's permission bits, and its owner and group where the system
+/// lets the saving user (root always; others the groups they are in). The owner goes first,
+/// since changing it clears the set-user-ID and set-group-ID bits.
+void keepOwnerAndMode(int Handle, const struct stat& Old, const std::string& FileName) {
+  TFileSystem& fs = FileSystem();
+  // A file another user owns stays theirs only where the system allows it; the saving user's
+  // file is fine otherwise, so a refusal is no failure of the save.
+  if (Old.st_uid != ::geteuid() || Old.st_gid != ::getegid()) {
+    if (fs.ChangeOwner(Handle, Old.st_uid, Old.st_gid) != 0) {
+      fs.ChangeOwner(Handle, static_cast<uid_t>(-1), Old.st_gid);
+    }
+  }
+  if (fs.ChangeMode(Handle, static_cast<int>(Old.st_mode & 07777)) != 0) {
+    cannotCreate(FileName, failure("its permissions cannot be kept", errno));
+  }
+}
+
 /// Puts the filled temporary file in the target's place.
 void publish(TTemporary& Temporary, const TTarget& Target, const std::string& FileName,
              const std::string& Folder) {
@@ -261,10 +278,7 @@ void WriteFileAtomically(const std::string& FileName, const std::function<void(T
     if (!target.Exists || !refusesNewFiles(error)) cannotCreate(FileName, why);
     return saveInPlace(target, FileName, Writer, why);
   }
-  if (target.Exists &&
-      fs.ChangeMode(temporary.Handle, static_cast<int>(target.Status.st_mode & 07777)) != 0) {
-    cannotCreate(FileName, failure("its permissions cannot be kept", errno));
-  }
+  if (target.Exists) keepOwnerAndMode(temporary.Handle, target.Status, FileName);
   {
     TSaveStream stream(temporary.Handle, FileName);
     Writer(stream);

@@ -117,10 +117,15 @@ TEST(SaveFile, LinksToNoFileAndFoldersAreRefused) {
 }
 
 // The saved file is a new file that takes the old one's name: a reader holding the old file
-// keeps reading the old content, and so does another hard link to it.
-TEST(SaveFile, ReplacementIsANewFileUnderTheOldName) {
+// keeps reading the old content, and so does another hard link to it. It keeps the old file's
+// owner where the saving user may give it (root may).
+TEST(SaveFile, ReplacementIsANewFileUnderTheOldNameAndOwner) {
   SaveFolder dir;
   dir.Put("tree", "old");
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown((dir / "tree").c_str(), 65534, 65534), 0);
+  }
   ASSERT_EQ(::link((dir / "tree").c_str(), (dir / "alias").c_str()), 0);
   const int reader = ::open((dir / "tree").c_str(), O_RDONLY);
   Save(dir / "tree", kBytes);
@@ -129,6 +134,10 @@ TEST(SaveFile, ReplacementIsANewFileUnderTheOldName) {
   EXPECT_EQ(dir.Bytes("tree"), kBytes);
   EXPECT_EQ(dir.Bytes("alias"), "old");
   EXPECT_EQ(dir.Names(), (Names{"alias", "tree"}));
+  struct stat status {};
+  ASSERT_EQ(::stat((dir / "tree").c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, root ? 65534u : ::geteuid());
+  EXPECT_EQ(status.st_gid, root ? 65534u : ::getegid());
 }
 
 bool unnamedFilesWork(const SaveFolder& Dir) {

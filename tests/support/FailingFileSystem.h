@@ -103,6 +103,9 @@ class FailingFileSystem : public host::TFileSystem {
     return FInner->Status(Path, Result, FollowLinks);
   }
   int ChangeMode(int Handle, int Mode) override { return FInner->ChangeMode(Handle, Mode); }
+  int ChangeOwner(int Handle, uid_t Owner, gid_t Group) override {
+    return FInner->ChangeOwner(Handle, Owner, Group);
+  }
   int Link(int Handle, const std::string& To) override {
     if (FCreateError != 0) return static_cast<int>(fail(FCreateError));
     named(To);
