@@ -188,10 +188,14 @@ void publish(TTemporary& Temporary, const TTarget& Target, const std::string& Fi
   Temporary.Name.clear();
 }
 
+/// Flushes the folder, so that the new name survives a crash. By then the new file is in place,
+/// so a failure here says only that it may not be on the disk yet.
 void syncFolder(const std::string& FileName, const std::string& Folder) {
   TFileSystem& fs = FileSystem();
   const int handle = fs.Open(Folder, O_RDONLY | O_DIRECTORY, 0);
-  // Some file systems flush no folder, and say so; the rename is then as durable as they allow.
+  // A folder the user may write but not read cannot be opened to be flushed, and some file
+  // systems flush no folder and say so: the rename is then as durable as they make it.
+  if (handle < 0 && errno == EACCES) return;
   const bool synced = handle >= 0 && (fs.Sync(handle) == 0 || errno == EINVAL);
   const int error = errno;
   if (handle >= 0) fs.Close(handle);
