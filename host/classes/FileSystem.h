@@ -62,8 +62,10 @@ TFileSystem* SetFileSystem(TFileSystem* Replacement);
 ///   the saving user give them. The rename makes it a new file: other hard links to the old
 ///   file, and processes that hold it open, keep the old content.
 /// - A target that is not a regular file (a character device such as a terminal or the null
-///   device, a named pipe, a socket) is never replaced: `Writer` fills memory first and the bytes
-///   are then written into the target in place. A folder is refused.
+///   device, a named pipe, a socket) is never replaced, nor a file reached through a link under
+///   /dev/ or /proc/ (`/dev/stdout`), which stands for a file the process holds open: `Writer`
+///   fills memory first and the bytes are then added to the target, as to a stream. A folder is
+///   refused.
 /// - A writable regular file in a folder where the saving user may create no file is written in
 ///   place, as a fallback: `Writer` still fills memory first, so that its own failure leaves the
 ///   file as it was, but a failure of the write itself can leave the file part old, part new.

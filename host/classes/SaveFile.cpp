@@ -65,16 +65,24 @@ std::string temporaryName(const std::string& Folder, const std::string& Target) 
   return Folder + "/." + base + suffix;
 }
 
+/// How a save reaches its target.
+enum class TWay {
+  Replace,    // a regular file, or none yet: a new file takes its name
+  Stream,     // a device, a pipe, a file standing open: the bytes are added to it
+  Overwrite,  // a regular file that cannot be replaced: written over from its start
+};
+
 /// What a save writes to, as found before anything is written.
 struct TTarget {
   std::string Path;  // the file written: the name asked for, or the file a link names
   bool Exists = false;
-  bool InPlace = false;   // written into as it is, never replaced
+  TWay Way = TWay::Replace;
   struct stat Status {};  // of the file written, when it exists
 };
 
-// A link under these names stands for a file that is open already (standard output and its
-// kin), whatever kind of file that is; replacing the file it names would only surprise.
+// A link under these names stands for a file the process holds open (standard output and its
+// kin), whatever kind of file that is: it is written as that open file would be, at its end,
+// never replaced or cut (after `>> log`, the log must keep what it holds).
 bool namesAnOpenFile(const std::string& FileName) {
   return FileName.rfind("/dev/", 0) == 0 || FileName.rfind("/proc/", 0) == 0;
 }
@@ -103,10 +111,10 @@ TTarget findTarget(const std::string& FileName) {
       std::free(resolved);
       return target;
     }
-    target.InPlace = true;
+    target.Way = TWay::Stream;
     return target;
   }
-  target.InPlace = !S_ISREG(own.st_mode);
+  if (!S_ISREG(own.st_mode)) target.Way = TWay::Stream;
   return target;
 }
 
@@ -246,21 +254,22 @@ bool refusesNewFiles(int Error) {
   return Error == EACCES || Error == EPERM || Error == EROFS;
 }
 
-/// Writes the target as it is: a device or pipe as a stream of bytes, a regular file over its
-/// old content, then cut to the new length and flushed. `Writer` fills memory first, so that its
-/// failure leaves the target untouched and a pipe's reader never sees a save that failed. When
-/// the target cannot be opened, `WhyNot` (or else the system's reason) is raised.
-void saveInPlace(const TTarget& Target, const std::string& FileName,
+/// Writes into the target as it is, the `Way` it takes: added to a stream, or written over a
+/// regular file, which is then cut to the new length and flushed. `Writer` fills memory first,
+/// so that its failure leaves the target untouched and a pipe's reader never sees a save that
+/// failed. When the target cannot be opened, `WhyNot` (or else the system's reason) is raised.
+void saveInPlace(const TTarget& Target, TWay Way, const std::string& FileName,
                  const std::function<void(TStream&)>& Writer, const std::string& WhyNot) {
   TMemoryStream bytes;
   Writer(bytes);
   TFileSystem& fs = FileSystem();
   TTemporary file;  // has no name: only closed
-  file.Handle = fs.Open(Target.Path, O_WRONLY | O_NOCTTY, 0);
+  const int append = Way == TWay::Stream ? O_APPEND : 0;
+  file.Handle = fs.Open(Target.Path, O_WRONLY | O_NOCTTY | append, 0);
   if (file.Handle < 0) cannotCreate(FileName, WhyNot.empty() ? reasonOf(errno) : WhyNot);
   TSaveStream stream(file.Handle, FileName);
   stream.WriteBuffer(bytes.Memory(), bytes.GetSize());
-  if (!S_ISREG(Target.Status.st_mode)) return;
+  if (Way == TWay::Stream) return;
   if (fs.Truncate(file.Handle, bytes.GetSize()) != 0) cannotWrite(FileName, reasonOf(errno));
   if (fs.Sync(file.Handle) != 0) {
     cannotWrite(FileName, failure("flushing to the disk failed", errno));
@@ -272,7 +281,7 @@ void saveInPlace(const TTarget& Target, const std::string& FileName,
 void WriteFileAtomically(const std::string& FileName, const std::function<void(TStream&)>& Writer) {
   const TTarget target = findTarget(FileName);
   if (target.Exists && S_ISDIR(target.Status.st_mode)) cannotCreate(FileName, reasonOf(EISDIR));
-  if (target.InPlace) return saveInPlace(target, FileName, Writer, {});
+  if (target.Way == TWay::Stream) return saveInPlace(target, TWay::Stream, FileName, Writer, {});
 
   TFileSystem& fs = FileSystem();
   const std::string folder = folderOf(target.Path);
@@ -280,7 +289,7 @@ void WriteFileAtomically(const std::string& FileName, const std::function<void(T
   if (const int error = openTemporary(temporary, folder, target.Path); error != 0) {
     const std::string why = failure("no temporary file can be made in " + folder, error);
     if (!target.Exists || !refusesNewFiles(error)) cannotCreate(FileName, why);
-    return saveInPlace(target, FileName, Writer, why);
+    return saveInPlace(target, TWay::Overwrite, FileName, Writer, why);
   }
   if (target.Exists) keepOwnerAndMode(temporary.Handle, target.Status, FileName);
   {

@@ -46,8 +46,8 @@ ino_t inodeOf(const std::string& Path) {
   return ::stat(Path.c_str(), &status) == 0 ? status.st_ino : 0;
 }
 
-// Only regular files are replaced: a pipe, a device, or a file that stands open under /proc (as
-// standard output does behind /dev/stdout) is written into, and stays what it was.
+// Only regular files are replaced: the bytes are added to a pipe, a device, or a file that
+// stands open under /proc (as standard output does behind /dev/stdout), which stays what it was.
 TEST(SaveFile, DevicesPipesAndOpenFilesAreWrittenInPlace) {
   SaveFolder dir;
   ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
@@ -78,13 +78,14 @@ TEST(SaveFile, DevicesPipesAndOpenFilesAreWrittenInPlace) {
   ::close(ends[0]);
   ::close(ends[1]);
 
-  dir.Put("log", "what the file held before, longer than the tree file");
+  // Standard output sent to the end of a log (`>> log`): the save adds to the log.
+  dir.Put("log", "earlier output\n");
   const ino_t before = inodeOf(dir / "log");
-  const int log = ::open((dir / "log").c_str(), O_WRONLY);
+  const int log = ::open((dir / "log").c_str(), O_WRONLY | O_APPEND);
   Save("/proc/self/fd/" + std::to_string(log), kBytes);
   ::close(log);
   EXPECT_EQ(inodeOf(dir / "log"), before);
-  EXPECT_EQ(dir.Bytes("log"), kBytes);
+  EXPECT_EQ(dir.Bytes("log"), "earlier output\n" + kBytes);
 
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(dir.Names(), expected) << "a temporary file was left behind";
