@@ -1,13 +1,19 @@
 //===- tree/TreeNode.cpp - Construction, destruction, emptying and creating children -===//
 //
-// A subtree is destroyed without recursion per level. The outermost `Clear` on a thread runs
-// a destruction loop; a node that dies with its parent does not clear its own children but
-// pushes them on a thread-local pending chain (linked through their parent field, which no
-// one reads while they wait), and the loop destroys them right after that node. Pushing in
-// reverse index order makes the destructors start in tree order, as nested destruction would.
+// A subtree is destroyed without recursion per level. `Clear` runs a destruction loop; a node
+// that dies with its parent does not clear its own children but pushes them on a thread-local
+// pending chain (linked through their parent field, which no one reads while they wait), and
+// the loop destroys them right after that node. Pushing in reverse index order makes the
+// destructors start in tree order, as nested destruction would.
+//
+// Only the node a loop is deleting right now dies with its parent. Any other node deleted
+// meanwhile (a destructor that deletes a tree of its own) clears its children with a loop of
+// its own, which ends where its part of the pending chain ends, so every `delete` has
+// destroyed its whole subtree when it returns, at any nesting.
 #include "treecoll/TreeNode.h"
 
 #include <atomic>
+#include <utility>
 
 #include "host/Consts.h"
 #include "host/SysUtils.h"
@@ -19,7 +25,16 @@ namespace Treecoll {
 namespace {
 
 thread_local TTreeCollection* tPending = nullptr;
-thread_local bool tDestroying = false;
+// The node the innermost destruction loop is deleting.
+thread_local const TTreeCollection* tDyingWithParent = nullptr;
+
+// Deletes `Node` as one that dies with its parent, then gives the mark back to the loop
+// around, whose own node may still be running its destructor.
+void deleteWithParent(TTreeCollection* Node) noexcept {
+  const TTreeCollection* const outer = std::exchange(tDyingWithParent, Node);
+  delete Node;
+  tDyingWithParent = outer;
+}
 std::atomic<TNodeGoingHook> gNodeGoingHook{nullptr};
 
 void tellNodeGoing(TTreeCollection* Node, bool ChildrenOnly) noexcept {
@@ -62,8 +77,7 @@ void TTreeCollection::operator delete(void* Block, std::size_t Size) noexcept {
 
 TTreeCollection::~TTreeCollection() {
   FUpdateCount = 1;
-  const bool diesWithParent =
-      tDestroying && (FTreeCollection == nullptr || FTreeCollection->FClearing);
+  const bool diesWithParent = tDyingWithParent == this;
   if (!diesWithParent) tellNodeGoing(this, false);
   // A destructor cannot raise: a handler that raises while this node reports its end is cut
   // short, and the node still leaves its parent.
@@ -95,19 +109,16 @@ void TTreeCollection::deferChildren() noexcept {
 
 void TTreeCollection::destroyChildren() noexcept {
   FClearing = true;
-  const bool outerLoop = !tDestroying;
-  tDestroying = true;
   TTreeCollection* const before = tPending;
   for (int32_t i = 0; i < FList.Count(); ++i) {
-    delete GetItem(i);
+    deleteWithParent(GetItem(i));
     while (tPending != before) {
       TTreeCollection* next = tPending;
       tPending = next->FTreeCollection;
       next->FTreeCollection = nullptr;
-      delete next;
+      deleteWithParent(next);
     }
   }
-  if (outerLoop) tDestroying = false;
   FList.Clear();
   FClearing = false;
 }
