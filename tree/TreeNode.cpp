@@ -95,6 +95,7 @@ TTreeCollection::~TTreeCollection() {
     SetTreeCollection(nullptr);  // RemoveItem unlinks the node also when its report raises
   } catch (...) {
   }
+  detail::ReleaseHandler(FOnChange);
 }
 
 void TTreeCollection::deferChildren() noexcept {
@@ -136,6 +137,18 @@ void TTreeCollection::Clear() {
 }
 
 void TTreeCollection::SetCount(int32_t NewCount, TSetCountProc Proc) {
+  setCount(NewCount, Proc, nullptr);
+}
+
+std::vector<std::unique_ptr<TTreeCollection>> TTreeCollection::SetCountDetach(int32_t NewCount,
+                                                                              TSetCountProc Proc) {
+  std::vector<std::unique_ptr<TTreeCollection>> taken;
+  setCount(NewCount, Proc, &taken);
+  return taken;
+}
+
+void TTreeCollection::setCount(int32_t NewCount, TSetCountProc Proc,
+                               std::vector<std::unique_ptr<TTreeCollection>>* Taken) {
   if (Proc == nullptr) Proc = DefaultSetCountProc;
   BeginUpdate();
   try {
@@ -146,7 +159,14 @@ void TTreeCollection::SetCount(int32_t NewCount, TSetCountProc Proc) {
     } else if (NewCount <= 0) {
       Clear();
     } else {
-      for (int32_t i = oldCount - 1; i >= NewCount; --i) RemoveItem(GetItem(i));
+      if (Taken != nullptr)
+        Taken->reserve(Taken->size() + static_cast<size_t>(oldCount - NewCount));
+      for (int32_t i = oldCount - 1; i >= NewCount; --i) {
+        TTreeCollection* item = GetItem(i);
+        // Taken first: RemoveItem detaches the child also when its report raises.
+        if (Taken != nullptr) Taken->emplace_back(item);
+        RemoveItem(item);
+      }
     }
   } catch (...) {
     EndUpdate();
@@ -175,10 +195,21 @@ TTreeCollection* TTreeCollection::Add(const std::string& Caption, std::string_vi
   if (!nodeClass.CanCreate()) {
     throw ETreeCollectionError(host::Format(host::SClassNotFound, {ClassName}));
   }
-  TTreeCollection* item = nodeClass.Create(this);
+  return addChild(nodeClass, Caption);
+}
+
+TTreeCollection* TTreeCollection::addChild(TTreeCollectionClass Class, const std::string& Caption) {
+  TTreeCollection* item = Class.Create(this);
   item->SetCaption(Caption);
   if (Assigned(FOnChange)) item->SetonChange(FOnChange);
   return item;
+}
+
+std::unique_ptr<TTreeCollection> TTreeCollection::Detach(TTreeCollection* Item) {
+  if (Item == nullptr || Item->FTreeCollection != this) return nullptr;
+  std::unique_ptr<TTreeCollection> taken(Item);
+  RemoveItem(Item);  // detaches also when the report raises; then the node is destroyed
+  return taken;
 }
 
 std::string TTreeCollection::GetDisplayName() {

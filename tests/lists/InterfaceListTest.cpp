@@ -20,7 +20,7 @@ using Quorvellists::IInterfaceList;
 using Quorvellists::TInterfaceList;
 
 TInterfacePtr<IInterfaceList> NewList() {
-  return TInterfacePtr<IInterfaceList>(new TInterfaceList);
+  return TInterfaceList::Create();
 }
 
 // Two objects held by the test (count 1 each) and a list that already holds a and b.
@@ -131,10 +131,9 @@ TEST(InterfaceList, RemoveAndIndexOfCompareTheReferenceItself) {
   EXPECT_EQ(h.list->Remove(h.b), -1);
 
   // A TInterfaceList has two different IUnknown references: its own and its IInterfaceList.
-  auto* object = new TInterfaceList;
-  IUnknown* asObject = static_cast<TInterfacedObject*>(object);
-  IUnknown* asList = static_cast<IInterfaceList*>(object);
-  TInterfacePtr<IUnknown> keep(asObject);
+  const TInterfacePtr<TInterfaceList> keep = TInterfaceList::Create();
+  IUnknown* asObject = static_cast<TInterfacedObject*>(keep.get());
+  IUnknown* asList = static_cast<IInterfaceList*>(keep.get());
   h.list->Add(asObject);
   EXPECT_EQ(h.list->IndexOf(asObject), 1);
   EXPECT_EQ(h.list->IndexOf(asList), -1);
@@ -158,8 +157,8 @@ TEST(InterfaceList, AnswersItsInterfaces) {
 }
 
 TEST(InterfaceList, CountCapacityAndExpandReportTheInnerList) {
-  auto* object = new TInterfaceList;
-  TInterfacePtr<IInterfaceList> list(object);
+  const TInterfacePtr<TInterfaceList> list = TInterfaceList::Create();
+  TInterfaceList* object = list.get();
   EXPECT_EQ(list->GetCapacity(), 0);
   EXPECT_EQ(object->Expand(), object);
   EXPECT_EQ(list->GetCapacity(), 16);
