@@ -14,15 +14,15 @@
 class TTask : public Treecoll::TTreeCollection {
   QUORVEL_NODE_CLASS(TTask, Treecoll::TTreeCollection)  // class record, registered by name
  public:
-  using TTreeCollection::TTreeCollection;               // the family constructor: the parent
+  using TTreeCollection::TTreeCollection;  // the family constructor: the parent
 
   int32_t Hours = 0;
   bool Done = false;
 
   static void Published(host::TPublisher<TTask>& p) {
     p.Property("Caption", &TTask::GetCaption, &TTask::SetCaption);
-    p.Property("Hours", &TTask::Hours);                 // a field, read and written
-    p.Property("Done", &TTask::Done);                   // bool: the Boolean enumeration
+    p.Property("Hours", &TTask::Hours);  // a field, read and written
+    p.Property("Done", &TTask::Done);    // bool: the Boolean enumeration
   }
 };
 
@@ -34,7 +34,8 @@ void Build(TTask& plan, int& reports) {
   plan.Insert<TTask>(0, "Kick-off")->Done = true;
 }
 
-void Walk(const TTask& plan) {  // a const tree hands out const nodes only
+// A const tree hands out const nodes only.
+void Walk(const TTask& plan) {
   for (auto [node, depth] : plan.Descendants())  // pre-order with the depth, no recursion
     std::cout << std::string(2 * depth, ' ') << node->GetCaption() << "\n";
 
@@ -56,7 +57,7 @@ void Reorganise(TTask& plan) {
 
 void Store(TTask& plan) {
   host::TMemoryStream stream;
-  Treecoll::WriteCollectionToStream(&plan, &stream);   // the raw tree stream
+  Treecoll::WriteCollectionToStream(&plan, &stream);  // the raw tree stream
   stream.SetPosition(0);
   TTask copy(nullptr);
   Treecoll::ReadCollectionFromStream(&copy, &stream);  // children recreated by class name
