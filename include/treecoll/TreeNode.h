@@ -89,6 +89,7 @@ concept NodeClass =
 #define QUORVEL_NODE_CLASS(Self, Base) \
   QUORVEL_CLASS(Self, Base)            \
   static inline const bool QuorvelRegisteredWithHost = (::host::RegisterClass(StaticClass()), true);
+
 /// The per-child procedure of `SetCount`: the new child's index and the child.
 using TSetCountProc = void (*)(int32_t Index, TTreeCollection* Item);
 /// A sort comparison: negative when `Item1` belongs before `Item2`, zero when equal for the
