@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TreeFixtures.h"
+#include "robustness/SmallStack.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ TEST_F(RangesTest, LevelRowsYieldTheIndexedNodes) {
 TEST(RangesChain, MillionNodeChainIsWalkedDownAndUpOnASmallStack) {
   RegisterTestClasses();
   auto root = MakeChain(1000000);
-  RunOnSmallStack([&root] {
+  quorvel_test::RunOnSmallStack([&root] {
     int64_t visited = 0;
     int32_t deepest = 0;
     const TTreeCollection* last = nullptr;

@@ -3,10 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
 #include <deque>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,22 +102,6 @@ inline std::unique_ptr<TTreeCollection> MakeChain(int Length) {
   TTreeCollection* node = root.get();
   for (int i = 0; i < Length; ++i) node = node->Add("c");
   return root;
-}
-
-/// Runs `Work` on a thread whose stack is `StackBytes` long, so that a walk that recursed per
-/// level would overflow it; returns when the thread is done.
-inline void RunOnSmallStack(const std::function<void()>& Work, size_t StackBytes = 256 * 1024) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, StackBytes);
-  pthread_t thread;
-  auto run = [](void* work) -> void* {
-    (*static_cast<const std::function<void()>*>(work))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&Work)), 0);
-  pthread_attr_destroy(&attr);
-  pthread_join(thread, nullptr);
 }
 
 }  // namespace treetest

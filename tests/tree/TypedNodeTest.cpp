@@ -1,5 +1,5 @@
 //===- tests/tree/TypedNodeTest.cpp - Typed children, checked downcasts, self-registration, owned
-//detaches -===//
+// detaches -===//
 #include <gtest/gtest.h>
 
 #include <memory>
