@@ -9,7 +9,8 @@
 // Only the node a loop is deleting right now dies with its parent. Any other node deleted
 // meanwhile (a destructor that deletes a tree of its own) clears its children with a loop of
 // its own, which ends where its part of the pending chain ends, so every `delete` has
-// destroyed its whole subtree when it returns, at any nesting.
+// destroyed its whole subtree when it returns, at any nesting; a sibling deleted that way
+// leaves an empty slot that the parent's loop steps over.
 #include "treecoll/TreeNode.h"
 
 #include <atomic>
@@ -91,6 +92,12 @@ TTreeCollection::~TTreeCollection() {
   }
   FList.Clear();
   FData = nullptr;
+  // Deleted while its parent clears, but not by the parent's loop (a sibling's destructor
+  // deleted it): the slot is emptied so that the loop does not meet the node again.
+  if (!diesWithParent && FTreeCollection != nullptr && FTreeCollection->FClearing) {
+    FTreeCollection->FList.Put(GetIndex(), nullptr);
+    FTreeCollection = nullptr;
+  }
   try {
     SetTreeCollection(nullptr);  // RemoveItem unlinks the node also when its report raises
   } catch (...) {
@@ -112,7 +119,7 @@ void TTreeCollection::destroyChildren() noexcept {
   FClearing = true;
   TTreeCollection* const before = tPending;
   for (int32_t i = 0; i < FList.Count(); ++i) {
-    deleteWithParent(GetItem(i));
+    if (TTreeCollection* child = GetItem(i)) deleteWithParent(child);
     while (tPending != before) {
       TTreeCollection* next = tPending;
       tPending = next->FTreeCollection;

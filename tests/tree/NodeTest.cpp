@@ -309,6 +309,25 @@ TEST_F(NodeTest, ADeleteInADestructorDestroysThatWholeTreeBeforeReturning) {
   EXPECT_EQ(TTreeOwningNode::LiveAfterDelete, (std::vector<int>{12, 7, 2}));
 }
 
+TEST_F(NodeTest, ASiblingDeletedByADestructorDuringClearIsDestroyedOnce) {
+  struct TSiblingDeleter : TCountedNode {
+    using TCountedNode::TCountedNode;
+    ~TSiblingDeleter() override { delete Victim; }
+    TTreeCollection* Victim = nullptr;
+  };
+  TCountedNode::Live = 0;
+  {
+    TCountedNode root(nullptr);
+    auto* deleter = new TSiblingDeleter(&root);
+    new TCountedNode(&root);
+    deleter->Victim = new TCountedNode(&root);
+    new TCountedNode(deleter->Victim);
+    new TCountedNode(&root);
+    ASSERT_EQ(TCountedNode::Live, 6);
+  }
+  EXPECT_EQ(TCountedNode::Live, 0);
+}
+
 TEST_F(NodeTest, MillionNodeChainIsDestroyedWithoutRecursion) {
   auto root = MakeChain(1000000);
   root.reset();
