@@ -505,6 +505,19 @@ TEST(EditTreeCollection, AChainOfAMillionNodesIsShownWithoutRecursion) {
   designer.Selection = nullptr;  // so that the window frees the chain with itself
 }
 
+TEST(EditTreeCollection, AModalWindowOnTheNoGuiWidgetSetSaysHowToChooseTheQtOne) {
+  SetWidgetSet(nullptr);
+  TTreeCollection root(nullptr);
+  try {
+    Trcolled::EditTreeCollection(&root, nullptr);
+    ADD_FAILURE() << "no error";
+  } catch (const EInvalidOperation& e) {
+    EXPECT_NE(std::string(e.what()).find("host::qt::UseQtWidgetSet()"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_TRUE(EditorWindows().empty());
+}
+
 TEST(EditTreeCollection, ANilTreeOpensNoWindow) {
   Trcolled::EditTreeCollection(nullptr, nullptr);
   EXPECT_TRUE(EditorWindows().empty());
