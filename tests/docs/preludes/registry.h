@@ -4,12 +4,12 @@
 #include "Treecoll.h"
 #include "examples/SampleNode.h"
 
-#define NODE_CLASS(Name)                                \
-  class Name : public Treecoll::TTreeCollection {       \
-    QUORVEL_CLASS(Name, Treecoll::TTreeCollection)      \
-                                                        \
-   public:                                              \
-    using TTreeCollection::TTreeCollection;             \
+#define NODE_CLASS(Name)                           \
+  class Name : public Treecoll::TTreeCollection {  \
+    QUORVEL_CLASS(Name, Treecoll::TTreeCollection) \
+                                                   \
+   public:                                         \
+    using TTreeCollection::TTreeCollection;        \
   }
 NODE_CLASS(TFolder);
 NODE_CLASS(TFile);
