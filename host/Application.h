@@ -36,7 +36,8 @@ class TApplication : public TComponent {
  public:
   explicit TApplication(TComponent* AOwner);
 
-  /// Shows `Text` under `Caption` and returns when the user closed the box.
+  /// Shows `Text` under `Caption` through the backend and returns when the user closed the box
+  /// (at once, answering IDOK, when there is no backend).
   int32_t MessageBox(const std::string& Text, const std::string& Caption, int32_t Flags);
   /// Replaces the message box backend (nil: boxes are dropped); returns the previous one. The
   /// backend must live until the process ends or another replaces it: the unit's shut-down
