@@ -165,7 +165,10 @@ TEST_F(TreecollTool, BadInputAndBadUsageHaveTheirStatuses) {
     std::string err;  // the first line
   } rows[] = {
       {{}, "", 2, "treecoll: A subcommand is required"},
-      {{"frobnicate"}, "", 2, "treecoll: A subcommand is required"},
+      {{"frobnicate"},
+       "",
+       2,
+       "treecoll: 'frobnicate' is not a treecoll command; see 'treecoll --help'"},
       {{"dump"}, "", 2, "treecoll: FILE is required"},
       {{"dump", "a", "b"}, "", 2, "treecoll: The following argument was not expected: b"},
       {{"convert", "--to", "xml", "a", "b"},

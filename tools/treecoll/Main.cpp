@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "host/Application.h"
+#include "tools/treecoll/DescriptorBuffer.h"
 #include "tools/treecoll/Tool.h"
 
 namespace {
@@ -22,9 +23,10 @@ int main(int argc, char** argv) {
   // Never destroyed: the notice comes while the process's static objects are destroyed.
   static auto* const noMessageBoxes = new TNoMessageBoxes;
   host::Application()->SetMessageBoxBackend(noMessageBoxes);
-  std::ios::sync_with_stdio(false);
-  treecoll::TToolIO io{std::cin, std::cout, std::cerr};
-  const int status = treecoll::runTreecoll(argc, argv, io);
-  std::cout.flush();
-  return status;
+  // In this order, so that a closed descriptor is held by the lowest free number.
+  treecoll::TDescriptorBuffer inBuffer(0), outBuffer(1), errBuffer(2);
+  std::istream in(&inBuffer);
+  std::ostream out(&outBuffer), err(&errBuffer);
+  treecoll::TToolIO io{in, out, err};
+  return treecoll::runTreecoll(argc, argv, io);
 }

@@ -2,7 +2,8 @@
 //
 // The tool's streams, its error for bad input, and reading and writing the files that commands
 // name, "-" standing for standard input or output. Exit statuses: 0 success, 1 bad input (one
-// line "treecoll: <file>: <what is wrong>"), 2 bad usage.
+// line "treecoll: <file>: <what is wrong>", also when standard output cannot be written), 2 bad
+// usage.
 #pragma once
 
 #include <iosfwd>
@@ -15,6 +16,12 @@ namespace treecoll {
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitBadInput = 1;
 inline constexpr int kExitBadUsage = 2;
+
+/// The version of the project the tool is built from.
+inline constexpr const char* kToolVersion = TREECOLL_VERSION;
+
+/// How messages name standard output (standard input is "-", as the user gave it).
+inline const std::string kStandardOutput = "standard output";
 
 /// The streams a run of the tool uses in place of the process's own.
 struct TToolIO {
@@ -37,6 +44,10 @@ class TToolError : public std::runtime_error {
 /// The whole content of the file `Name` ("-": standard input). Raises `TToolError` when it
 /// cannot be read.
 std::string readInput(const std::string& Name, TToolIO& IO);
+
+/// Flushes `Out`; raises `TToolError` with the system's reason when anything written to it
+/// was lost (a full disk, a closed descriptor).
+void checkOutput(std::ostream& Out);
 
 /// Replaces the file `Name` with `Content` ("-": writes to standard output). A file is written
 /// beside its target and renamed over it, so a failure leaves the old file as it was; raises
