@@ -91,7 +91,7 @@ TEST(FormTool, DamagedFormsReportTheHostErrorOnOneLine) {
       {{"convert", "--to", "form-text", "-", "-"}, "{0102}", "treecoll: -: not a form file\n"},
       {{"convert", "--to", "binary", "-", "-"},
        "object A: T\nend\n",
-       "treecoll: -: the form holds 0 trees; convert takes a form with exactly one\n"},
+       "treecoll: -: the form holds no tree\n"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Err);

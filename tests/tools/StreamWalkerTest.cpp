@@ -139,8 +139,10 @@ TEST(StreamWalker, DamagedStreamsNameTheFirstBadPart) {
       {frame(int32(2) + str("T") + frame(int32(0))),
        "at stream offset 19: the body of the root ends before the class name of node 1 (child 1 "
        "of 2)"},
-      {frame(int32(1) + "\x07"), "at stream offset 8: the class name of node 0 is no string value"},
-      {frame(int32(1) + tag(0)), "at stream offset 8: the class name of node 0 is empty"},
+      {TBody().record("A", int32(1)).raw(int32(1) + "\x07").framed(),
+       "at stream offset 19: the class name of node 0 is no string value"},
+      {TBody().record("A", int32(1)).raw(int32(1) + tag(0)).framed(),
+       "at stream offset 19: the class name of node 0 is empty"},
       {frame(int32(1) + str("T") + int32(50) + int32(0)),
        "at stream offset 11: the body length of node 0: 50 exceeds the 4 bytes left in the body "
        "of the root"},

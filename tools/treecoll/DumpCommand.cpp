@@ -50,15 +50,16 @@ class TDumpVisitor final : public TStreamVisitor {
 
 }  // namespace
 
-void dumpTreeStream(std::string_view Stream, std::ostream& Out) {
+size_t dumpTreeStream(std::string_view Stream, std::ostream& Out, const TViewOptions& Options) {
   TDumpVisitor visitor(Stream, Out);
-  walkTreeStream(Stream, visitor);
+  return walkTreeStream(Stream, visitor, Options.ShownCharacters);
 }
 
 TCommandRun declareDump(CLI::App& Command) {
   auto file = std::make_shared<std::string>();
   Command
-      .add_option("FILE", *file, "A tree file, hex text or raw tree stream; - for standard input")
+      .add_option("FILE", *file,
+                  "A tree file, hex text, raw tree stream or form file; - for standard input")
       ->required();
   Command.footer(
       "Each line: the offset in the tree stream, the bytes, and what they are. Values are sized\n"

@@ -22,12 +22,10 @@ namespace {
 constexpr unsigned kIndentedLevels = 32;
 
 // A node's line is complete when the next node begins: the stream holds a node's properties
-// before its children.
+// before its children. The lines are kept until the walk ends, so that damage found late
+// leaves nothing half printed.
 class TShowVisitor final : public TStreamVisitor {
  public:
-  explicit TShowVisitor(std::ostream& Out) : FOut(Out) {}
-  ~TShowVisitor() override { flush(); }
-
   void row(const TStreamRow&) override {}
   void node(unsigned Depth, std::string_view ClassName) override {
     flush();
@@ -43,35 +41,54 @@ class TShowVisitor final : public TStreamVisitor {
     FLine += Value;
   }
   void flush() {
-    if (!FLine.empty()) FOut << FLine << '\n';
+    if (FLine.empty()) return;
+    FText += FLine;
+    FText += '\n';
     FLine.clear();
   }
+  const std::string& text() const { return FText; }
 
  private:
-  std::ostream& FOut;
+  std::string FText;
   std::string FLine;
 };
 
 }  // namespace
 
-void showTreeStream(std::string_view Stream, std::ostream& Out) {
-  TShowVisitor visitor(Out);
-  try {
-    walkTreeStream(Stream, visitor);
-  } catch (const TWalkError&) {
-    visitor.flush();
-    throw;
-  }
+size_t showTreeStream(std::string_view Stream, std::ostream& Out, const TViewOptions& Options) {
+  TShowVisitor visitor;
+  const size_t after = walkTreeStream(Stream, visitor, Options.ShownCharacters);
+  visitor.flush();
+  Out << visitor.text();
+  return after;
 }
 
 TCommandRun declareShow(CLI::App& Command) {
-  auto file = std::make_shared<std::string>();
+  struct TOptions {
+    std::string File;
+    bool WholeStrings = false;
+  };
+  auto options = std::make_shared<TOptions>();
   Command
-      .add_option("FILE", *file, "A tree file, hex text or raw tree stream; - for standard input")
+      .add_option("FILE", options->File,
+                  "A tree file, hex text, raw tree stream or form file; - for standard input")
       ->required();
-  Command.footer("Properties are decoded as dump decodes them; no node class is needed.");
-  return [file](TToolIO& IO) {
-    viewInput(*file, readInput(*file, IO), &TInputFormat::Show, showTreeStream, IO.Out);
+  Command.add_flag("--whole-strings", options->WholeStrings,
+                   "Print every string whole (by default strings are cut after " +
+                       std::to_string(kShownCharacters) + " characters)");
+  Command.footer(
+      "Properties are decoded as dump decodes them; no node class is needed. Strings are shown\n"
+      "as UTF-8, bytes that are no valid UTF-8 or no printable character as \\xHH. Nothing is\n"
+      "printed unless the whole input reads; bytes after the root object are reported.");
+  return [options](TToolIO& IO) {
+    TViewOptions view;
+    if (options->WholeStrings) view.ShownCharacters = 0;
+    const size_t after = viewInput(options->File, readInput(options->File, IO), &TInputFormat::Show,
+                                   showTreeStream, IO.Out, view);
+    if (after > 0) {
+      IO.Err << "treecoll: " << options->File << ": warning: " << after
+             << (after == 1 ? " byte" : " bytes") << " after the root object, not read\n";
+    }
     return kExitSuccess;
   };
 }

@@ -55,26 +55,60 @@ bool isIdentifier(std::string_view Name) {
   return true;
 }
 
-// A string as a quoted literal: printable characters as they are, the rest as \xHH; long
-// strings are cut.
-std::string quoted(std::string_view S) {
-  constexpr size_t kShown = 64;
+// The length of the UTF-8 sequence of a printable character at the start of `S`, or 0 when
+// none starts there (an invalid or overlong sequence, a surrogate, a control character).
+size_t printableSequence(std::string_view S) {
+  const auto b = [&](size_t I) { return static_cast<uint8_t>(S[I]); };
+  const uint8_t lead = b(0);
+  if (lead < 0x80) return lead >= 0x20 && lead != 0x7F ? 1 : 0;
+  size_t length = 0;
+  uint8_t low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    if (lead == 0xC2) low = 0xA0;  // C1 control characters
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (S.size() < length || b(1) < low || b(1) > high) return 0;
+  for (size_t i = 2; i < length; ++i) {
+    if (b(i) < 0x80 || b(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+// A string as a quoted literal: printable characters (valid UTF-8) as they are, the other bytes
+// as \xHH; strings longer than `Shown` characters are cut unless `Shown` is 0.
+std::string quoted(std::string_view S, size_t Shown) {
   std::string out = "\"";
-  for (size_t i = 0; i < S.size() && i < kShown; ++i) {
+  size_t characters = 0;
+  size_t i = 0;
+  for (; i < S.size() && (Shown == 0 || characters < Shown); ++characters) {
     const auto c = static_cast<uint8_t>(S[i]);
+    const size_t length = printableSequence(S.substr(i));
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
-    } else if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
+    } else if (length > 0) {
+      out.append(S.substr(i, length));
+      i += length;
+      continue;
     } else {
       char hex[8];
       std::snprintf(hex, sizeof hex, "\\x%02X", c);
       out += hex;
     }
+    ++i;
   }
   out += '"';
-  if (S.size() > kShown) out += "... (" + std::to_string(S.size()) + " characters)";
+  if (i < S.size()) out += "... (" + std::to_string(S.size()) + " bytes)";
   return out;
 }
 
@@ -104,9 +138,10 @@ struct TValueText {
 
 class TWalker {
  public:
-  TWalker(std::string_view Stream, TStreamVisitor& Visitor) : S(Stream), V(Visitor) {}
+  TWalker(std::string_view Stream, TStreamVisitor& Visitor, size_t ShownCharacters)
+      : S(Stream), V(Visitor), Shown(ShownCharacters) {}
 
-  void run() {
+  size_t run() {
     if (S.empty()) fail("the stream is empty");
     V.node(0, {});
     TFrame root;
@@ -118,6 +153,7 @@ class TWalker {
            plural(static_cast<int64_t>(S.size() - Pos), "byte", "bytes") +
                " after the root object, not read");
     }
+    return S.size() - Pos;
   }
 
  private:
@@ -361,7 +397,7 @@ class TWalker {
     if (v.empty()) return {"none (no value bytes)", "(none)"};
     const uint8_t tag = byteAt(Begin);
     if ((tag == vaString || tag == vaLString) && stringEnd(Begin, End) == End) {
-      const std::string text = quoted(stringText(Begin, End));
+      const std::string text = quoted(stringText(Begin, End), Shown);
       return {std::string(tag == vaString ? "string " : "long string ") + text, text};
     }
     if (v.size() == 1 && tag == vaNull) {
@@ -429,10 +465,30 @@ class TWalker {
     Pos += 4;
   }
 
+  // A body without records whose rest is no tree list body either holds values without names,
+  // in the order of the class's properties, as an old writer stored them: only the class could
+  // decode them, so they are listed as bytes and the walk goes on after the body.
   void treeListBody() {
+    const TFrame& f = Stack.back();
+    const size_t left = f.End - Pos;
+    const bool noRecords = Pos == f.Start;
+    if (noRecords && left > 0 && (left < 4 || (int32At(Pos) > 0 && !childAhead(Pos + 4, f.End)))) {
+      emit(Pos, left, f.Depth, TRowKind::Unread,
+           plural(static_cast<int64_t>(left), "byte", "bytes") + " in the body of " + topLabel() +
+               " that are neither property records nor a tree list body (values without names?),"
+               " not decoded");
+      Pos = f.End;
+      return;
+    }
     const std::string name = topLabel();
-    need(4, Stack.back().End, "the child count of " + name, "the body of " + name);
+    need(4, f.End, "the child count of " + name, "the body of " + name);
     startChildren(int32At(Pos));
+  }
+
+  // A child's class name and room for its body length lie at `At`.
+  bool childAhead(size_t At, size_t Limit) const {
+    const size_t end = stringEnd(At, Limit);
+    return end != 0 && isIdentifier(stringText(At, end)) && Limit - end >= 4;
   }
 
   void startChildren(int32_t Count) {
@@ -480,7 +536,7 @@ class TWalker {
     const TFrame& f = Stack.back();
     for (int32_t i = 0; i < Count; ++i) {
       const size_t end = stringEnd(Pos, f.End);
-      const std::string text = quoted(stringText(Pos, end));
+      const std::string text = quoted(stringText(Pos, end), Shown);
       emit(Pos, end - Pos, f.Depth, TRowKind::Item, "string " + std::to_string(i) + ": " + text);
       V.property(f.Name + "[" + std::to_string(i) + "]", text);
       Pos = end;
@@ -559,14 +615,15 @@ class TWalker {
 
   std::string_view S;
   TStreamVisitor& V;
+  size_t Shown;
   size_t Pos = 0;
   std::vector<TFrame> Stack;
 };
 
 }  // namespace
 
-void walkTreeStream(std::string_view Stream, TStreamVisitor& Visitor) {
-  TWalker(Stream, Visitor).run();
+size_t walkTreeStream(std::string_view Stream, TStreamVisitor& Visitor, size_t ShownCharacters) {
+  return TWalker(Stream, Visitor, ShownCharacters).run();
 }
 
 }  // namespace treecoll

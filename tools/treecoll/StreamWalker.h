@@ -72,9 +72,16 @@ class TWalkError : public std::runtime_error {
   size_t FOffset;
 };
 
+/// How strings are quoted: by default longer ones are cut after this many characters.
+inline constexpr size_t kShownCharacters = 64;
+
 /// Walks the tree stream `Stream`, reporting to `Visitor`. Raises `TWalkError` at the first
 /// part that does not fit (the rows before it have been reported). Bytes after the root object
-/// and bytes a reader would drop are reported as `TRowKind::Unread` rows, not as errors.
-void walkTreeStream(std::string_view Stream, TStreamVisitor& Visitor);
+/// and bytes a reader would drop are reported as `TRowKind::Unread` rows, not as errors, and
+/// so is the rest of a body that neither property records nor a list body fit (values without
+/// names, as an old writer stored them). Strings are quoted with at most `ShownCharacters`
+/// characters (0: whole). Returns the number of bytes after the root object.
+size_t walkTreeStream(std::string_view Stream, TStreamVisitor& Visitor,
+                      size_t ShownCharacters = kShownCharacters);
 
 }  // namespace treecoll
