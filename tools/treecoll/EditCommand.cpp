@@ -90,7 +90,7 @@ TCommandRun declareEdit(CLI::App& Command) {
       "when the window closes, if it changed; a failed save leaves the old file as it was.");
   return [file, screenshot](TToolIO& IO) {
     const bool shoot = !screenshot->empty();
-    if (!shoot) {
+    if (!shoot && !IO.WindowsDrivenByCaller) {
       if (const std::string why = noDisplay(); !why.empty()) throw TToolError("edit", why);
     }
     // Qt's notes on its own start-up (a missing runtime folder, a platform without raise())

@@ -49,6 +49,13 @@ std::string readInput(const std::string& Name, TToolIO& IO) {
   return content;
 }
 
+std::string withSystemReason(std::string Message) {
+  if (errno != 0 && Message.find(std::strerror(errno)) == std::string::npos) {
+    Message += std::string(": ") + std::strerror(errno);
+  }
+  return Message;
+}
+
 void checkOutput(std::ostream& Out) {
   if (!Out.flush()) throw TToolError(kStandardOutput, streamFailure(Out, "write error"));
 }
@@ -65,12 +72,7 @@ void writeOutput(const std::string& Name, std::string_view Content, TToolIO& IO)
       Stream.WriteBuffer(Content.data(), static_cast<int64_t>(Content.size()));
     });
   } catch (const host::Exception& e) {
-    // The system's reason, unless the message gives it already.
-    std::string message = e.what();
-    if (errno != 0 && message.find(std::strerror(errno)) == std::string::npos) {
-      message += std::string(": ") + std::strerror(errno);
-    }
-    throw TToolError(Name, message);
+    throw TToolError(Name, withSystemReason(e.what()));
   }
 }
 

@@ -28,6 +28,9 @@ struct TToolIO {
   std::istream& In;
   std::ostream& Out;
   std::ostream& Err;
+  /// Set by a caller that works the windows itself (a test posting the user's steps): `edit`
+  /// then opens its window on any platform, the offscreen one included.
+  bool WindowsDrivenByCaller = false;
 };
 
 /// Bad input or a failed file operation: reported as "treecoll: <File>: <what()>", status 1.
@@ -44,6 +47,10 @@ class TToolError : public std::runtime_error {
 /// The whole content of the file `Name` ("-": standard input). Raises `TToolError` when it
 /// cannot be read.
 std::string readInput(const std::string& Name, TToolIO& IO);
+
+/// `Message` of a failed file operation with the system's reason (`errno`, which the caller
+/// cleared before the operation) when it does not give it already.
+std::string withSystemReason(std::string Message);
 
 /// Flushes `Out`; raises `TToolError` with the system's reason when anything written to it
 /// was lost (a full disk, a closed descriptor).
