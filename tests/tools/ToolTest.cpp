@@ -111,6 +111,28 @@ TEST_F(TreecollTool, ShowPrintsTheOutline) {
   EXPECT_EQ(fromInput.Out, outline);
 }
 
+// Valid UTF-8 as it is, other bytes escaped; long strings cut unless asked for whole.
+TEST_F(TreecollTool, ShowPrintsUtf8AndCutsLongStringsUnlessAskedNotTo) {
+  const auto stringStream = [](const std::string& Caption) {
+    const std::string value = "\x06" + std::string(1, static_cast<char>(Caption.size())) + Caption;
+    const std::string record = std::string("\x06\x07") + "Caption" +
+                               std::string(1, static_cast<char>(13 + value.size())) +
+                               std::string(3, '\0') + value;
+    const std::string body = record + std::string(4, '\0');
+    return std::string(1, static_cast<char>(body.size())) + std::string(3, '\0') + body;
+  };
+  EXPECT_EQ(runTool({"show", "-"}, stringStream("Gr\xC3\xB6\xC3\x9F"
+                                                "e \xE2\x82\xAC\xFF\xC3\x01\""))
+                .Out,
+            "(root) Caption=\"Gr\xC3\xB6\xC3\x9F"
+            "e \xE2\x82\xAC\\xFF\\xC3\\x01\\\"\"\n");
+  const std::string longCaption(100, 'x');
+  EXPECT_EQ(runTool({"show", "-"}, stringStream(longCaption)).Out,
+            "(root) Caption=\"" + std::string(64, 'x') + "\"... (100 bytes)\n");
+  EXPECT_EQ(runTool({"show", "--whole-strings", "-"}, stringStream(longCaption)).Out,
+            "(root) Caption=\"" + longCaption + "\"\n");
+}
+
 // What make demo runs: the file it leaves is the worked example's 199 bytes as a tree file.
 TEST_F(TreecollTool, DemoSavesTheWorkedExampleAndPrintsWhatItLoaded) {
   const fs::path previous = fs::current_path();
