@@ -16,6 +16,7 @@
 
 #include "host/Classes.h"
 #include "tools/treecoll/Commands.h"
+#include "tools/treecoll/Completion.h"
 #include "tools/treecoll/DescriptorBuffer.h"
 
 namespace treecoll {
@@ -130,6 +131,11 @@ int runTreecoll(int Argc, const char* const* Argv, TToolIO& IO) {
   for (const TCommand& command : kCommands) {
     CLI::App* sub = app.add_subcommand(command.Name, command.Summary);
     commands.emplace_back(sub, command.Declare(*sub));
+  }
+  if (args.size() == 2 && std::string_view(args[1]) == "--bash-completion") {
+    IO.Out << bashCompletion(app);
+    checkOutput(IO.Out);
+    return kExitSuccess;
   }
   int status = kExitBadUsage;
   try {
