@@ -20,7 +20,7 @@ class TRecorder final : public TStreamVisitor {
   void node(unsigned Depth, std::string_view ClassName) override {
     Outline.push_back(std::to_string(Depth) + ":" + std::string(ClassName));
   }
-  void property(std::string_view Path, std::string_view Value) override {
+  void property(std::string_view Path, std::string_view Value, TValueForm) override {
     std::string& line = Outline.back();
     line.append(" ").append(Path).append("=").append(Value);
   }
@@ -73,8 +73,8 @@ TEST(StreamWalker, DecodesEveryValueFormByItsTagOrWidth) {
   for (const char* expected : {
            "Alpha value: set [fsBold,fsItalic]",
            "Big value: long string \"xyz\"",
-           "Empty value: empty string (or 1-byte ordinal 0)",
-           "Flag value: 1-byte ordinal 1",
+           "Empty value: empty string (or 1-byte ordinal 0, False as a Boolean)",
+           "Flag value: 1-byte ordinal 1 (True as a Boolean)",
            "Font value: an object (tag 09)",
            "body length of object Font: 14",
            "Items value: a collection (tag 0E)",

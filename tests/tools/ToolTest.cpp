@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/StreamBuilder.h"
 #include "tests/tools/ToolSupport.h"
 
 namespace {
@@ -131,6 +132,26 @@ TEST_F(TreecollTool, ShowPrintsUtf8AndCutsLongStringsUnlessAskedNotTo) {
             "(root) Caption=\"" + std::string(64, 'x') + "\"... (100 bytes)\n");
   EXPECT_EQ(runTool({"show", "--whole-strings", "-"}, stringStream(longCaption)).Out,
             "(root) Caption=\"" + longCaption + "\"\n");
+}
+
+// A property with nothing but single bytes 0 and 1 across the stream is a Boolean; one that also
+// holds strings or other ordinals keeps its empty string and its numbers.
+TEST_F(TreecollTool, ShowNamesBooleansByEveryValueOfTheirProperty) {
+  const std::string child = TBody()
+                                .record("Caption", str("x"))
+                                .record("Flag", tag(0))
+                                .record("Level", "\x05")
+                                .raw(int32(0))
+                                .framed();
+  const std::string stream = TBody()
+                                 .record("Caption", tag(0))
+                                 .record("Flag", "\x01")
+                                 .record("Level", tag(0))
+                                 .raw(int32(1) + str("TNode") + child)
+                                 .framed();
+  EXPECT_EQ(runTool({"show", "-"}, stream).Out,
+            "(root) Caption=\"\" Flag=True Level=0\n"
+            "  TNode Caption=\"x\" Flag=False Level=5\n");
 }
 
 // What make demo runs: the file it leaves is the worked example's 199 bytes as a tree file.

@@ -134,6 +134,7 @@ std::string extendedText(std::string_view V) {
 struct TValueText {
   std::string Long;
   std::string Short;
+  TValueForm Form = TValueForm::Other;
 };
 
 class TWalker {
@@ -379,7 +380,7 @@ class TWalker {
     }
     const TValueText text = simpleValue(Pos, End);
     emit(Pos, size, depth, TRowKind::Value, Name + " value: " + text.Long);
-    V.property(path, text.Short);
+    V.property(path, text.Short, text.Form);
     Pos = End;
   }
 
@@ -398,10 +399,11 @@ class TWalker {
     const uint8_t tag = byteAt(Begin);
     if ((tag == vaString || tag == vaLString) && stringEnd(Begin, End) == End) {
       const std::string text = quoted(stringText(Begin, End), Shown);
-      return {std::string(tag == vaString ? "string " : "long string ") + text, text};
+      return {std::string(tag == vaString ? "string " : "long string ") + text, text,
+              TValueForm::String};
     }
     if (v.size() == 1 && tag == vaNull) {
-      return {"empty string (or 1-byte ordinal 0)", "\"\""};
+      return {"empty string (or 1-byte ordinal 0, False as a Boolean)", "\"\"", TValueForm::Byte0};
     }
     if (v.size() == 1 && tag == vaNil) return {"nil (or 1-byte ordinal 13)", "nil"};
     if (tag == vaSet) {
@@ -414,19 +416,20 @@ class TWalker {
     switch (v.size()) {
       case 1: {
         std::string text = "1-byte ordinal " + std::to_string(tag);
+        if (tag == 1) text += " (True as a Boolean)";
         if (tag >= 0x20 && tag < 0x7F)
           text += " ('" + std::string(1, static_cast<char>(tag)) + "')";
-        return {text, std::to_string(tag)};
+        return {text, std::to_string(tag), tag == 1 ? TValueForm::Byte1 : TValueForm::Ordinal};
       }
       case 2: {
         const unsigned u = tag | byteAt(Begin + 1) << 8;
         std::string text = "2-byte ordinal " + std::to_string(u);
         if (u >= 0x8000) text += " (" + std::to_string(static_cast<int>(u) - 0x10000) + " signed)";
-        return {text, std::to_string(u)};
+        return {text, std::to_string(u), TValueForm::Ordinal};
       }
       case 4: {
         const std::string n = std::to_string(int32At(Begin));
-        return {"4-byte integer " + n, n};
+        return {"4-byte integer " + n, n, TValueForm::Ordinal};
       }
       case 10: {
         const std::string x = extendedText(v);
@@ -538,7 +541,7 @@ class TWalker {
       const size_t end = stringEnd(Pos, f.End);
       const std::string text = quoted(stringText(Pos, end), Shown);
       emit(Pos, end - Pos, f.Depth, TRowKind::Item, "string " + std::to_string(i) + ": " + text);
-      V.property(f.Name + "[" + std::to_string(i) + "]", text);
+      V.property(f.Name + "[" + std::to_string(i) + "]", text, TValueForm::String);
       Pos = end;
     }
   }

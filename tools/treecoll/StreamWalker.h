@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -42,6 +43,18 @@ struct TStreamRow {
   std::string Meaning;  ///< e.g. "end offset 16", "Caption value: string \"R\""
 };
 
+/// What the bytes of a decoded property value are, for a view that weighs every value of a
+/// property across the stream before naming them: a single byte 0 is an empty string or an
+/// ordinal 0, a single byte 1 an ordinal 1, and both are a Boolean where the property holds
+/// nothing else.
+enum class TValueForm : uint8_t {
+  String,   ///< a string of its own tag
+  Byte0,    ///< the single byte 0
+  Byte1,    ///< the single byte 1
+  Ordinal,  ///< any other ordinal: 1, 2 or 4 bytes
+  Other,    ///< a set, nil, a float, bytes of an unknown form
+};
+
 /// Receives the walk as it goes.
 class TStreamVisitor {
  public:
@@ -56,9 +69,10 @@ class TStreamVisitor {
   }
   /// A decoded property value of the node reported last. `Path` leads from that node to the
   /// value, e.g. "Caption", "Font.Size", "Items[2].Name"; `Value` is short, e.g. "\"R\"", "1".
-  virtual void property(std::string_view Path, std::string_view Value) {
+  virtual void property(std::string_view Path, std::string_view Value, TValueForm Form) {
     (void)Path;
     (void)Value;
+    (void)Form;
   }
 };
 
