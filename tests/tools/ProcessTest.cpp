@@ -145,6 +145,8 @@ TEST_F(TreecollProcess, AnswersEveryMistakeWithItsStatusAndMessage) {
       {"edit in", tree, "", "QT_QPA_PLATFORM=offscreen", 1,
        "treecoll: edit: QT_QPA_PLATFORM=offscreen shows the window nowhere"},
       {"edit in --screenshot out.png", tree, "", "", 0, ""},
+      {"edit in --screenshot no/such/out.png", tree, "", "", 1,
+       "treecoll: no/such/out.png: cannot write the picture: No such file or directory\n"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE("treecoll " + row.Args + " " + row.Streams + " " + row.Env);

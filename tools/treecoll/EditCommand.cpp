@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -114,19 +115,25 @@ TCommandRun declareEdit(CLI::App& Command) {
     }
 
     bool drawn = false;
+    int drawError = 0;
     std::string image;
     if (shoot) {
       host::WidgetSet().Post([&] {
         Trcolled::TTreeCollEdit* window = newestWindow();
         window->DeptsTree->FullExpand();
+        errno = 0;
         drawn = drawWindow(*window, *screenshot, image);
+        drawError = errno;
         window->Close();
       });
     }
     Trcolled::EditTreeCollection(&root, nullptr);
 
     if (shoot) {
-      if (!drawn) throw TToolError(*screenshot, "cannot write the picture");
+      if (!drawn) {
+        errno = drawError;
+        throw TToolError(*screenshot, withSystemReason("cannot write the picture"));
+      }
       if (*screenshot == "-") {
         writeOutput("-", image, IO);
       } else {
