@@ -72,6 +72,7 @@ bool anything(std::string_view) {
 class TNoVisitor final : public TStreamVisitor {
  public:
   void row(const TStreamRow&) override {}
+  bool wantsRows() const override { return false; }
 };
 
 // Content that no other format claims and whose first four bytes are no body length of the

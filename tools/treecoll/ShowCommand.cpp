@@ -32,6 +32,7 @@ constexpr unsigned kIndentedLevels = 32;
 class TShowVisitor final : public TStreamVisitor {
  public:
   void row(const TStreamRow&) override {}
+  bool wantsRows() const override { return false; }
   void node(unsigned Depth, std::string_view ClassName) override {
     if (!FText.empty()) FText += '\n';
     if (Depth <= kIndentedLevels) {

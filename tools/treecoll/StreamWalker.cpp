@@ -140,7 +140,7 @@ struct TValueText {
 class TWalker {
  public:
   TWalker(std::string_view Stream, TStreamVisitor& Visitor, size_t ShownCharacters)
-      : S(Stream), V(Visitor), Shown(ShownCharacters) {}
+      : S(Stream), V(Visitor), Rows(Visitor.wantsRows()), Shown(ShownCharacters) {}
 
   size_t run() {
     if (S.empty()) fail("the stream is empty");
@@ -150,9 +150,10 @@ class TWalker {
     openObject(std::move(root), S.size(), [] { return std::string("the stream"); });
     while (!Stack.empty()) step();
     if (Pos < S.size()) {
-      emit(Pos, S.size() - Pos, 0, TRowKind::Unread,
-           plural(static_cast<int64_t>(S.size() - Pos), "byte", "bytes") +
-               " after the root object, not read");
+      emit(Pos, S.size() - Pos, 0, TRowKind::Unread, [&] {
+        return plural(static_cast<int64_t>(S.size() - Pos), "byte", "bytes") +
+               " after the root object, not read";
+      });
     }
     return S.size() - Pos;
   }
@@ -181,13 +182,10 @@ class TWalker {
 
   [[noreturn]] void fail(const std::string& Message) const { throw TWalkError(Pos, Message); }
 
-  void emit(size_t Offset, size_t Size, unsigned Depth, TRowKind Kind, std::string Meaning) {
-    V.row(TStreamRow{Offset, Size, Depth, Kind, std::move(Meaning)});
-  }
-
-  // Fails unless `Count` bytes from the cursor lie before `Limit`.
-  void need(size_t Count, size_t Limit, const std::string& What, const std::string& Within) const {
-    if (Limit - Pos < Count) fail(What + " runs past the end of " + Within);
+  // Reports a row; its meaning is worked out only for a visitor that takes rows.
+  template <class TMeaning>
+  void emit(size_t Offset, size_t Size, unsigned Depth, TRowKind Kind, const TMeaning& Meaning) {
+    if (Rows) V.row(TStreamRow{Offset, Size, Depth, Kind, Meaning()});
   }
 
   uint8_t byteAt(size_t Offset) const { return static_cast<uint8_t>(S[Offset]); }
@@ -264,20 +262,23 @@ class TWalker {
   void openObject(TFrame Object, size_t Limit, const TWithin& Within) {
     Object.Kind = TKind::Object;
     Stack.push_back(std::move(Object));
-    const std::string name = topLabel();
-    if (Limit - Pos < 4) fail("the body length of " + name + " runs past the end of " + Within());
+    if (Limit - Pos < 4) {
+      fail("the body length of " + topLabel() + " runs past the end of " + Within());
+    }
     const int32_t length = int32At(Pos);
-    const std::string what = "body length of " + name + ": " + std::to_string(length);
+    const auto what = [&] {
+      return "body length of " + topLabel() + ": " + std::to_string(length);
+    };
     TFrame& f = Stack.back();
     if (length <= 0) {
       emit(Pos, 4, f.Depth, TRowKind::BodyLength,
-           what + " (empty: the reader leaves the object as it was)");
+           [&] { return what() + " (empty: the reader leaves the object as it was)"; });
       Pos += 4;
       Stack.pop_back();
       return;
     }
     if (Limit - Pos - 4 < static_cast<size_t>(length)) {
-      fail("the " + what + " exceeds the " + std::to_string(Limit - Pos - 4) + " bytes left in " +
+      fail("the " + what() + " exceeds the " + std::to_string(Limit - Pos - 4) + " bytes left in " +
            Within());
     }
     emit(Pos, 4, f.Depth, TRowKind::BodyLength, what);
@@ -311,9 +312,10 @@ class TWalker {
         return nextChild();
       case TPhase::Done:
         if (Pos < f.End) {
-          emit(Pos, f.End - Pos, f.Depth, TRowKind::Unread,
-               plural(static_cast<int64_t>(f.End - Pos), "byte", "bytes") +
-                   " left in the body of " + topLabel() + ", dropped by the reader");
+          emit(Pos, f.End - Pos, f.Depth, TRowKind::Unread, [&] {
+            return plural(static_cast<int64_t>(f.End - Pos), "byte", "bytes") +
+                   " left in the body of " + topLabel() + ", dropped by the reader";
+          });
           Pos = f.End;
         }
         Stack.pop_back();
@@ -325,10 +327,11 @@ class TWalker {
     const TFrame& f = Stack.back();
     const size_t length = byteAt(Pos + 1);
     const std::string name(S.substr(Pos + 2, length));
-    emit(Pos, 2 + length, f.Depth, TRowKind::Name, "name " + name);
+    emit(Pos, 2 + length, f.Depth, TRowKind::Name, [&] { return "name " + name; });
     Pos += 2 + length;
     const int32_t endOffset = int32At(Pos);
-    emit(Pos, 4, f.Depth, TRowKind::EndOffset, "end offset " + std::to_string(endOffset));
+    emit(Pos, 4, f.Depth, TRowKind::EndOffset,
+         [&] { return "end offset " + std::to_string(endOffset); });
     if (endOffset < 0 || f.Start + static_cast<size_t>(endOffset) < Pos + 4 ||
         static_cast<size_t>(endOffset) > f.End - f.Start) {
       fail("end offset " + std::to_string(endOffset) + " of " + name + " lies outside " +
@@ -348,7 +351,7 @@ class TWalker {
     if (size >= 5 && byteAt(Pos) == vaTrue) {
       const int32_t length = int32At(Pos + 1);
       if ((length <= 0 && size == 5) || (length > 0 && static_cast<size_t>(length) == size - 5)) {
-        emit(Pos, 1, depth, TRowKind::Value, Name + " value: an object (tag 09)");
+        emit(Pos, 1, depth, TRowKind::Value, [&] { return Name + " value: an object (tag 09)"; });
         ++Pos;
         pushValue(End, depth, treeDepth);
         TFrame object;
@@ -363,8 +366,10 @@ class TWalker {
     if (size >= 5 && byteAt(Pos) == vaCollection) {
       const int32_t count = int32At(Pos + 1);
       if (count >= 0 && (size - 5) / 4 >= static_cast<size_t>(count)) {
-        emit(Pos, 1, depth, TRowKind::Value, Name + " value: a collection (tag 0E)");
-        emit(Pos + 1, 4, depth, TRowKind::Count, path + " has " + plural(count, "item", "items"));
+        emit(Pos, 1, depth, TRowKind::Value,
+             [&] { return Name + " value: a collection (tag 0E)"; });
+        emit(Pos + 1, 4, depth, TRowKind::Count,
+             [&] { return path + " has " + plural(count, "item", "items"); });
         Pos += 5;
         pushValue(End, depth, treeDepth);
         TFrame items;
@@ -379,7 +384,7 @@ class TWalker {
       }
     }
     const TValueText text = simpleValue(Pos, End);
-    emit(Pos, size, depth, TRowKind::Value, Name + " value: " + text.Long);
+    emit(Pos, size, depth, TRowKind::Value, [&] { return Name + " value: " + text.Long; });
     V.property(path, text.Short, text.Form);
     Pos = End;
   }
@@ -462,9 +467,9 @@ class TWalker {
   }
 
   void countRow(int32_t Count, const char* One, const char* Many) {
-    std::string text = topLabel() + " has " + plural(Count, One, Many);
-    if (Count < 0) text += " (read as none)";
-    emit(Pos, 4, Stack.back().Depth, TRowKind::Count, text);
+    emit(Pos, 4, Stack.back().Depth, TRowKind::Count, [&] {
+      return topLabel() + " has " + plural(Count, One, Many) + (Count < 0 ? " (read as none)" : "");
+    });
     Pos += 4;
   }
 
@@ -476,15 +481,19 @@ class TWalker {
     const size_t left = f.End - Pos;
     const bool noRecords = Pos == f.Start;
     if (noRecords && left > 0 && (left < 4 || (int32At(Pos) > 0 && !childAhead(Pos + 4, f.End)))) {
-      emit(Pos, left, f.Depth, TRowKind::Unread,
-           plural(static_cast<int64_t>(left), "byte", "bytes") + " in the body of " + topLabel() +
+      emit(Pos, left, f.Depth, TRowKind::Unread, [&] {
+        return plural(static_cast<int64_t>(left), "byte", "bytes") + " in the body of " +
+               topLabel() +
                " that are neither property records nor a tree list body (values without names?),"
-               " not decoded");
+               " not decoded";
+      });
       Pos = f.End;
       return;
     }
-    const std::string name = topLabel();
-    need(4, f.End, "the child count of " + name, "the body of " + name);
+    if (f.End - Pos < 4) {
+      const std::string name = topLabel();
+      fail("the child count of " + name + " runs past the end of the body of " + name);
+    }
     startChildren(int32At(Pos));
   }
 
@@ -519,9 +528,10 @@ class TWalker {
         if (className) return startChildren(count);
       }
     }
-    emit(Pos, left, f.Depth, TRowKind::Unread,
-         plural(static_cast<int64_t>(left), "byte", "bytes") + " after the records of " +
-             topLabel() + ", not recognised");
+    emit(Pos, left, f.Depth, TRowKind::Unread, [&] {
+      return plural(static_cast<int64_t>(left), "byte", "bytes") + " after the records of " +
+             topLabel() + ", not recognised";
+    });
     Pos = f.End;
   }
 
@@ -540,7 +550,8 @@ class TWalker {
     for (int32_t i = 0; i < Count; ++i) {
       const size_t end = stringEnd(Pos, f.End);
       const std::string text = quoted(stringText(Pos, end), Shown);
-      emit(Pos, end - Pos, f.Depth, TRowKind::Item, "string " + std::to_string(i) + ": " + text);
+      emit(Pos, end - Pos, f.Depth, TRowKind::Item,
+           [&] { return "string " + std::to_string(i) + ": " + text; });
       V.property(f.Name + "[" + std::to_string(i) + "]", text, TValueForm::String);
       Pos = end;
     }
@@ -569,18 +580,18 @@ class TWalker {
     const bool outline = !child.InValue;
     const uint32_t treeDepth = child.TreeDepth;
     Stack.push_back(std::move(child));  // for its label; its body length is read below
-    const std::string name = topLabel();
     const size_t end = stringEnd(Pos, limit);
     if (end == 0) {
       if (Pos >= limit) {
-        fail("the body of " + label(parentAt) + " ends before the class name of " + name +
+        fail("the body of " + label(parentAt) + " ends before the class name of " + topLabel() +
              " (child " + std::to_string(index) + " of " + std::to_string(count) + ")");
       }
-      fail("the class name of " + name + " is no string value");
+      fail("the class name of " + topLabel() + " is no string value");
     }
-    const std::string className(stringText(Pos, end));
-    if (className.empty()) fail("the class name of " + name + " is empty");
-    emit(Pos, end - Pos, depth, TRowKind::ClassName, "class name of " + name + ": " + className);
+    const std::string_view className = stringText(Pos, end);
+    if (className.empty()) fail("the class name of " + topLabel() + " is empty");
+    emit(Pos, end - Pos, depth, TRowKind::ClassName,
+         [&] { return "class name of " + topLabel() + ": " + std::string(className); });
     Pos = end;
     if (outline) V.node(treeDepth, className);
     TFrame pushed = std::move(Stack.back());
@@ -618,6 +629,7 @@ class TWalker {
 
   std::string_view S;
   TStreamVisitor& V;
+  bool Rows;
   size_t Shown;
   size_t Pos = 0;
   std::vector<TFrame> Stack;

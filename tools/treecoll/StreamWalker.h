@@ -59,8 +59,10 @@ enum class TValueForm : uint8_t {
 class TStreamVisitor {
  public:
   virtual ~TStreamVisitor() = default;
-  /// Every row, in stream order.
+  /// Every row, in stream order, unless `wantsRows` says no.
   virtual void row(const TStreamRow& Row) = 0;
+  /// False for a visitor that needs no rows: the walk then spends nothing on them.
+  virtual bool wantsRows() const { return true; }
   /// A node of the tree begins: the root (`Depth` 0, empty class name) or a child found in a
   /// tree list body. Nodes of trees held inside property values are not reported here.
   virtual void node(unsigned Depth, std::string_view ClassName) {

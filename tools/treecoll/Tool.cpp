@@ -118,10 +118,7 @@ int report(const std::string& Text, TToolIO& IO) {
 
 int runTreecoll(int Argc, const char* const* Argv, TToolIO& IO) {
   std::vector<const char*> args(Argv, Argv + Argc);
-  if (const std::optional<int> status = answerDirectly(args, IO)) {
-    checkOutput(IO.Out);
-    return *status;
-  }
+  if (const std::optional<int> status = answerDirectly(args, IO)) return *status;
   CLI::App app{"Inspect, convert and make tree files, tree streams and form files.", "treecoll"};
   app.require_subcommand(1, 1);
   app.set_version_flag("--version", std::string("treecoll ") + kToolVersion,
@@ -144,9 +141,7 @@ int runTreecoll(int Argc, const char* const* Argv, TToolIO& IO) {
       for (auto& [sub, run] : commands) {
         if (sub->parsed()) status = run(IO);
       }
-    } catch (const CLI::CallForHelp& e) {
-      status = app.exit(e, IO.Out, IO.Err);
-    } catch (const CLI::CallForVersion& e) {
+    } catch (const CLI::Success& e) {  // --help, --version
       status = app.exit(e, IO.Out, IO.Err);
     } catch (const CLI::ParseError& e) {
       IO.Err << "treecoll: " << e.what() << "\n"
