@@ -10,7 +10,6 @@
 #include <ostream>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include "tools/treecoll/Commands.h"
 #include "tools/treecoll/Formats.h"
@@ -24,79 +23,87 @@ namespace {
 // chain stays linear.
 constexpr unsigned kIndentedLevels = 32;
 
-// The stream holds a node's properties before its children, so each node's line is complete
-// when the next node begins. The outline is kept until the walk ends, so that damage found
-// late leaves nothing half printed, and so that a single byte 0 or 1 can be named by what else
-// its property holds across the stream: False and True when nothing but 0 and 1, else an empty
-// string and an ordinal.
-class TShowVisitor final : public TStreamVisitor {
+// What the values of each property path hold besides single bytes 0 and 1: a property with
+// nothing else is a Boolean, shown False and True; otherwise such a byte is an empty string or
+// an ordinal.
+struct TEvidence {
+  bool String = false;
+  bool Ordinal = false;
+};
+using TEvidenceMap = std::unordered_map<std::string, TEvidence>;
+
+// The first walk: checks the whole stream, so that damage found late leaves nothing half
+// printed, and gathers the evidence of every property.
+class TEvidenceVisitor final : public TStreamVisitor {
  public:
   void row(const TStreamRow&) override {}
   bool wantsRows() const override { return false; }
+  void property(std::string_view Path, std::string_view, TValueForm Form) override {
+    if (Form != TValueForm::String && Form != TValueForm::Ordinal) return;
+    TEvidence& evidence = Evidence[std::string(Path)];
+    (Form == TValueForm::String ? evidence.String : evidence.Ordinal) = true;
+  }
+  TEvidenceMap Evidence;
+};
+
+// The second walk prints. The stream holds a node's properties before its children, so each
+// node's line is complete when the next node begins.
+class TShowVisitor final : public TStreamVisitor {
+ public:
+  TShowVisitor(const TEvidenceMap& Evidence, std::ostream& Out) : FEvidence(Evidence), FOut(Out) {}
+  ~TShowVisitor() override { endLine(); }
+
+  void row(const TStreamRow&) override {}
+  bool wantsRows() const override { return false; }
   void node(unsigned Depth, std::string_view ClassName) override {
-    if (!FText.empty()) FText += '\n';
+    endLine();
     if (Depth <= kIndentedLevels) {
-      FText.append(2 * Depth, ' ');
+      FLine.append(2 * Depth, ' ');
     } else {
-      FText.append(2 * kIndentedLevels, ' ');
-      FText += "(depth " + std::to_string(Depth) + ") ";
+      FLine.append(2 * kIndentedLevels, ' ');
+      FLine += "(depth " + std::to_string(Depth) + ") ";
     }
-    FText += ClassName.empty() ? "(root)" : ClassName;
+    FLine += ClassName.empty() ? "(root)" : ClassName;
   }
   void property(std::string_view Path, std::string_view Value, TValueForm Form) override {
-    FText += ' ';
-    FText += Path;
-    FText += '=';
-    TEvidence& evidence = FEvidence[std::string(Path)];
-    if (Form == TValueForm::Byte0 || Form == TValueForm::Byte1) {
-      FBytes.push_back({FText.size(), &evidence, Form == TValueForm::Byte1});
+    FLine += ' ';
+    FLine += Path;
+    FLine += '=';
+    if (Form != TValueForm::Byte0 && Form != TValueForm::Byte1) {
+      FLine += Value;
       return;
     }
-    FText += Value;
-    if (Form == TValueForm::String) evidence.String = true;
-    if (Form == TValueForm::Ordinal) evidence.Ordinal = true;
-  }
-  void print(std::ostream& Out) {
-    if (FText.empty()) return;
-    FText += '\n';
-    size_t at = 0;
-    for (const TByte& byte : FBytes) {
-      Out.write(FText.data() + at, static_cast<std::streamsize>(byte.At - at));
-      const TEvidence& e = *byte.Property;
-      if (!e.String && !e.Ordinal) {
-        Out << (byte.One ? "True" : "False");
-      } else {
-        Out << (byte.One ? "1" : e.String ? "\"\"" : "0");
-      }
-      at = byte.At;
+    const bool one = Form == TValueForm::Byte1;
+    const auto found = FEvidence.find(std::string(Path));
+    if (found == FEvidence.end()) {
+      FLine += one ? "True" : "False";
+    } else {
+      FLine += one ? "1" : found->second.String ? "\"\"" : "0";
     }
-    Out.write(FText.data() + at, static_cast<std::streamsize>(FText.size() - at));
   }
 
  private:
-  // What the values of one property path hold besides single bytes 0 and 1.
-  struct TEvidence {
-    bool String = false;
-    bool Ordinal = false;
-  };
-  // A single byte 0 or 1, named when the whole stream has been seen; `At` in the text.
-  struct TByte {
-    size_t At;
-    const TEvidence* Property;
-    bool One;
-  };
+  void endLine() {
+    if (FLine.empty()) return;
+    FLine += '\n';
+    FOut.write(FLine.data(), static_cast<std::streamsize>(FLine.size()));
+    FLine.clear();
+  }
 
-  std::string FText;
-  std::unordered_map<std::string, TEvidence> FEvidence;
-  std::vector<TByte> FBytes;
+  const TEvidenceMap& FEvidence;
+  std::ostream& FOut;
+  std::string FLine;
 };
 
 }  // namespace
 
 size_t showTreeStream(std::string_view Stream, std::ostream& Out, const TViewOptions& Options) {
-  TShowVisitor visitor;
-  const size_t after = walkTreeStream(Stream, visitor, Options.ShownCharacters);
-  visitor.print(Out);
+  TEvidenceVisitor evidence;
+  const size_t after = walkTreeStream(Stream, evidence, Options.ShownCharacters);
+  {
+    TShowVisitor printer(evidence.Evidence, Out);  // its last line goes out as it closes
+    walkTreeStream(Stream, printer, Options.ShownCharacters);
+  }
   return after;
 }
 
