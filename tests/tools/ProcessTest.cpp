@@ -185,6 +185,26 @@ TEST_F(TreecollProcess, FailedWritesNameTheSystemsReason) {
   }
 }
 
+// The completion script, sourced into bash, completes what the command table declares.
+TEST_F(TreecollProcess, TheBashCompletionKnowsTheCommandsAndTheirOptions) {
+  const TProcessRun script = run("--bash-completion");
+  ASSERT_EQ(script.Status, 0);
+  writeFile(path("treecoll.bash"), script.Out);
+  const auto complete = [&](const std::string& Words) {
+    writeFile(path("complete.sh"), "source treecoll.bash\nCOMP_WORDS=(" + Words +
+                                       ")\nCOMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n_treecoll\n"
+                                       "echo \"${COMPREPLY[*]}\"\n");
+    const std::string command = "cd '" + Dir.string() + "' && bash complete.sh > completed 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return readFile(path("completed"));
+  };
+  EXPECT_EQ(complete("treecoll sh"), "show\n");
+  EXPECT_EQ(complete("treecoll help con"), "convert\n");
+  EXPECT_EQ(complete("treecoll convert --to form-"), "form-text form-binary\n");
+  EXPECT_EQ(complete("treecoll convert --t"), "--to --tree\n");
+  EXPECT_EQ(complete("treecoll show --w"), "--whole-strings\n");
+}
+
 // A body of values without names, as an old writer stored them: dump lists its bytes and goes
 // on with the sibling after it.
 TEST_F(TreecollProcess, DumpGoesOnAfterABodyOfValuesWithoutNames) {

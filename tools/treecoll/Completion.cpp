@@ -46,7 +46,7 @@ std::string bashCompletion(const CLI::App& Tool) {
          "_treecoll() {\n"
          "  local cur=${COMP_WORDS[COMP_CWORD]} command=${COMP_WORDS[1]} options=\"--help\"\n"
          "  if [ \"$COMP_CWORD\" -eq 1 ]; then\n"
-         "    COMPREPLY=($(compgen -W \"help --help --version " +
+         "    COMPREPLY=($(compgen -W \"help --help --help-all --version " +
          commands +
          "\" -- \"$cur\")); return\n"
          "  fi\n"

@@ -123,6 +123,7 @@ int runTreecoll(int Argc, const char* const* Argv, TToolIO& IO) {
   app.require_subcommand(1, 1);
   app.set_version_flag("--version", std::string("treecoll ") + kToolVersion,
                        "Print the version and exit");
+  app.set_help_all_flag("--help-all", "Print the help of the tool and of every command");
   app.footer("Run 'treecoll help COMMAND' for the options of one command.");
   std::vector<std::pair<CLI::App*, TCommandRun>> commands;
   for (const TCommand& command : kCommands) {
