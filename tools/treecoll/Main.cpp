@@ -1,5 +1,6 @@
 //===- tools/treecoll/Main.cpp - Entry point of the treecoll tool ---===//
-#include <iostream>
+#include <istream>
+#include <ostream>
 
 #include "host/Application.h"
 #include "tools/treecoll/DescriptorBuffer.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
   treecoll::TDescriptorBuffer inBuffer(0), outBuffer(1), errBuffer(2);
   std::istream in(&inBuffer);
   std::ostream out(&outBuffer), err(&errBuffer);
+  err.setf(std::ios::unitbuf);  // each message out at once, whatever follows
   treecoll::TToolIO io{in, out, err};
   return treecoll::runTreecoll(argc, argv, io);
 }
