@@ -167,6 +167,19 @@ TEST_F(TreecollProcess, AnswersEveryMistakeWithItsStatusAndMessage) {
   }
 }
 
+// "-" stands for standard input or output wherever a file is named.
+TEST_F(TreecollProcess, StandardStreamsStandInForFiles) {
+  const std::string tree = fixture("text", "sample.tree");
+  const TProcessRun picture = run("edit - --screenshot -", tree);
+  EXPECT_EQ(picture.Status, 0) << picture.Err;
+  EXPECT_EQ(picture.Err, "");
+  EXPECT_EQ(picture.Out.substr(0, 8), "\x89PNG\r\n\x1A\n");
+  const TProcessRun demo = run("demo -");
+  EXPECT_EQ(demo.Status, 0);
+  EXPECT_EQ(demo.Out.substr(demo.Out.size() - tree.size()), tree);
+  EXPECT_EQ(run("convert --to binary - -", tree).Out, fixture("text", "sample.stream"));
+}
+
 // Every failed create or write names the system's reason.
 TEST_F(TreecollProcess, FailedWritesNameTheSystemsReason) {
   const std::string stream = fixture("text", "sample.stream");
