@@ -152,6 +152,14 @@ TEST_F(TreecollTool, ShowNamesBooleansByEveryValueOfTheirProperty) {
   EXPECT_EQ(runTool({"show", "-"}, stream).Out,
             "(root) Caption=\"\" Flag=True Level=0\n"
             "  TNode Caption=\"x\" Flag=False Level=5\n");
+  // The items of a collection value share their properties.
+  const std::string items =
+      TBody()
+          .record("Items", tag(0x0E) + int32(2) + TBody().record("Mode", "\x01").framed() +
+                               TBody().record("Mode", "\x03").framed())
+          .raw(int32(0))
+          .framed();
+  EXPECT_EQ(runTool({"show", "-"}, items).Out, "(root) Items[0].Mode=1 Items[1].Mode=3\n");
 }
 
 // What make demo runs: the file it leaves is the worked example's 199 bytes as a tree file.

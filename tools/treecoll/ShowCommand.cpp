@@ -32,6 +32,20 @@ struct TEvidence {
 };
 using TEvidenceMap = std::unordered_map<std::string, TEvidence>;
 
+// The items of a collection or a tree held by a property share their properties: "Items[2].Flag"
+// is weighed with every "Items[].Flag".
+std::string propertyKey(std::string_view Path) {
+  std::string key;
+  key.reserve(Path.size());
+  bool inIndex = false;
+  for (const char c : Path) {
+    if (c == '[') inIndex = true;
+    if (c == ']') inIndex = false;
+    if (!inIndex || c == '[') key += c;
+  }
+  return key;
+}
+
 // The first walk: checks the whole stream, so that damage found late leaves nothing half
 // printed, and gathers the evidence of every property.
 class TEvidenceVisitor final : public TStreamVisitor {
@@ -40,7 +54,7 @@ class TEvidenceVisitor final : public TStreamVisitor {
   bool wantsRows() const override { return false; }
   void property(std::string_view Path, std::string_view, TValueForm Form) override {
     if (Form != TValueForm::String && Form != TValueForm::Ordinal) return;
-    TEvidence& evidence = Evidence[std::string(Path)];
+    TEvidence& evidence = Evidence[propertyKey(Path)];
     (Form == TValueForm::String ? evidence.String : evidence.Ordinal) = true;
   }
   TEvidenceMap Evidence;
@@ -74,7 +88,7 @@ class TShowVisitor final : public TStreamVisitor {
       return;
     }
     const bool one = Form == TValueForm::Byte1;
-    const auto found = FEvidence.find(std::string(Path));
+    const auto found = FEvidence.find(propertyKey(Path));
     if (found == FEvidence.end()) {
       FLine += one ? "True" : "False";
     } else {
