@@ -98,8 +98,8 @@ TTarget findTarget(const std::string& FileName) {
   target.Exists = true;
   target.Status = own;
   if (S_ISLNK(own.st_mode)) {
+    // A link to no file (ENOENT) or a loop of links (ELOOP).
     if (fs.Status(FileName, target.Status, true) != 0) {
-      if (errno == ENOENT) cannotCreate(FileName, "the link names no file");
       cannotCreate(FileName, failure("the link cannot be followed", errno));
     }
     if (S_ISREG(target.Status.st_mode) && !namesAnOpenFile(FileName)) {

@@ -103,7 +103,7 @@ TEST(SaveFile, LinksToNoFileAndFoldersAreRefused) {
     const char* Name;
     std::string Why;
   } cases[] = {
-      {"dangling", "the link names no file"},
+      {"dangling", std::string("the link cannot be followed: ") + std::strerror(ENOENT)},
       {"loop-a", std::string("the link cannot be followed: ") + std::strerror(ELOOP)},
       {"folder", std::strerror(EISDIR)},
   };
