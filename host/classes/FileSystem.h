@@ -66,8 +66,9 @@ TFileSystem* SetFileSystem(TFileSystem* Replacement);
 ///   /dev/ or /proc/ (`/dev/stdout`), which stands for a file the process holds open: `Writer`
 ///   fills memory first and the bytes are then added to the target, as to a stream. A folder is
 ///   refused.
-/// - A writable regular file in a folder where the saving user may create no file is written in
-///   place, as a fallback: `Writer` still fills memory first, so that its own failure leaves the
+/// - A writable regular file in a folder where the saving user may create no file, or a file
+///   mounted on its own (which no rename can replace), is written in place, as a fallback: the
+///   content is complete before the file is touched, so that a failure to make it leaves the
 ///   file as it was, but a failure of the write itself can leave the file part old, part new.
 void WriteFileAtomically(const std::string& FileName, const std::function<void(TStream&)>& Writer);
 

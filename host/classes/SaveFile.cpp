@@ -170,14 +170,15 @@ void keepOwnerAndMode(int Handle, const struct stat& Old, const std::string& Fil
   }
 }
 
-/// Puts the filled temporary file in the target's place.
-void publish(TTemporary& Temporary, const TTarget& Target, const std::string& FileName,
+/// Puts the filled temporary file in the target's place; false when the target is a file
+/// mounted on its own (as a container mounts single files), which no rename can replace.
+bool publish(TTemporary& Temporary, const TTarget& Target, const std::string& FileName,
              const std::string& Folder) {
   TFileSystem& fs = FileSystem();
   if (Temporary.Name.empty()) {
     // A new file takes its name in one step; an existing one is replaced through a name of
     // its own, since a link never replaces a file.
-    if (!Target.Exists && fs.Link(Temporary.Handle, Target.Path) == 0) return;
+    if (!Target.Exists && fs.Link(Temporary.Handle, Target.Path) == 0) return true;
     if (!Target.Exists && errno != EEXIST) {
       cannotCreate(FileName, failure("the new file cannot be linked into " + Folder, errno));
     }
@@ -191,9 +192,11 @@ void publish(TTemporary& Temporary, const TTarget& Target, const std::string& Fi
     }
   }
   if (fs.Rename(Temporary.Name, Target.Path) != 0) {
+    if (errno == EBUSY && Target.Exists) return false;
     cannotCreate(FileName, failure("the new file " + Temporary.Name + " cannot replace it", errno));
   }
   Temporary.Name.clear();
+  return true;
 }
 
 /// Flushes the folder, so that the new name survives a crash. By then the new file is in place,
@@ -299,7 +302,13 @@ void WriteFileAtomically(const std::string& FileName, const std::function<void(T
   if (fs.Sync(temporary.Handle) != 0) {
     cannotWrite(FileName, failure("flushing to the disk failed", errno));
   }
-  publish(temporary, target, FileName, folder);
+  if (!publish(temporary, target, FileName, folder)) {
+    const auto copyFilled = [&](TStream& Bytes) {
+      TSaveStream filled(temporary.Handle, FileName);
+      Bytes.CopyFrom(&filled, 0);
+    };
+    return saveInPlace(target, TWay::Overwrite, FileName, copyFilled, {});
+  }
   syncFolder(FileName, folder);
 }
 

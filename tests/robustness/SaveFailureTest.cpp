@@ -145,6 +145,24 @@ TEST(SaveFailure, FolderThatTakesNoNewFileWritesTheFileInPlace) {
   EXPECT_EQ(dir.Names(), Names{"tree"});
 }
 
+// A file mounted on its own (a container's single-file mount) cannot be renamed over: it is
+// written in place from the filled temporary file, which is then removed.
+TEST(SaveFailure, FileMountedOnItsOwnIsWrittenInPlace) {
+  for (const bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed" : "named");
+    SaveFolder dir;
+    dir.Put("tree", std::string(5000, 'o'));
+    const ino_t before = inodeOf(dir / "tree");
+    FailingFileSystem fs;
+    if (!unnamed) fs.RefuseUnnamedFiles();
+    fs.FailRename(EBUSY);
+    Save(dir / "tree", kNew);
+    EXPECT_EQ(inodeOf(dir / "tree"), before);
+    EXPECT_EQ(dir.Bytes("tree"), kNew);
+    EXPECT_EQ(dir.Names(), Names{"tree"});
+  }
+}
+
 // Where permissions do hold (not for root), a real read-only folder behaves the same.
 TEST(SaveFailure, ReadOnlyFolderWritesTheFileInPlace) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";

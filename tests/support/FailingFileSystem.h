@@ -38,8 +38,8 @@ class FailingFileSystem : public host::TFileSystem {
   }
   /// Flushing to the disk fails with EIO.
   void FailSync() noexcept { FFailSync = true; }
-  /// Renaming fails with EACCES.
-  void FailRename() noexcept { FFailRename = true; }
+  /// Renaming fails with `Error` (EBUSY: as over a file mounted on its own).
+  void FailRename(int Error = EACCES) noexcept { FRenameError = Error; }
   /// Creating a file, with or without a name, fails with `Error` (EACCES: as in a folder that
   /// takes no new file, which root cannot be shown otherwise).
   void FailCreate(int Error) noexcept { FCreateError = Error; }
@@ -91,7 +91,7 @@ class FailingFileSystem : public host::TFileSystem {
     return FInner->Close(Handle);
   }
   int Rename(const std::string& From, const std::string& To) override {
-    if (FFailRename) return static_cast<int>(fail(EACCES));
+    if (FRenameError != 0) return static_cast<int>(fail(FRenameError));
     FCalls.push_back("rename " + From + " " + To);
     return FInner->Rename(From, To);
   }
@@ -119,7 +119,7 @@ class FailingFileSystem : public host::TFileSystem {
   int FWriteError = ENOSPC;
   int FCreateError = 0;
   bool FFailSync = false;
-  bool FFailRename = false;
+  int FRenameError = 0;
   bool FRefuseUnnamed = false;
   bool FFailed = false;
   std::function<void(const std::string&)> FBeforeNaming;
