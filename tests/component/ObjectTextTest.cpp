@@ -1,6 +1,7 @@
 //===- component/ObjectTextTest.cpp - Binary and text forms, resource headers ===//
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "component/StreamVariants.h"
@@ -153,6 +154,42 @@ TEST(ObjectText, FloatsUseTheFewestDigitsThatGiveTheValueBack) {
   const std::string image = OnePropertyImage(
       "F", [](TWriter& writer) { writer.WriteFloat(static_cast<long double>(0.1)); });
   EXPECT_EQ(ToBinary(ToText(image)), image);
+}
+
+// float_classes.bin holds a value of every class of float (zeros, normals, the extremes,
+// denormals, infinities, NaNs) in each float form; float_classes.txt is its text. Through the
+// text and back every value keeps its bits; a double comes back as the extended that holds it.
+TEST(ObjectText, EveryClassOfFloatKeepsItsBitsThroughTheText) {
+  const std::string binary = Fixture("float_classes.bin");
+  const std::string text = Fixture("float_classes.txt");
+  EXPECT_EQ(ToText(binary), text);
+  EXPECT_EQ(ToBinary(text), binary);
+
+  using L = std::numeric_limits<long double>;
+  using D = std::numeric_limits<double>;
+  const long double specials[] = {L::infinity(),   -L::infinity(),  L::quiet_NaN(),
+                                  -L::quiet_NaN(), L::denorm_min(), L::min() - L::denorm_min()};
+  for (long double value : specials) {
+    SCOPED_TRACE(static_cast<double>(value));
+    const std::string image =
+        OnePropertyImage("F", [&](TWriter& writer) { writer.WriteFloat(value); });
+    EXPECT_EQ(ToBinary(ToText(image)), image);
+  }
+  for (double value : {D::denorm_min(), -D::infinity(), D::quiet_NaN()}) {
+    SCOPED_TRACE(value);
+    const std::string back = ToBinary(
+        ToText(OnePropertyImage("F", [&](TWriter& writer) { writer.WriteDouble(value); })));
+    EXPECT_EQ(back, OnePropertyImage("F", [&](TWriter& writer) { writer.WriteFloat(value); }));
+  }
+  // The host's words are read where an independent implementation writes them, signed, and
+  // so are the 21 digits it writes for a denormal.
+  EXPECT_EQ(ToBinary("object T\n  F = +Inf\nend\n"),
+            OnePropertyImage("F", [](TWriter& writer) { writer.WriteFloat(L::infinity()); }));
+  EXPECT_EQ(ToBinary("object T\n  F =  3.64519953188247460253E-4951\nend\n"),
+            OnePropertyImage("F", [](TWriter& writer) { writer.WriteFloat(L::denorm_min()); }));
+  // Other words stay identifiers: a component may be named Nan.
+  EXPECT_EQ(ToBinary("object T\n  F = Nan\nend\n"),
+            OnePropertyImage("F", [](TWriter& writer) { writer.WriteIdent("Nan"); }));
 }
 
 TEST(ObjectText, DamagedImagesRaiseTheReadError) {

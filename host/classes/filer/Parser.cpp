@@ -3,12 +3,15 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "host/Consts.h"
 #include "host/SysUtils.h"
 #include "host/classes/Errors.h"
 #include "host/classes/Streams.h"
+#include "host/classes/filer/FloatText.h"
 #include "host/classes/filer/Utf.h"
 
 namespace host {
@@ -23,6 +26,10 @@ bool IsDigit(char C) {
 }
 bool IsHex(char C) {
   return IsDigit(C) || (C >= 'A' && C <= 'F') || (C >= 'a' && C <= 'f');
+}
+/// The suffixes of single and date values; currency (c) shows no special value.
+bool IsFloatSuffix(char C) {
+  return C == 's' || C == 'S' || C == 'd' || C == 'D';
 }
 int HexValue(char C) {
   if (IsDigit(C)) return C - '0';
@@ -76,6 +83,10 @@ char TParser::NextToken() {
     return FToken = toEOF;
   }
   const char c = FText[FPos];
+  if (IsAlpha(c) ||
+      ((c == '-' || c == '+') && FPos + 1 < FText.size() && IsAlpha(FText[FPos + 1]))) {
+    if (ScanFloatWord()) return FToken = toFloat;
+  }
   if (IsAlpha(c)) {
     const size_t start = FPos;
     while (FPos < FText.size() && (IsAlpha(FText[FPos]) || IsDigit(FText[FPos]))) ++FPos;
@@ -169,6 +180,26 @@ void TParser::ScanString() {
   FToken = toWString;
 }
 
+bool TParser::ScanFloatWord() {
+  const bool sign = FText[FPos] == '-' || FText[FPos] == '+';
+  size_t end = FPos + (sign ? 1 : 0);
+  const size_t word = end;
+  while (end < FText.size() && (IsAlpha(FText[end]) || IsDigit(FText[end]))) ++end;
+  std::string_view symbol(FText.data() + word, end - word);
+  char suffix = 0;
+  if (symbol.size() == 4 && IsFloatSuffix(symbol.back())) {
+    suffix = symbol.back();
+    symbol.remove_suffix(1);
+  }
+  const bool is_word = sign ? filer::SameName(symbol, "INF") || filer::SameName(symbol, "NAN")
+                            : filer::IsFloatWord(symbol);
+  if (!is_word) return false;
+  FTokenString.assign(FText, FPos, word - FPos + symbol.size());
+  FFloatType = suffix;
+  FPos = end;
+  return true;
+}
+
 void TParser::ScanNumber() {
   const size_t start = FPos++;
   while (FPos < FText.size() && IsDigit(FText[FPos])) ++FPos;
@@ -181,8 +212,7 @@ void TParser::ScanNumber() {
   FTokenString.assign(FText, start, FPos - start);
   if (FPos < FText.size()) {
     const char suffix = FText[FPos];
-    if (suffix == 's' || suffix == 'S' || suffix == 'c' || suffix == 'C' || suffix == 'd' ||
-        suffix == 'D') {
+    if (IsFloatSuffix(suffix) || suffix == 'c' || suffix == 'C') {
       FFloatType = suffix;
       FToken = toFloat;
       ++FPos;
@@ -208,12 +238,9 @@ int64_t TParser::TokenInt() const {
 
 long double TParser::TokenFloat() const {
   if (FToken == toInteger) return static_cast<long double>(TokenInt());
-  const char* first = FTokenString.data();
-  const char* last = first + FTokenString.size();
-  long double value = 0;
-  const auto r = std::from_chars(first, last, value);
-  if (r.ec != std::errc() || r.ptr != last || !std::isfinite(value)) Error(SNumberExpected);
-  return value;
+  const std::optional<long double> value = filer::ParseFloat(FTokenString);
+  if (!value) Error(SNumberExpected);
+  return *value;
 }
 
 std::string TParser::TokenComponentIdent() {

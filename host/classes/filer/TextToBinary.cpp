@@ -183,9 +183,11 @@ class TTextToBinary {
     switch (FParser.FloatType()) {
       case 's':
       case 'S':
-        // A literal beyond the type's range would turn into an infinity, whose text does not
-        // read back: refuse it, as a number that cannot be stored.
-        if (!(std::fabs(v) <= std::numeric_limits<float>::max())) FParser.Error(SNumberExpected);
+        // A finite literal beyond the type's range would turn into an infinity: refuse it, as
+        // a number that cannot be stored. INF and NAN are stored as they are.
+        if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max()) {
+          FParser.Error(SNumberExpected);
+        }
         FWriter.WriteSingle(static_cast<float>(v));
         break;
       case 'c':
@@ -195,7 +197,9 @@ class TTextToBinary {
         break;
       case 'd':
       case 'D':
-        if (!(std::fabs(v) <= std::numeric_limits<double>::max())) FParser.Error(SNumberExpected);
+        if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<double>::max()) {
+          FParser.Error(SNumberExpected);
+        }
         FWriter.WriteDate(static_cast<double>(v));
         break;
       default:
