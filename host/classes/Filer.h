@@ -59,12 +59,13 @@
 // 8-bit; where a wide string meets an 8-bit one it is converted as UTF-8.
 //
 // Reading is bounded: a count is never trusted for an allocation (data is taken in pieces as
-// it arrives), a value or an image cut short raises `EReadError`, and nesting deeper than
-// `MaxFilerNesting` levels raises `EReadError` (SNestingTooDeep) instead of exhausting memory
-// or the stack.
+// it arrives), a value or an image cut short raises `EReadError`, and components nested deeper
+// than `MaxFilerNesting` levels (collections deeper than `MaxValueNesting`) raise `EReadError`
+// (SNestingTooDeep) instead of exhausting memory or the stack.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -112,10 +113,14 @@ using TFilerFlags = uint8_t;
 
 /// The four bytes that open a component image.
 inline constexpr char FilerSignature[4] = {'T', 'P', 'F', '0'};
-/// How deeply components and values may nest in an image or a text form. Real forms nest far
-/// less; the limit keeps the native stack of the readers bounded and the text of an image
-/// (indented two spaces a level) within a modest multiple of its size.
-inline constexpr int MaxFilerNesting = 64;
+/// How deeply components and values may nest in an image or a text form. No real form comes
+/// near it (the host sets none); it keeps a hostile image from growing the text (indented two
+/// spaces a level) or the reader's lists of open components without end. Components, lists
+/// and the conversions between the forms nest without native recursion.
+inline constexpr int MaxFilerNesting = 1000;
+/// How deeply `TReader` and `TWriter` nest collections in collections and objects in objects,
+/// which they read and write recursively; far beyond what a class declares.
+inline constexpr int MaxValueNesting = 64;
 
 /// The base of `TReader` and `TWriter`: a buffer over a stream that the filer does not own,
 /// and the declaration of unpublished data (`DefineProperty`, `DefineBinaryProperty`) that a
@@ -227,7 +232,8 @@ class TReader : public TFiler {
   /// Takes the next value whatever it holds, lists and collections included.
   void SkipValue();
 
-  /// Raises EReadError (SNestingTooDeep) when one more level would pass `MaxFilerNesting`.
+  /// Raises EReadError (SNestingTooDeep) when one more level of collections would pass
+  /// `MaxValueNesting`.
   void EnterNesting();
   void LeaveNesting() noexcept { --FNesting; }
 
@@ -295,6 +301,17 @@ class TReader : public TFiler {
     std::string Name;
   };
 
+  /// A component whose children are being read.
+  struct TOpenComponent {
+    TComponent* Instance;
+    TComponent* Parent;                   // given to its children
+    TComponent* Owner;                    // of its children
+    std::unique_ptr<TComponent> Created;  // made by this read, destroyed again when it fails
+  };
+
+  void ReadOpenChildren();
+  /// Ends the reading of a component whose children were read.
+  void Complete(TComponent* Component);
   void ReadPropValue(TPersistent* Instance, const TPropInfo* Prop);
   TComponent* CreateComponent(const std::string& ClassName);
   TComponent* ChildOwner() const noexcept;
@@ -308,6 +325,8 @@ class TReader : public TFiler {
   TComponent* FReading = nullptr;    // the component whose properties are being read
   std::vector<TComponent*> FLoaded;  // every component read, in order
   std::vector<TFixup> FFixups;
+  std::vector<TOpenComponent> FOpen;
+  bool FInChildLoop = false;
 };
 
 /// Writes the binary component format. Bytes collect in the buffer and reach the stream when it
@@ -367,8 +386,9 @@ class TWriter : public TFiler {
 
   /// Writes the signature and `Root` with its children.
   void WriteRootComponent(TComponent* Root);
-  /// Writes `Component` through its `WriteState`. Nesting deeper than `MaxFilerNesting`
-  /// raises EWriteError (SNestingTooDeep).
+  /// Writes `Component` through its `WriteState`. Components nested deeper than
+  /// `MaxFilerNesting` (nested objects deeper than `MaxValueNesting`) raise EWriteError
+  /// (SNestingTooDeep).
   void WriteComponent(TComponent* Component);
   /// Writes the header, properties and child components of `Instance`:
   /// `TComponent::WriteState`.
@@ -383,6 +403,13 @@ class TWriter : public TFiler {
   std::string FPropPath;
 
  private:
+  /// A component whose children are being written.
+  struct TOpenComponent {
+    std::vector<TComponent*> Children;
+    size_t Next = 0;
+  };
+
+  void AddChild(TComponent* Child);
   void Emit(const void* Data, size_t Count);
   /// A tag followed by the low `Size` bytes of `Bits`, little-endian.
   void WriteTagged(TValueType Tag, uint64_t Bits, int Size);
@@ -391,6 +418,8 @@ class TWriter : public TFiler {
   void EnterNesting();
 
   int FNesting = 0;
+  std::vector<TOpenComponent> FOpen;
+  bool FInChildLoop = false;
 };
 
 }  // namespace host

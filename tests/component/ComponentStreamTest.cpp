@@ -9,6 +9,7 @@
 #include "host/Classes.h"
 #include "host/Consts.h"
 #include "host/SysUtils.h"
+#include "robustness/SmallStack.h"
 #include "support/ExpectThrowMsg.h"
 
 using namespace host;
@@ -214,6 +215,50 @@ TEST_F(ComponentStream, AResourceHoldsTheHeaderThenTheImage) {
   TWideThing copy(nullptr);
   stream.ReadComponent(&copy);
   EXPECT_EQ(Image(&copy), image);
+}
+
+// A root holding a chain of `Depth` controls, each inside the one before.
+std::unique_ptr<TThing> NestedControls(int Depth) {
+  auto root = std::make_unique<TThing>(nullptr);
+  root->SetName("Root");
+  TControlLike* outer = nullptr;
+  for (int i = 0; i < Depth; ++i) {
+    auto* control = new TControlLike(root.get());
+    control->SetName("C" + std::to_string(i));
+    control->ContainedBy = outer;
+    outer = control;
+  }
+  return root;
+}
+
+// nested_65.txt: one level more than this library once refused; an independent implementation
+// of the host library reads and writes it.
+TEST_F(ComponentStream, ComponentsNestToTheLimitWithoutRecursion) {
+  const std::string text = Fixture("nested_65.txt");
+  TMemoryStream text_stream;
+  TMemoryStream image;
+  Fill(text_stream, text);
+  ObjectTextToBinary(&text_stream, &image);
+  EXPECT_EQ(Contents(image), Image(NestedControls(65).get()));
+  // With the root, the deepest chain has MaxFilerNesting levels; a small stack shows that no
+  // level costs native stack.
+  quorvel_test::RunOnSmallStack([] {
+    for (int depth : {65, MaxFilerNesting - 1}) {
+      SCOPED_TRACE(depth);
+      const std::string written = Image(NestedControls(depth).get());
+      TMemoryStream stream;
+      Fill(stream, written);
+      TThing read(nullptr);
+      stream.ReadComponent(&read);
+      ASSERT_EQ(read.ComponentCount(), depth);
+      EXPECT_EQ(static_cast<TControlLike*>(read.Components(depth - 1))->ContainedBy,
+                read.Components(depth - 2));
+      EXPECT_EQ(Image(&read), written);
+    }
+  });
+  TMemoryStream too_deep;
+  EXPECT_THROW_MSG(too_deep.WriteComponent(NestedControls(MaxFilerNesting).get()), EWriteError,
+                   Format(SNestingTooDeep, {MaxFilerNesting}));
 }
 
 TEST_F(ComponentStream, NestingBeyondTheLimitRaisesInsteadOfExhaustingTheStack) {

@@ -208,13 +208,14 @@ TEST(ObjectText, DamagedImagesRaiseTheReadError) {
       {"unknown value tag", std::string("TPF0\x01T\x00\x01P\x16\x00\x00", 12), SInvalidImage},
       {"collection item without its list",
        std::string("TPF0\x01T\x00\x01P\x0E\x02\x05\x00\x00\x00", 15), SInvalidImage},
-      {"lists nested too deeply", std::string("TPF0\x01T\x00\x01P", 9) + std::string(300, '\x01'),
+      {"lists nested too deeply",
+       std::string("TPF0\x01T\x00\x01P", 9) + std::string(MaxFilerNesting + 1, '\x01'),
        Format(SNestingTooDeep, {MaxFilerNesting})},
       {"components nested too deeply",
        "TPF0" +
            [] {
              std::string s;
-             for (int i = 0; i < 300; ++i) s += std::string("\x01T\x00\x00", 4);
+             for (int i = 0; i <= MaxFilerNesting; ++i) s += std::string("\x01T\x00\x00", 4);
              return s;
            }(),
        Format(SNestingTooDeep, {MaxFilerNesting})},
@@ -252,7 +253,7 @@ TEST(ObjectText, MalformedTextRaisesTheParserErrorWithItsLine) {
        "Number expected on line 2"},
       {"an end too many", "object A: T\nend\nend\n", "End of text expected on line 3"},
       {"a second object", "object A: T\nend\nobject B: T\nend\n", "End of text expected on line 3"},
-      {"lists nested too deeply", "object A: T\n  L = " + std::string(300, '('),
+      {"lists nested too deeply", "object A: T\n  L = " + std::string(MaxFilerNesting + 1, '('),
        Format(SParseError, {Format(SNestingTooDeep, {MaxFilerNesting}), 2})},
   };
   for (const auto& row : rows) {

@@ -9,6 +9,7 @@
 
 #include "host/Consts.h"
 #include "host/SysUtils.h"
+#include "host/classes/Component.h"
 #include "host/classes/Errors.h"
 #include "host/classes/Streams.h"
 #include "host/classes/filer/Utf.h"
@@ -384,7 +385,7 @@ void TReader::SkipValue() {
 }
 
 void TReader::EnterNesting() {
-  if (FNesting >= MaxFilerNesting) throw EReadError(Format(SNestingTooDeep, {MaxFilerNesting}));
+  if (FNesting >= MaxValueNesting) throw EReadError(Format(SNestingTooDeep, {MaxValueNesting}));
   ++FNesting;
 }
 

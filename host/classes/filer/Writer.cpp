@@ -26,7 +26,7 @@ std::string ComponentValue(TComponent* Component, TComponent* LookupRoot) {
 }  // namespace
 
 void TWriter::EnterNesting() {
-  if (FNesting >= MaxFilerNesting) throw EWriteError(Format(SNestingTooDeep, {MaxFilerNesting}));
+  if (FNesting >= MaxValueNesting) throw EWriteError(Format(SNestingTooDeep, {MaxValueNesting}));
   ++FNesting;
 }
 
@@ -37,17 +37,17 @@ void TWriter::WriteRootComponent(TComponent* Root) {
 }
 
 void TWriter::WriteComponent(TComponent* Component) {
-  EnterNesting();
+  if (FOpen.size() >= static_cast<size_t>(MaxFilerNesting)) {
+    throw EWriteError(Format(SNestingTooDeep, {MaxFilerNesting}));
+  }
   Component->SetComponentState(csWriting);
   try {
     Component->WriteState(this);
   } catch (...) {
     Component->ClearComponentState(csWriting);
-    --FNesting;
     throw;
   }
   Component->ClearComponentState(csWriting);
-  --FNesting;
 }
 
 void TWriter::WriteData(TComponent* Instance) {
@@ -56,8 +56,34 @@ void TWriter::WriteData(TComponent* Instance) {
   WriteStr(Instance->Name());
   WriteProperties(Instance);
   WriteListEnd();
-  Instance->GetChildren(TGetChildProc::Bind<&TWriter::WriteComponent>(this), FRoot);
-  WriteListEnd();
+  FOpen.emplace_back();
+  Instance->GetChildren(TGetChildProc::Bind<&TWriter::AddChild>(this), FRoot);
+  // As the reader reads them: one loop over the open components writes the children at any
+  // depth; a WriteData met inside the loop leaves its component open.
+  if (FOpen.size() > 1 && FInChildLoop) return;
+  const size_t base = FOpen.size() - 1;
+  FInChildLoop = true;
+  try {
+    for (;;) {
+      TOpenComponent& top = FOpen.back();
+      if (top.Next < top.Children.size()) {
+        WriteComponent(top.Children[top.Next++]);
+        continue;
+      }
+      WriteListEnd();
+      FOpen.pop_back();
+      if (FOpen.size() == base) break;
+    }
+  } catch (...) {
+    FOpen.resize(base);
+    FInChildLoop = base > 0;
+    throw;
+  }
+  FInChildLoop = base > 0;
+}
+
+void TWriter::AddChild(TComponent* Child) {
+  FOpen.back().Children.push_back(Child);
 }
 
 void TWriter::WriteProperties(TPersistent* Instance) {
