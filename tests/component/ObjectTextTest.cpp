@@ -126,6 +126,14 @@ TEST(ObjectText, WideStringsKeepTheirFormThroughTheText) {
   }
 }
 
+// quoted_high_bytes.txt joins raw bytes above 127 with character codes; its image is what an
+// independent implementation of the host library makes of it: each byte one character.
+TEST(ObjectText, QuotedBytesOfAWideStringAreCharactersOfTheCodePage) {
+  const std::string image = Fixture("quoted_high_bytes.bin");
+  EXPECT_EQ(ToBinary(Fixture("quoted_high_bytes.txt")), image);
+  EXPECT_EQ(ToBinary(ToText(image)), image);
+}
+
 TEST(ObjectText, FloatsUseTheFewestDigitsThatGiveTheValueBack) {
   const struct {
     long double Value;

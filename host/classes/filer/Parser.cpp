@@ -9,6 +9,7 @@
 
 #include "host/Consts.h"
 #include "host/SysUtils.h"
+#include "host/TypInfo.h"
 #include "host/classes/Errors.h"
 #include "host/classes/Streams.h"
 #include "host/classes/filer/FloatText.h"
@@ -167,14 +168,14 @@ void TParser::ScanString() {
     FToken = toString;
     return;
   }
+  // The quoted bytes of a wide string are characters of the 8-bit code page, widened as the
+  // host widens them (Latin-1), so that a byte 0xE9 and #233 are the same character.
   for (const auto& [bytes, code] : parts) {
     if (code >= 0) {
       FTokenWide += static_cast<char16_t>(code);
       continue;
     }
-    auto decoded = filer::Utf8ToUtf16(bytes);
-    if (!decoded) Error(SInvalidString);
-    FTokenWide += *decoded;
+    FTokenWide += detail::WidenString(bytes);
   }
   FTokenString = filer::Utf16ToUtf8(FTokenWide);
   FToken = toWString;

@@ -9,12 +9,12 @@
 
 #include "host/Consts.h"
 #include "host/SysUtils.h"
+#include "host/TypInfo.h"
 #include "host/classes/Errors.h"
 #include "host/classes/Filer.h"
 #include "host/classes/ObjectText.h"
 #include "host/classes/Parser.h"
 #include "host/classes/Streams.h"
-#include "host/classes/filer/Utf.h"
 
 namespace host {
 
@@ -109,7 +109,8 @@ class TTextToBinary {
   }
 
   /// A string and the parts joined to it by '+'. A wide part (a code above 127) makes the
-  /// whole string wide; its 8-bit parts are then read as UTF-8, as the tokenizer reads them.
+  /// whole string wide; its 8-bit parts are then widened byte by byte, as the tokenizer
+  /// widens the quoted bytes of a wide part.
   void StringValue() {
     std::vector<std::pair<std::string, std::u16string>> parts;
     bool wide = false;
@@ -131,9 +132,7 @@ class TTextToBinary {
         all += wide_part;
         continue;
       }
-      const auto decoded = filer::Utf8ToUtf16(narrow);
-      if (!decoded) FParser.Error(SInvalidString);
-      all += *decoded;
+      all += detail::WidenString(narrow);
     }
     FWriter.WriteWideString(all);
   }
