@@ -49,6 +49,13 @@
 //   19   vaInt64       8 bytes, signed
 //   20   vaUTF8String  4-byte length, then UTF-8 bytes
 //   21   vaDouble      8 bytes, IEEE double
+//   22   vaQWord       8 bytes, unsigned (written by Free Pascal's Classes unit, whose tags this
+//                      reader takes in either dialect)
+//
+// Dialects: Free Pascal's Classes unit, an independent implementation of the host library,
+// gives tag 21 another meaning: a wide string, stored as vaWString is. A filer whose dialect is
+// `TFilerDialect::FreePascal` reads its 21 so and writes no vaDouble (a double goes out as
+// vaExtended); everything else is common to both.
 //
 // Example: a `TComponent` named "C1" with Tag 5 is the 26 bytes
 //   54 50 46 30  0A 54 43 6F 6D 70 6F 6E 65 6E 74  02 43 31  03 54 61 67  02 05  00  00
@@ -105,6 +112,13 @@ enum TValueType : uint8_t {
   vaInt64 = 19,
   vaUTF8String = 20,
   vaDouble = 21,
+  vaQWord = 22,
+};
+
+/// Which implementation's meaning of the value tags a filer follows (see the top of this file).
+enum class TFilerDialect : uint8_t {
+  Host,        ///< the host's own: tag 21 is a double
+  FreePascal,  ///< Free Pascal's Classes unit: tag 21 is a wide string
 };
 
 /// Flags of a component header, as bits of `TFilerFlags`.
@@ -148,6 +162,10 @@ class TFiler : public TObject {
   /// The reader gives unread buffered bytes back to the stream; the writer writes its buffer.
   virtual void FlushBuffer() = 0;
 
+  /// The meaning of the value tags read and written; the host's own unless set.
+  TFilerDialect Dialect() const noexcept { return FDialect; }
+  void SetDialect(TFilerDialect Value) noexcept { FDialect = Value; }
+
   /// The component whose image is being read or written, or nil.
   TComponent* Root() const noexcept { return FRoot; }
   void SetRoot(TComponent* Value) noexcept { FRoot = Value; }
@@ -161,6 +179,7 @@ class TFiler : public TObject {
   size_t FBufEnd = 0;
   TComponent* FRoot = nullptr;
   TComponent* FLookupRoot = nullptr;
+  TFilerDialect FDialect = TFilerDialect::Host;
 };
 
 /// Reads the binary component format. Every read that finds other data than asked for raises
@@ -211,7 +230,7 @@ class TReader : public TFiler {
   std::string ReadIdent();
   /// vaInt8, vaInt16, vaInt32.
   int32_t ReadInteger();
-  /// Any integer tag, vaInt64 included.
+  /// Any integer tag, vaInt64 included, and a vaQWord up to the largest Int64.
   int64_t ReadInt64();
   /// vaFalse or vaTrue.
   bool ReadBoolean();
@@ -281,6 +300,8 @@ class TReader : public TFiler {
   void ReadCollection(TCollection* Collection);
 
  protected:
+  /// The tag a byte stands for in the reader's dialect.
+  TValueType TagOf(uint8_t Byte) const noexcept;
   /// Reads `Count` bytes arriving in pieces, so that a false count costs no memory.
   std::string ReadBytes(int64_t Count);
   /// Steps over `Count` bytes.
@@ -370,10 +391,13 @@ class TWriter : public TFiler {
   void WriteChar(char Value) { WriteString(std::string(1, Value)); }
   void WriteFloat(long double Value);
   void WriteSingle(float Value);
+  /// vaDouble; vaExtended in the Free Pascal dialect, which has no double tag.
   void WriteDouble(double Value);
   void WriteDate(double Value);
   /// `Value` in ten-thousandths.
   void WriteCurrency(int64_t Value);
+  /// vaQWord, for values beyond Int64 (smaller ones as `WriteInteger`).
+  void WriteQWord(uint64_t Value);
   /// vaSet with the element names in the order given.
   void WriteSet(const std::vector<std::string>& Names);
   void WriteBinary(const void* Data, int64_t Count);

@@ -7,6 +7,7 @@
 #include "component/StreamVariants.h"
 #include "component/TestComponents.h"
 #include "host/Classes.h"
+#include "host/classes/Filer.h"
 #include "host/classes/ObjectText.h"
 
 using namespace host;
@@ -58,6 +59,47 @@ TEST(HostPeer, EachReadsTheTextTheOtherWrites) {
   EXPECT_EQ(PeerConvert("t2b", Convert(ObjectBinaryToText, image)), image);
   const std::string resource = Convert(ObjectTextToResource, Convert(ObjectBinaryToText, image));
   EXPECT_EQ(Convert(ObjectTextToBinary, PeerConvert("r2t", resource)), image);
+}
+
+std::string ConvertIn(TFilerDialect Dialect, void (*Conversion)(TStream*, TStream*, TFilerDialect),
+                      const std::string& Input) {
+  TMemoryStream in;
+  TMemoryStream out;
+  Fill(in, Input);
+  Conversion(&in, &out, Dialect);
+  return Contents(out);
+}
+
+// peer_dialect.bin is the peer's image of a component with a wide string, which it writes with
+// its own tag 21. Read in its dialect, it converts to text and back; the text and the image
+// made of it are those of the peer's own conversion, and the peer reads that image to the
+// values it wrote.
+TEST(HostPeer, FormsOfThePeersDialectConvertBothWays) {
+  constexpr TFilerDialect kPeer = TFilerDialect::FreePascal;
+  const std::string theirs = Fixture("peer_dialect.bin");
+  const std::string text = ConvertIn(kPeer, ObjectBinaryToText, theirs);
+  EXPECT_EQ(text, Fixture("peer_dialect.txt"));
+  std::string ours = theirs;
+  ours[ours.find('\x15')] = '\x12';  // the same string with the tag both write for it
+  EXPECT_EQ(ConvertIn(kPeer, ObjectTextToBinary, text), ours);
+  // An unsigned value beyond Int64 has the peer's tag 22; the host's text has no such number.
+  const std::string big = "object T\n  Q = 18446744073709551614\nend\n";
+  EXPECT_EQ(ConvertIn(kPeer, ObjectTextToBinary, big).substr(9, 9),
+            std::string("\x16\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 9));
+  EXPECT_EQ(ConvertIn(kPeer, ObjectBinaryToText, ConvertIn(kPeer, ObjectTextToBinary, big)),
+            "object T\r\n  Q = 18446744073709551614\r\nend\r\n");
+  EXPECT_THROW(Convert(ObjectTextToBinary, big), EParserError);
+
+  REQUIRE_HOST_PEER();
+  EXPECT_EQ(PeerConvert("t2b", text), ours);
+  THostPeer& peer = THostPeer::Get();
+  const std::string program = peer.Program("peer_dialect");
+  ASSERT_FALSE(program.empty());
+  THostPeer::WriteFile(peer.Path("ours.bin"), ours);
+  ASSERT_TRUE(peer.Run(program, "read '" + peer.Path("ours.bin") + "' '" + peer.Path("out") + "'"));
+  EXPECT_EQ(THostPeer::ReadFile(peer.Path("out")), Fixture("peer_dialect_read.txt"));
+  ASSERT_TRUE(peer.Run(program, "write '" + peer.Path("theirs.bin") + "'"));
+  EXPECT_EQ(THostPeer::ReadFile(peer.Path("theirs.bin")), theirs);
 }
 
 std::string Image(TComponent* Component) {

@@ -213,7 +213,7 @@ TEST(ObjectText, DamagedImagesRaiseTheReadError) {
     std::string Message;
   } rows[] = {
       {"no signature", "TPF1", SInvalidImage},
-      {"unknown value tag", std::string("TPF0\x01T\x00\x01P\x16\x00\x00", 12), SInvalidImage},
+      {"unknown value tag", std::string("TPF0\x01T\x00\x01P\x17\x00\x00", 12), SInvalidImage},
       {"collection item without its list",
        std::string("TPF0\x01T\x00\x01P\x0E\x02\x05\x00\x00\x00", 15), SInvalidImage},
       {"lists nested too deeply",

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/treecoll/Commands.h"
+#include "tools/treecoll/DialectOption.h"
 #include "tools/treecoll/FormFiles.h"
 #include "tools/treecoll/Formats.h"
 
@@ -30,6 +31,7 @@ TCommandRun declareConvert(CLI::App& Command) {
                   "form-text, form-binary: a form file in the host's text or binary form")
       ->required()
       ->check(CLI::IsMember(names));
+  addDialectOption(Command);
   Command.add_option("IN", options->In, "The input; - for standard input")->required();
   Command.add_option("OUT", options->Out, "The output, replaced; - for standard output")
       ->required();

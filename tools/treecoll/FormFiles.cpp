@@ -8,6 +8,7 @@
 #include "host/classes/Filer.h"
 #include "host/classes/ObjectText.h"
 #include "tools/treecoll/Commands.h"
+#include "tools/treecoll/DialectOption.h"
 
 namespace treecoll {
 
@@ -33,7 +34,7 @@ std::string imageOf(std::string_view Content) {
     fill(in, Content);
     if (isFormText(Content)) {
       host::TMemoryStream out;
-      host::ObjectTextToBinary(&in, &out);
+      host::ObjectTextToBinary(&in, &out, formDialect());
       return contentOf(out);
     }
     if (isResource(Content)) in.ReadResHeader();
@@ -75,6 +76,7 @@ std::vector<TFormTree> formTrees(std::string_view Content) {
     host::TMemoryStream stream;
     fill(stream, image);
     host::TReader reader(&stream, 4096);
+    reader.SetDialect(formDialect());
     reader.ReadSignature();
     // The open components, each with its name and whether its properties are behind it.
     struct TOpen {
@@ -154,7 +156,7 @@ std::string formToText(std::string_view Content) {
     host::TMemoryStream in;
     fill(in, image);
     host::TMemoryStream out;
-    host::ObjectBinaryToText(&in, &out);
+    host::ObjectBinaryToText(&in, &out, formDialect());
     return contentOf(out);
   } catch (const host::Exception& e) {
     throw std::runtime_error(e.Message());

@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "tools/treecoll/Commands.h"
+#include "tools/treecoll/DialectOption.h"
 #include "tools/treecoll/Formats.h"
 #include "tools/treecoll/StreamWalker.h"
 
@@ -69,6 +70,7 @@ TCommandRun declareShow(CLI::App& Command) {
   Command
       .add_option("FILE", *file, "A tree file, hex text or raw tree stream; - for standard input")
       ->required();
+  addDialectOption(Command);
   Command.footer("Properties are decoded as dump decodes them; no node class is needed.");
   return [file](TToolIO& IO) {
     viewInput(*file, readInput(*file, IO), &TInputFormat::Show, showTreeStream, IO.Out);

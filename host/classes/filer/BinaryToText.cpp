@@ -122,7 +122,10 @@ struct TFrame {
 
 class TBinaryToText {
  public:
-  TBinaryToText(TStream* Input, TStream* Output) : FReader(Input, 4096), FOut(Output) {}
+  TBinaryToText(TStream* Input, TStream* Output, TFilerDialect Dialect)
+      : FReader(Input, 4096), FOut(Output) {
+    FReader.SetDialect(Dialect);
+  }
 
   void Run() {
     FReader.ReadSignature();
@@ -184,6 +187,15 @@ class TBinaryToText {
       case vaInt64:
         FOut.Put(std::to_string(FReader.ReadInt64()));
         break;
+      case vaQWord: {
+        FReader.ReadValue();
+        uint8_t b[8];
+        FReader.Read(b, 8);
+        uint64_t bits = 0;
+        for (int i = 7; i >= 0; --i) bits = bits << 8 | b[i];
+        FOut.Put(std::to_string(bits));
+        break;
+      }
       case vaExtended:
       case vaDouble:
         // The text has no double form: a double reads back as the extended that holds it
@@ -290,12 +302,20 @@ class TBinaryToText {
 }  // namespace
 
 void ObjectBinaryToText(TStream* Input, TStream* Output) {
-  TBinaryToText(Input, Output).Run();
+  ObjectBinaryToText(Input, Output, TFilerDialect::Host);
+}
+
+void ObjectBinaryToText(TStream* Input, TStream* Output, TFilerDialect Dialect) {
+  TBinaryToText(Input, Output, Dialect).Run();
 }
 
 void ObjectResourceToText(TStream* Input, TStream* Output) {
+  ObjectResourceToText(Input, Output, TFilerDialect::Host);
+}
+
+void ObjectResourceToText(TStream* Input, TStream* Output, TFilerDialect Dialect) {
   Input->ReadResHeader();
-  ObjectBinaryToText(Input, Output);
+  ObjectBinaryToText(Input, Output, Dialect);
 }
 
 }  // namespace host

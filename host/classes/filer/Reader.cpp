@@ -319,6 +319,7 @@ void TReader::ReadPropValue(TPersistent* Instance, PPropInfo Prop) {
         case vaInt16:
         case vaInt32:
         case vaInt64:
+        case vaQWord:
           SetVariantProp(Instance, Prop, ReadInt64());
           return;
         case vaString:

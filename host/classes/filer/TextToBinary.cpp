@@ -2,6 +2,7 @@
 //
 // One pass over the tokens with an explicit stack of open objects, lists, collections and
 // collection items, so that nesting costs no native stack.
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -24,7 +25,10 @@ enum class TFrameKind { ObjectProps, ObjectChildren, List, Collection, ItemProps
 
 class TTextToBinary {
  public:
-  TTextToBinary(TStream* Input, TStream* Output) : FParser(Input), FWriter(Output, 4096) {}
+  TTextToBinary(TStream* Input, TStream* Output, TFilerDialect Dialect)
+      : FParser(Input), FWriter(Output, 4096) {
+    FWriter.SetDialect(Dialect);
+  }
 
   void Run() {
     FWriter.WriteSignature();
@@ -147,7 +151,7 @@ class TTextToBinary {
         FWriter.WriteIdent(FParser.TokenComponentIdent());
         break;
       case toInteger:
-        FWriter.WriteInteger(FParser.TokenInt());
+        IntegerValue64();
         break;
       case toFloat:
         FloatValue();
@@ -175,6 +179,20 @@ class TTextToBinary {
         FParser.Error(SInvalidProperty);
     }
     FParser.NextToken();
+  }
+
+  /// An integer of the Int64 range; in the Free Pascal dialect also an unsigned one beyond it.
+  void IntegerValue64() {
+    uint64_t unsigned_value = 0;
+    const std::string& digits = FParser.TokenString();
+    if (FWriter.Dialect() == TFilerDialect::FreePascal && !digits.starts_with('-') &&
+        !digits.starts_with('$') &&
+        std::from_chars(digits.data(), digits.data() + digits.size(), unsigned_value).ptr ==
+            digits.data() + digits.size()) {
+      FWriter.WriteQWord(unsigned_value);
+      return;
+    }
+    FWriter.WriteInteger(FParser.TokenInt());
   }
 
   void FloatValue() {
@@ -279,7 +297,11 @@ class TTextToBinary {
 }  // namespace
 
 void ObjectTextToBinary(TStream* Input, TStream* Output) {
-  TTextToBinary(Input, Output).Run();
+  ObjectTextToBinary(Input, Output, TFilerDialect::Host);
+}
+
+void ObjectTextToBinary(TStream* Input, TStream* Output, TFilerDialect Dialect) {
+  TTextToBinary(Input, Output, Dialect).Run();
 }
 
 }  // namespace host

@@ -161,7 +161,13 @@ void TWriter::WriteSingle(float Value) {
 }
 
 void TWriter::WriteDouble(double Value) {
+  if (FDialect == TFilerDialect::FreePascal) return WriteFloat(Value);
   WriteTagged(vaDouble, std::bit_cast<uint64_t>(Value), 8);
+}
+
+void TWriter::WriteQWord(uint64_t Value) {
+  if (Value <= INT64_MAX) return WriteInteger(static_cast<int64_t>(Value));
+  WriteTagged(vaQWord, Value, 8);
 }
 
 void TWriter::WriteDate(double Value) {
