@@ -77,6 +77,7 @@
 #include <vector>
 
 #include "host/System.h"
+#include "host/typinfo/Values.h"
 
 namespace host {
 
@@ -166,6 +167,13 @@ class TFiler : public TObject {
   TFilerDialect Dialect() const noexcept { return FDialect; }
   void SetDialect(TFilerDialect Value) noexcept { FDialect = Value; }
 
+  /// The object the one being written is compared with (only what differs is written), or
+  /// nil; the writer sets it for each child from its parent's ancestor.
+  TPersistent* Ancestor() const noexcept { return FAncestor; }
+  void SetAncestor(TPersistent* Value) noexcept { FAncestor = Value; }
+  /// The ancestor of the root being written, or nil.
+  TComponent* RootAncestor() const noexcept { return FRootAncestor; }
+
   /// The component whose image is being read or written, or nil.
   TComponent* Root() const noexcept { return FRoot; }
   void SetRoot(TComponent* Value) noexcept { FRoot = Value; }
@@ -180,6 +188,8 @@ class TFiler : public TObject {
   TComponent* FRoot = nullptr;
   TComponent* FLookupRoot = nullptr;
   TFilerDialect FDialect = TFilerDialect::Host;
+  TPersistent* FAncestor = nullptr;
+  TComponent* FRootAncestor = nullptr;
 };
 
 /// Reads the binary component format. Every read that finds other data than asked for raises
@@ -248,6 +258,9 @@ class TReader : public TFiler {
   std::vector<std::string> ReadSet();
   /// vaBinary: the bytes.
   std::vector<uint8_t> ReadBinary();
+  /// A variant's value in any of its forms: vaNil is unassigned, vaNull is Null, and every
+  /// number and string keeps its form. A variant array raises EReadError.
+  TVariant ReadVariant();
   /// Takes the next value whatever it holds, lists and collections included.
   void SkipValue();
 
@@ -401,15 +414,24 @@ class TWriter : public TFiler {
   /// vaSet with the element names in the order given.
   void WriteSet(const std::vector<std::string>& Names);
   void WriteBinary(const void* Data, int64_t Count);
+  /// A variant's value in its own form; unassigned as vaNil, Null as vaNull.
+  void WriteVariant(const TVariant& Value);
 
   // Components. Published properties that have a writer are written in declaration order
   // when stored: ordinals always (an unsigned 32-bit value by its bits), strings when not
-  // empty, floats when not 0, component references by name when the component has one, nested
-  // objects as dotted names, collections as item lists; events are not written. Then the
-  // object's defined properties follow.
+  // empty, floats when not 0, variants when assigned, events by the name of the root's
+  // published method that holds their code, component references by name when the component
+  // has one, nested objects as dotted names, collections as item lists. Against an ancestor
+  // only what differs from it is written (an event or reference the ancestor has and this one
+  // lacks as nil). Then the object's defined properties follow.
 
   /// Writes the signature and `Root` with its children.
   void WriteRootComponent(TComponent* Root);
+  /// Writes `Root` as a descendant of `AAncestor` (nil: as `WriteRootComponent`): of each
+  /// object only the properties that differ from its ancestor's, each child that the ancestor
+  /// has flagged inherited (and written against the ancestor's child of its name), and a child
+  /// that is new or stands elsewhere than in the ancestor flagged with its position.
+  void WriteDescendent(TComponent* Root, TComponent* AAncestor);
   /// Writes `Component` through its `WriteState`. Components nested deeper than
   /// `MaxFilerNesting` (nested objects deeper than `MaxValueNesting`) raise EWriteError
   /// (SNestingTooDeep).
@@ -427,13 +449,18 @@ class TWriter : public TFiler {
   std::string FPropPath;
 
  private:
-  /// A component whose children are being written.
+  /// A component whose children are being written, with its ancestor's children.
   struct TOpenComponent {
     std::vector<TComponent*> Children;
     size_t Next = 0;
+    bool HasAncestors = false;
+    std::vector<TComponent*> Ancestors;
   };
 
   void AddChild(TComponent* Child);
+  void PrepareChild(const TOpenComponent& Parent, TComponent* Child, int32_t Position);
+  void WriteOrdinal(const TTypeInfo* Type, int32_t Value);
+  static bool SameItems(TCollection* A, TCollection* B);
   void Emit(const void* Data, size_t Count);
   /// A tag followed by the low `Size` bytes of `Bits`, little-endian.
   void WriteTagged(TValueType Tag, uint64_t Bits, int Size);
@@ -444,6 +471,9 @@ class TWriter : public TFiler {
   int FNesting = 0;
   std::vector<TOpenComponent> FOpen;
   bool FInChildLoop = false;
+  std::vector<TComponent*>* FCollecting = nullptr;  // where GetChildren reports to
+  TFilerFlags FChildFlags = 0;                      // for the header of the next child
+  int32_t FChildPosition = 0;
 };
 
 }  // namespace host

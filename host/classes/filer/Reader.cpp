@@ -306,32 +306,17 @@ void TReader::ReadPropValue(TPersistent* Instance, PPropInfo Prop) {
       SetWideStrProp(Instance, Prop, ReadWideString());
       return;
     case tkVariant:
-      switch (NextValue()) {
-        case vaNil:
-          ReadValue();
-          SetVariantProp(Instance, Prop, TVariant());
-          return;
-        case vaFalse:
-        case vaTrue:
-          SetVariantProp(Instance, Prop, ReadBoolean());
-          return;
-        case vaInt8:
-        case vaInt16:
-        case vaInt32:
-        case vaInt64:
-        case vaQWord:
-          SetVariantProp(Instance, Prop, ReadInt64());
-          return;
-        case vaString:
-        case vaLString:
-        case vaUTF8String:
-        case vaWString:
-          SetVariantProp(Instance, Prop, ReadString());
-          return;
-        default:
-          SetVariantProp(Instance, Prop, ReadFloat());
-          return;
+      SetVariantProp(Instance, Prop, ReadVariant());
+      return;
+    case tkMethod:
+      if (NextValue() == vaNil) {
+        ReadValue();
+        SetMethodProp(Instance, Prop, TMethodRef{});
+        return;
       }
+      // Bound to the method of that name that the root publishes, as the host binds it.
+      SetMethodPropByName(Instance, Prop, FRoot != nullptr ? FRoot : FFirst, ReadIdent());
+      return;
     case tkClass:
       switch (NextValue()) {
         case vaNil:
@@ -355,7 +340,45 @@ void TReader::ReadPropValue(TPersistent* Instance, PPropInfo Prop) {
         }
       }
     default:
-      // Events are not kept by name: a stored event cannot be given back.
+      InvalidValue();
+  }
+}
+
+TVariant TReader::ReadVariant() {
+  switch (NextValue()) {
+    case vaNil:
+      ReadValue();
+      return {};
+    case vaNull:
+      ReadValue();
+      return TVariant::Null();
+    case vaFalse:
+    case vaTrue:
+      return ReadBoolean();
+    case vaInt8:
+    case vaInt16:
+    case vaInt32:
+    case vaInt64:
+    case vaQWord:
+      return ReadInt64();
+    case vaExtended:
+      return ReadFloat();
+    case vaDouble:
+      return TVariant::Double(static_cast<double>(ReadFloat()));
+    case vaSingle:
+      return TVariant::Single(ReadSingle());
+    case vaCurrency:
+      return TVariant::Currency(ReadCurrency());
+    case vaDate:
+      return TVariant::Date(ReadDate());
+    case vaWString:
+      return ReadWideString();
+    case vaString:
+    case vaLString:
+    case vaUTF8String:
+      return ReadString();
+    default:
+      // Variant arrays (vaList) have no place in this variant.
       InvalidValue();
   }
 }
