@@ -4,9 +4,11 @@
 #include <string>
 
 #include "component/HostPeer.h"
+#include "component/PeerForm.h"
 #include "component/StreamVariants.h"
 #include "component/TestComponents.h"
 #include "host/Classes.h"
+#include "host/TypInfo.h"
 #include "host/classes/Filer.h"
 #include "host/classes/ObjectText.h"
 
@@ -139,6 +141,87 @@ TEST(HostPeer, ThePeerWritesAndReadsComponentsAsWeDo) {
   THostPeer::WriteFile(peer.Path("ours.bin"), Image(&ours));
   ASSERT_TRUE(peer.Run(program, "read '" + peer.Path("ours.bin") + "' '" + peer.Path("out") + "'"));
   EXPECT_EQ(THostPeer::ReadFile(peer.Path("out")), Fixture("peer_thing_read.txt"));
+}
+
+std::string Descendant(TComponent* Root, TComponent* Ancestor) {
+  TMemoryStream stream;
+  {
+    TWriter writer(&stream, 4096);
+    writer.WriteDescendent(Root, Ancestor);
+    writer.FlushBuffer();
+  }
+  return Contents(stream);
+}
+
+// peer_form.bin is the peer's image of the form that peer_form.pas builds (three events bound
+// to the form's published methods, a Null variant); peer_form_descendant.bin its descendant,
+// written against that form as its ancestor. Both read here to the same values and are written
+// here to the same bytes, whether the peer is installed or not.
+TEST(HostPeer, FormsWithEventsAncestorsAndNullReadAndWriteAsThePeersDo) {
+  using component_test::BuildPeerForm;
+  using component_test::DerivePeerForm;
+  using component_test::TNotifyEvent;
+  using component_test::TPeerForm;
+  component_test::RegisterPeerForm();
+  const std::string form_image = Fixture("peer_form.bin");
+  const std::string descendant_image = Fixture("peer_form_descendant.bin");
+
+  TPeerForm built(nullptr);
+  BuildPeerForm(built);
+  EXPECT_EQ(Image(&built), form_image);
+  TPeerForm derived(nullptr);
+  DerivePeerForm(derived);
+  EXPECT_EQ(Descendant(&derived, &built), descendant_image);
+
+  TPeerForm read(nullptr);
+  TMemoryStream stream;
+  Fill(stream, form_image);
+  stream.ReadComponent(&read);
+  EXPECT_TRUE(read.Value.IsNull());
+  EXPECT_EQ(read.OnCreate, TNotifyEvent::Bind<&TPeerForm::FormCreate>(&read));
+  EXPECT_EQ(read.Button("Button2")->OnClick, TNotifyEvent::Bind<&TPeerForm::Button2Click>(&read));
+  EXPECT_EQ(Image(&read), form_image);
+  // A descendant is read into a form that already holds what its ancestor made.
+  TPeerForm read_descendant(nullptr);
+  BuildPeerForm(read_descendant);
+  TMemoryStream descendant_stream;
+  Fill(descendant_stream, descendant_image);
+  descendant_stream.ReadComponent(&read_descendant);
+  EXPECT_FALSE(Assigned(read_descendant.OnCreate));
+  EXPECT_EQ(read_descendant.Button("Button1")->OnClick,
+            TNotifyEvent::Bind<&TPeerForm::Button2Click>(&read_descendant));
+  EXPECT_EQ(Image(&read_descendant), Image(&derived));
+  // The text form names the methods and the Null, and gives the same images back.
+  const std::string text = Convert(ObjectBinaryToText, form_image);
+  EXPECT_NE(text.find("Value = Null\r\n  OnCreate = FormCreate\r\n"), std::string::npos);
+  EXPECT_EQ(Convert(ObjectTextToBinary, text), form_image);
+  EXPECT_EQ(Convert(ObjectTextToBinary, Convert(ObjectBinaryToText, descendant_image)),
+            descendant_image);
+
+  REQUIRE_HOST_PEER();
+  THostPeer& peer = THostPeer::Get();
+  const std::string program = peer.Program("peer_form");
+  ASSERT_FALSE(program.empty());
+  ASSERT_TRUE(peer.Run(program, "write '" + peer.Path("form.bin") + "'"));
+  EXPECT_EQ(THostPeer::ReadFile(peer.Path("form.bin")), Image(&built));
+  ASSERT_TRUE(peer.Run(program, "descendant '" + peer.Path("descendant.bin") + "'"));
+  EXPECT_EQ(THostPeer::ReadFile(peer.Path("descendant.bin")), Descendant(&derived, &built));
+  // The peer reads our images to the values it prints for its own.
+  THostPeer::WriteFile(peer.Path("ours.bin"), Image(&built));
+  ASSERT_TRUE(peer.Run(program, "read '" + peer.Path("ours.bin") + "' '" + peer.Path("out") + "'"));
+  EXPECT_EQ(THostPeer::ReadFile(peer.Path("out")), Fixture("peer_form_read.txt"));
+  THostPeer::WriteFile(peer.Path("ours.bin"), Descendant(&derived, &built));
+  ASSERT_TRUE(peer.Run(
+      program, "readdescendant '" + peer.Path("ours.bin") + "' '" + peer.Path("out") + "'"));
+  EXPECT_EQ(THostPeer::ReadFile(peer.Path("out")), Fixture("peer_form_descendant_read.txt"));
+}
+
+// nested_65.txt nests one component more than this library once allowed; the peer reads it
+// to the same image.
+TEST(HostPeer, ThePeerReadsTheNestingWeRead) {
+  REQUIRE_HOST_PEER();
+  const std::string text = Fixture("nested_65.txt");
+  EXPECT_EQ(PeerConvert("t2b", text), Convert(ObjectTextToBinary, text));
 }
 
 }  // namespace
