@@ -52,6 +52,62 @@ TEST_F(ComponentStream, EveryKindIsWrittenAsTheTextFixtureShows) {
   EXPECT_EQ(Contents(again), image);
 }
 
+// A variant keeps the form of its value through the image and the text: each has its own tag.
+TEST_F(ComponentStream, EveryVariantFormComesBackWithItsOwnTag) {
+  const struct {
+    TVariant Value;
+    uint8_t Tag;
+  } rows[] = {
+      {TVariant::Null(), vaNull},
+      {true, vaTrue},
+      {int64_t{-70000}, vaInt32},
+      {int64_t{1} << 40, vaInt64},
+      {1.5L, vaExtended},
+      {TVariant::Double(0.1), vaDouble},
+      {TVariant::Single(2.5f), vaSingle},
+      {TVariant::Currency(15000), vaCurrency},
+      {TVariant::Date(40000.5), vaDate},
+      {"text", vaString},
+      {std::u16string(u"w\u263A"), vaWString},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(static_cast<int>(row.Tag));
+    TWideThing source(nullptr);
+    source.Var = row.Value;
+    const std::string image = Image(&source);
+    const size_t at = image.find("\x03Var");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(static_cast<uint8_t>(image[at + 4]), row.Tag);
+    TMemoryStream stream;
+    Fill(stream, image);
+    TWideThing copy(nullptr);
+    stream.ReadComponent(&copy);
+    EXPECT_EQ(copy.Var, row.Value);
+    // The text has no double form: a double comes back as the extended that holds it.
+    if (row.Tag == vaDouble) continue;
+    TMemoryStream text;
+    TMemoryStream again;
+    stream.SetPosition(0);
+    ObjectBinaryToText(&stream, &text);
+    text.SetPosition(0);
+    ObjectTextToBinary(&text, &again);
+    EXPECT_EQ(Contents(again), image);
+  }
+  // Unassigned is not stored; against an ancestor that holds a value it is stored as nil.
+  TWideThing unassigned(nullptr);
+  EXPECT_EQ(Image(&unassigned).find("\x03Var"), std::string::npos);
+  TWideThing ancestor(nullptr);
+  ancestor.Var = TVariant::Null();
+  TMemoryStream stream;
+  {
+    TWriter writer(&stream, 4096);
+    writer.WriteDescendent(&unassigned, &ancestor);
+    writer.FlushBuffer();
+  }
+  const std::string descendant = Contents(stream);
+  EXPECT_NE(descendant.find("\x03Var\x0D"), std::string::npos);
+}
+
 TEST_F(ComponentStream, ReadingRebuildsEveryPropertyTheChildrenAndTheReferences) {
   const std::unique_ptr<TThing> source = FullThing();
   TMemoryStream stream;
