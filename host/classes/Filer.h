@@ -272,8 +272,10 @@ class TReader : public TFiler {
   // Components. Properties are found by name (exactly, else without regard to letter case)
   // and set by their type kind; a name that is neither published nor defined raises
   // EReadError (SUnknownProperty), a value that does not suit the property EReadError
-  // (SInvalidPropertyValue or the type information's message). Errors of the components'
-  // own code pass unchanged.
+  // (SInvalidPropertyValue or the type information's message). An event is bound to the
+  // published method of its name of the root (without root, of the first component read); a
+  // name the root does not publish raises EReadError (SMethodNotFound). A child's position
+  // (ffChildPos) is read and left aside. Errors of the components' own code pass unchanged.
 
   /// The parent given to the components read; a control takes it in its `ReadState`.
   TComponent* Parent() const noexcept { return FParent; }
