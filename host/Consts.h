@@ -6,6 +6,7 @@
 namespace host {
 
 inline constexpr const char* SClassNotFound = "Class %s not found";
+inline constexpr const char* SMethodNotFound = "Method %s not found";
 inline constexpr const char* SInvalidPropertyValue = "Invalid property value";
 inline constexpr const char* SReadOnlyProperty = "Property is read-only";
 inline constexpr const char* SListIndexError = "List index out of bounds (%d)";
