@@ -32,4 +32,12 @@ TEST(TreecollDialect, FormsOfTheFreePascalDialectConvertBothWays) {
   EXPECT_NE(runTool({"show", "--dialect", "pascal", "-"}, theirs).Status, 0);
 }
 
+// The help (and so the man page) names the dialects as the option takes them.
+TEST(TreecollDialect, TheHelpNamesTheDialects) {
+  for (const char* command : {"show", "dump", "convert"}) {
+    const std::string help = runTool({command, "--help"}).Out;
+    EXPECT_NE(help.find("--dialect NAME:{host,fpc}"), std::string::npos) << help;
+  }
+}
+
 }  // namespace

@@ -216,6 +216,7 @@ TEST_F(TreecollProcess, TheBashCompletionKnowsTheCommandsAndTheirOptions) {
   EXPECT_EQ(complete("treecoll convert --to form-"), "form-text form-binary\n");
   EXPECT_EQ(complete("treecoll convert --t"), "--to --tree\n");
   EXPECT_EQ(complete("treecoll show --w"), "--whole-strings\n");
+  EXPECT_EQ(complete("treecoll dump --dialect f"), "fpc\n");
 }
 
 // A body of values without names, as an old writer stored them: dump lists its bytes and goes

@@ -3,7 +3,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include <map>
 #include <string>
 
 namespace treecoll {
@@ -11,23 +10,22 @@ namespace treecoll {
 namespace {
 
 // Set from the command line before the command runs; each declaration starts at the default.
-host::TFilerDialect g_dialect = host::TFilerDialect::Host;
+std::string g_dialect = "host";
 
 }  // namespace
 
 void addDialectOption(CLI::App& Command) {
-  static const std::map<std::string, host::TFilerDialect> kNames = {
-      {"host", host::TFilerDialect::Host}, {"fpc", host::TFilerDialect::FreePascal}};
-  g_dialect = host::TFilerDialect::Host;
+  g_dialect = "host";
   Command
       .add_option("--dialect", g_dialect,
                   "The value tags of form files: host (the default) or fpc (Free Pascal's Classes\n"
                   "unit, whose tag 21 is a wide string)")
-      ->transform(CLI::CheckedTransformer(kNames, CLI::ignore_case));
+      ->type_name("NAME")
+      ->transform(CLI::IsMember({"host", "fpc"}, CLI::ignore_case));  // FPC is fpc
 }
 
 host::TFilerDialect formDialect() noexcept {
-  return g_dialect;
+  return g_dialect == "fpc" ? host::TFilerDialect::FreePascal : host::TFilerDialect::Host;
 }
 
 }  // namespace treecoll
