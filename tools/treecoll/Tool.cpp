@@ -135,6 +135,13 @@ int runTreecoll(int Argc, const char* const* Argv, TToolIO& IO) {
     checkOutput(IO.Out);
     return kExitSuccess;
   }
+  // Before any command, CLI11 would answer an unknown option only with "A subcommand is
+  // required".
+  if (args.size() >= 2 && std::string_view(args[1]).starts_with('-') &&
+      app.get_option_no_throw(args[1]) == nullptr) {
+    IO.Err << "treecoll: '" << args[1] << "' is not a treecoll option; see 'treecoll --help'\n";
+    return kExitBadUsage;
+  }
   int status = kExitBadUsage;
   try {
     try {
