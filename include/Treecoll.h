@@ -13,5 +13,6 @@
 #include "treecoll/Levels.h"
 #include "treecoll/Filer.h"
 #include "treecoll/TextForm.h"
+#include "treecoll/JsonForm.h"
 #include "treecoll/RootCollection.h"
 #include "treecoll/ItemRegistry.h"

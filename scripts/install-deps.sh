@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake make g++ clang libclang-rt-14-dev llvm googletest libgtest-dev libgmock-dev
-          libbenchmark-dev libcli11-dev libcereal-dev qt6-base-dev)
+          libbenchmark-dev libcli11-dev libcereal-dev nlohmann-json3-dev qt6-base-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
