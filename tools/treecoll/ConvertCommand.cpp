@@ -27,6 +27,7 @@ TCommandRun declareConvert(CLI::App& Command) {
   Command
       .add_option("--to", options->To,
                   "text: a tree file (hex text with CR LF lines); binary: the raw tree stream;\n"
+                  "json: the tree's JSON form (class names, properties, children);\n"
                   "form-text, form-binary: a form file in the host's text or binary form")
       ->required()
       ->check(CLI::IsMember(names));
@@ -50,7 +51,14 @@ TCommandRun declareConvert(CLI::App& Command) {
     }
     const std::string stream = treeStreamOf(options->In, readInput(options->In, IO));
     for (const TOutputFormat& format : outputFormats()) {
-      if (options->To == format.Name) writeOutput(options->Out, format.FromTreeStream(stream), IO);
+      if (options->To != format.Name) continue;
+      std::string converted;
+      try {
+        converted = format.FromTreeStream(stream);
+      } catch (const std::runtime_error& e) {
+        throw TToolError(options->In, e.what());
+      }
+      writeOutput(options->Out, converted, IO);
     }
     return kExitSuccess;
   };
