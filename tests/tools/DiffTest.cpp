@@ -83,6 +83,7 @@ TEST_F(TreecollDiff, ConvertGoesToJsonAndBackByteForByte) {
   const std::string json = (Dir / "sample.json").string();
   ASSERT_EQ(runTool({"convert", "--to", "json", sample, json}).Status, 0);
   EXPECT_EQ(readFile(json).rfind("{\n  \"properties\": [\n", 0), 0u);
+  EXPECT_EQ(runTool({"convert", "--to", "json", sample}).Out, readFile(json));  // textconv's call
   const TRun text = runTool({"convert", "--to", "text", json, "-"});
   EXPECT_EQ(text.Status, 0);
   EXPECT_EQ(text.Out, readFile(sample));

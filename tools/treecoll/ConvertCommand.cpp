@@ -32,8 +32,10 @@ TCommandRun declareConvert(CLI::App& Command) {
       ->required()
       ->check(CLI::IsMember(names));
   Command.add_option("IN", options->In, "The input; - for standard input")->required();
-  Command.add_option("OUT", options->Out, "The output, replaced; - for standard output")
-      ->required();
+  // Without OUT the result goes to standard output, as git's textconv drivers expect.
+  options->Out = "-";
+  Command.add_option("OUT", options->Out,
+                     "The output, replaced; - (the default) for standard output");
   return [options](TToolIO& IO) {
     if (options->To == "form-text" || options->To == "form-binary") {
       const std::string content = readInput(options->In, IO);
