@@ -12,6 +12,7 @@
 #include "treecoll/TreeNode.h"
 #include "treecoll/Levels.h"
 #include "treecoll/Filer.h"
+#include "treecoll/StreamError.h"
 #include "treecoll/TextForm.h"
 #include "treecoll/JsonForm.h"
 #include "treecoll/RootCollection.h"

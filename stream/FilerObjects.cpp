@@ -36,7 +36,7 @@ void ReadAtPosition(host::TStream* Stream, Step&& ReadStep) {
     Stream->ReadBuffer(copy.data(), rest);
     data = copy.data();
   }
-  detail::TObjectReader reader(data, static_cast<std::size_t>(rest));
+  detail::TObjectReader reader(data, static_cast<std::size_t>(rest), start);
   try {
     ReadStep(reader);
   } catch (...) {
@@ -81,7 +81,7 @@ void TTreeCollFiler::ReadObject(host::TPersistent* Object) {
     body = copy.data();
   }
   // The stream now stands past the body, whatever happens while it is parsed.
-  detail::TObjectReader(body, static_cast<std::size_t>(length))
+  detail::TObjectReader(body, static_cast<std::size_t>(length), start)
       .ReadBody(Object, static_cast<std::size_t>(length));
 }
 

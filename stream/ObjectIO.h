@@ -152,6 +152,7 @@ class TObjectWriter {
   std::vector<std::unique_ptr<TWritePlan>> FPlans;
   const TWritePlan* FLastPlan = nullptr;
   int FNesting = 0;
+  int64_t FOrigin;
 };
 
 /// What the reader knows of each property of one class, made once per class and reader, in
@@ -175,7 +176,9 @@ struct TReadPlan {
 /// current frame raises `host::EReadError` (SReadError).
 class TObjectReader {
  public:
-  TObjectReader(const uint8_t* Data, std::size_t Size) noexcept : FData(Data), FLimit(Size) {}
+  /// `Origin`: the position of `Data[0]` in the caller's stream, for the errors that say where.
+  TObjectReader(const uint8_t* Data, std::size_t Size, int64_t Origin = 0) noexcept
+      : FData(Data), FLimit(Size), FOrigin(Origin) {}
 
   std::size_t Position() const noexcept { return FPos; }
 
@@ -239,6 +242,11 @@ class TObjectReader {
   /// True when `Name` is the class name of the child made last.
   bool IsLastClassName(std::string_view Name) const noexcept;
   TTreeCollection* AddChild(TTreeCollection* Parent, std::string_view ClassName);
+  /// The errors that say where: a record of `Object` at `At` (`Prop` nil: past its last
+  /// property), and a class name that names no node class.
+  [[noreturn]] void RaisePropertyError(host::TPersistent* Object, host::PPropInfo Prop,
+                                       std::size_t At) const;
+  [[noreturn]] void RaiseClassNotFound(TTreeCollection* Parent, std::string_view ClassName) const;
   std::size_t EnterFrame(int32_t Length);
 
   const uint8_t* FData;
@@ -252,6 +260,7 @@ class TObjectReader {
   uint64_t FLastClassHead = 0;
   uint64_t FLastClassTail = 0;
   int FNesting = 0;
+  int64_t FOrigin;
 };
 
 }  // namespace Treecoll::detail

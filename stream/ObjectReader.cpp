@@ -10,6 +10,7 @@
 #include "tree/NodeInternals.h"
 #include "tree/NodeMemory.h"
 #include "treecoll/Filer.h"
+#include "treecoll/StreamError.h"
 
 namespace Treecoll::detail {
 
@@ -139,6 +140,7 @@ void TObjectReader::MergeProperties(host::TPersistent* Object, const TReadPlan& 
   while (i < props.size()) {
     const TReadPlan::TStep& step = props[i];
     const host::PPropInfo prop = step.Prop;
+    const std::size_t passStart = FPos;
     try {
       // The common case, a record of an always stored property in its place, decided by one
       // comparison of the name bytes; what follows it treats the record the same way.
@@ -181,18 +183,54 @@ void TObjectReader::MergeProperties(host::TPersistent* Object, const TReadPlan& 
         ++i;
       }
     } catch (...) {
-      throw ETreeCollectionError(host::SInvalidPropertyValue);
+      RaisePropertyError(Object, prop, passStart);
     }
   }
   // Records of properties that sort after the class's last one (a name starts with 06).
+  std::size_t recordStart = FPos;
   try {
     while (sawName && !oldMethod && FPos < FLimit && FData[FPos] == vaString &&
            ProbeName(BodyStart).WholeRecord) {
+      recordStart = FPos;
       SkipProperty(BodyStart);
     }
   } catch (...) {
-    throw ETreeCollectionError(host::SInvalidPropertyValue);
+    RaisePropertyError(Object, nullptr, recordStart);
   }
+}
+
+// Called within the handler of the failure: a property error from an object nested in this
+// record already names the innermost place and passes on as it is.
+void TObjectReader::RaisePropertyError(host::TPersistent* Object, host::PPropInfo Prop,
+                                       std::size_t At) const {
+  try {
+    throw;
+  } catch (const ETreeStreamError& e) {
+    if (e.Text() == host::SInvalidPropertyValue) throw;
+  } catch (...) {
+  }
+  const std::string className = Object->ClassName();
+  const std::string property = Prop != nullptr ? Prop->Name : std::string();
+  throw ETreeStreamError(host::SInvalidPropertyValue,
+                         property.empty() ? className : className + "." + property, className,
+                         property, FOrigin + static_cast<int64_t>(At));
+}
+
+void TObjectReader::RaiseClassNotFound(TTreeCollection* Parent, std::string_view ClassName) const {
+  // The class name is a view of the stream's bytes, after its tag and length.
+  std::size_t at = FPos;
+  if (!ClassName.empty()) {
+    at = static_cast<std::size_t>(reinterpret_cast<const uint8_t*>(ClassName.data()) - FData);
+    at -= at >= 2 && FData[at - 2] == vaString && FData[at - 1] == ClassName.size() ? 2 : 5;
+  } else if (at > 0) {
+    --at;
+  }
+  const std::string path = Parent->GetPath();
+  const bool unnamedRoot = path.empty() && Parent->GetCollection() == nullptr;
+  throw ETreeStreamError(host::Format(host::SClassNotFound, {ClassName}),
+                         "child " + std::to_string(Parent->GetCount()) + " of " +
+                             (unnamedRoot ? std::string("the root") : path),
+                         std::string(ClassName), std::string(), FOrigin + static_cast<int64_t>(at));
 }
 
 const TReadPlan& TObjectReader::FindPlan(host::TClass Class) {
@@ -378,9 +416,7 @@ TTreeCollection* TObjectReader::AddChild(TTreeCollection* Parent, std::string_vi
   // What `Add` does with an empty caption, with the class of the last name remembered.
   if (!IsLastClassName(ClassName)) {
     const TTreeCollectionClass found(host::GetClass(ClassName));
-    if (!found.CanCreate()) {
-      throw ETreeCollectionError(host::Format(host::SClassNotFound, {ClassName}));
-    }
+    if (!found.CanCreate()) RaiseClassNotFound(Parent, ClassName);
     FLastClassName = ClassName;
     FLastClass = found.Class();
     if (ClassName.size() >= 8 && ClassName.size() <= 16) {
