@@ -15,6 +15,8 @@
 
 namespace {
 
+using Treecoll::TTreeCollection;
+
 constexpr int kFanout = 1000;
 constexpr double kNodes = 1.0 + kFanout + double(kFanout) * kFanout;
 

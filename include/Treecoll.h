@@ -13,6 +13,7 @@
 #include "treecoll/Levels.h"
 #include "treecoll/Filer.h"
 #include "treecoll/StreamError.h"
+#include "treecoll/GenericNode.h"
 #include "treecoll/TextForm.h"
 #include "treecoll/JsonForm.h"
 #include "treecoll/RootCollection.h"

@@ -154,4 +154,14 @@ void ReadCollectionFromStream(TTreeCollection* Node, host::TStream* Stream) {
   TTreeCollFiler(Stream).ReadObject(Node);
 }
 
+void ReadCollectionFromStream(TTreeCollection* Node, host::TStream* Stream,
+                              const TReadOptions& Options) {
+  if (!Options.KeepUnknown) return ReadCollectionFromStream(Node, Stream);
+  TTreeCollFiler(Stream).CheckStream();
+  ReadAtPosition(Stream, [&](detail::TObjectReader& reader) {
+    reader.SetKeepUnknown(true);
+    reader.ReadObject(Node);
+  });
+}
+
 }  // namespace Treecoll

@@ -142,6 +142,11 @@ class TObjectWriter {
 
   const TWritePlan& PlanOf(host::TClass Class);
   void WriteProperties(host::TPersistent* Object, const TWritePlan& Plan, int64_t BodyStart);
+  /// One property of the merge; false when it does not take part.
+  bool WriteStep(host::TPersistent* Object, const TWritePlan::TStep& Step, int64_t BodyStart);
+  /// The merge with the records `Node` keeps, in name order among the class's own; a kept
+  /// record of a property the class writes gives way to it.
+  void WriteWithKept(TTreeCollection* Node, const TWritePlan& Plan, int64_t BodyStart);
   void WriteValue(host::TPersistent* Object, host::PPropInfo Prop);
   bool WriteWholeRecord(host::TPersistent* Object, const TWritePlan::TStep& Step,
                         int64_t BodyStart);
@@ -153,6 +158,7 @@ class TObjectWriter {
   const TWritePlan* FLastPlan = nullptr;
   int FNesting = 0;
   int64_t FOrigin;
+  bool FKeep = false;
 };
 
 /// What the reader knows of each property of one class, made once per class and reader, in
@@ -181,6 +187,8 @@ class TObjectReader {
       : FData(Data), FLimit(Size), FOrigin(Origin) {}
 
   std::size_t Position() const noexcept { return FPos; }
+  /// Keep unknown records and read unregistered children as generic nodes (TReadOptions).
+  void SetKeepUnknown(bool Keep) noexcept { FKeep = Keep; }
 
   /// A framed object into the existing `Object`; a body length of 0 or less reads nothing
   /// more.
@@ -196,6 +204,8 @@ class TObjectReader {
   /// The skip step: name, end offset, and on to that offset, which must lie beyond the
   /// record's header and within the frame (else `ETreeCollectionError`).
   void SkipProperty(int64_t BodyStart);
+  /// As the skip step, keeping the record with `Object` when it is a tree node.
+  void KeepProperty(host::TPersistent* Object, int64_t BodyStart);
 
   /// A string value as a view of the bytes (valid as long as they are).
   std::string_view ReadStringView();
@@ -261,6 +271,7 @@ class TObjectReader {
   uint64_t FLastClassTail = 0;
   int FNesting = 0;
   int64_t FOrigin;
+  bool FKeep = false;
 };
 
 }  // namespace Treecoll::detail

@@ -10,6 +10,7 @@
 #include "tree/NodeInternals.h"
 #include "tree/NodeMemory.h"
 #include "treecoll/Filer.h"
+#include "treecoll/GenericNode.h"
 #include "treecoll/StreamError.h"
 
 namespace Treecoll::detail {
@@ -137,6 +138,11 @@ void TObjectReader::MergeProperties(host::TPersistent* Object, const TReadPlan& 
   bool sawName = false;
   std::string_view name;
   std::size_t i = 0;
+  if (FKeep) {
+    if (auto* node = host::As<TTreeCollection>(Object); node && node->KeptData()) {
+      node->KeptData()->Records.clear();  // read afresh
+    }
+  }
   while (i < props.size()) {
     const TReadPlan::TStep& step = props[i];
     const host::PPropInfo prop = step.Prop;
@@ -175,7 +181,8 @@ void TObjectReader::MergeProperties(host::TPersistent* Object, const TReadPlan& 
       if (name.empty()) oldMethod = true;
       const int order = oldMethod ? 0 : host::CompareStr(prop->Name, name);
       if (order > 0) {
-        SkipProperty(BodyStart);  // a record of a property this class lacks or does not store
+        // A record of a property this class lacks or does not store.
+        FKeep ? KeepProperty(Object, BodyStart) : SkipProperty(BodyStart);
       } else if (order < 0) {
         ++i;  // the stream lacks this property: it keeps its value
       } else {
@@ -189,10 +196,10 @@ void TObjectReader::MergeProperties(host::TPersistent* Object, const TReadPlan& 
   // Records of properties that sort after the class's last one (a name starts with 06).
   std::size_t recordStart = FPos;
   try {
-    while (sawName && !oldMethod && FPos < FLimit && FData[FPos] == vaString &&
+    while ((sawName || FKeep) && !oldMethod && FPos < FLimit && FData[FPos] == vaString &&
            ProbeName(BodyStart).WholeRecord) {
       recordStart = FPos;
-      SkipProperty(BodyStart);
+      FKeep ? KeepProperty(Object, BodyStart) : SkipProperty(BodyStart);
     }
   } catch (...) {
     RaisePropertyError(Object, nullptr, recordStart);
@@ -289,6 +296,20 @@ void TObjectReader::SkipProperty(int64_t BodyStart) {
   if (end < static_cast<int64_t>(FPos) || end > static_cast<int64_t>(FLimit)) {
     throw ETreeCollectionError(host::SInvalidPropertyValue);
   }
+  FPos = static_cast<std::size_t>(end);
+}
+
+void TObjectReader::KeepProperty(host::TPersistent* Object, int64_t BodyStart) {
+  auto* node = host::As<TTreeCollection>(Object);
+  if (node == nullptr) return SkipProperty(BodyStart);  // only tree nodes keep records
+  const std::string_view name = ReadStringView();
+  const int64_t end = BodyStart + ReadInt32();
+  if (end < static_cast<int64_t>(FPos) || end > static_cast<int64_t>(FLimit)) {
+    throw ETreeCollectionError(host::SInvalidPropertyValue);
+  }
+  const std::string_view value(reinterpret_cast<const char*>(FData + FPos),
+                               static_cast<std::size_t>(end) - FPos);
+  node->MakeKeptData().Records.push_back(TKeptRecord{std::string(name), std::string(value)});
   FPos = static_cast<std::size_t>(end);
 }
 
@@ -416,15 +437,16 @@ TTreeCollection* TObjectReader::AddChild(TTreeCollection* Parent, std::string_vi
   // What `Add` does with an empty caption, with the class of the last name remembered.
   if (!IsLastClassName(ClassName)) {
     const TTreeCollectionClass found(host::GetClass(ClassName));
-    if (!found.CanCreate()) RaiseClassNotFound(Parent, ClassName);
+    if (!found.CanCreate() && !FKeep) RaiseClassNotFound(Parent, ClassName);
     FLastClassName = ClassName;
-    FLastClass = found.Class();
+    FLastClass = found.CanCreate() ? found.Class() : TGenericNode::StaticClass();
     if (ClassName.size() >= 8 && ClassName.size() <= 16) {
       std::memcpy(&FLastClassHead, ClassName.data(), 8);
       std::memcpy(&FLastClassTail, ClassName.data() + ClassName.size() - 8, 8);
     }
   }
   TTreeCollection* child = TTreeCollectionClass(FLastClass).Create(Parent);
+  if (FLastClass == TGenericNode::StaticClass()) child->MakeKeptData().ClassName = FLastClassName;
   if (Assigned(Parent->GetOnChange())) child->SetonChange(Parent->GetOnChange());
   return child;
 }

@@ -42,6 +42,7 @@
 #include "Quorvellists.h"
 #include "host/System.h"
 #include "host/classes/Persistent.h"
+#include "treecoll/KeptRecord.h"
 
 namespace Treecoll {
 
@@ -274,6 +275,21 @@ class TTreeCollection : public host::TPersistent {
   /// Sorts by caption, byte-wise (`host::CompareStr`).
   void AlphaSort(bool Recursive);
 
+  // ---- Records kept from a stream (TReadOptions::KeepUnknown) ----------------------------
+
+  /// The records of the stream that this node's class does not publish, in name order; they
+  /// are written back among the class's own records. Empty unless read with KeepUnknown.
+  const std::vector<TKeptRecord>& KeptRecords() const noexcept;
+  /// The value bytes of the kept record `Name`; nil when there is none.
+  const std::string* FindKeptRecord(std::string_view Name) const noexcept;
+  /// Sets the kept record `Name` (1 to 255 bytes) to the value bytes `Value`, added in name
+  /// order when new. The bytes are written as they are: they must be one whole value.
+  void SetKeptRecord(std::string_view Name, std::string Value);
+  /// What the node keeps, or nil; for the stream's reader and writer.
+  detail::TKeptData* KeptData() const noexcept { return FKept.get(); }
+  detail::TKeptData& MakeKeptData();
+  void DropKeptData() noexcept { FKept.reset(); }
+
  private:
   friend struct detail::TNodeInternals;
 
@@ -293,6 +309,8 @@ class TTreeCollection : public host::TPersistent {
   // Where this node stood in its parent's list when last seen; checked before use.
   mutable int32_t FIndexHint = -1;
   bool FClearing = false;
+  // Records kept from a stream; most nodes never have any.
+  detail::TKeptDataPtr FKept;
 
   // Remembers the positions of the children at indices From to To.
   void refreshIndexHints(int32_t From, int32_t To) noexcept;
