@@ -151,6 +151,11 @@ TEST_F(KeptRecords, AnUnregisteredClassBecomesAGenericNode) {
             "B");
   EXPECT_EQ(kept.GetItem(0)->GetItem(0)->ClassName(), "TTreeCollection");
   EXPECT_EQ(save(&kept), stream);
+
+  // A copy keeps them as well.
+  TSampleNode copy(nullptr);
+  copy.Assign(&kept);
+  EXPECT_EQ(save(&copy), stream);
 }
 
 // Every well-formed tree vector, read into a root of a class without properties (so that all
