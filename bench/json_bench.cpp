@@ -7,6 +7,7 @@
 // node and bytes per node of the output, so that the JSON figures stand beside the binary ones.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -53,34 +54,45 @@ void Load(const std::string& Stream) {
   Treecoll::ReadCollectionFromStream(&root, &s);
 }
 
-void Report(benchmark::State& State, size_t Bytes) {
-  State.counters["ns_per_node"] = benchmark::Counter(
-      kNodes * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  State.counters["bytes_per_node"] = static_cast<double>(Bytes) / kNodes;
+// Runs `Step` once per iteration and reports its ns per node and the output's bytes per node.
+template <class F>
+void Measure(benchmark::State& State, F&& Step) {
+  using Clock = std::chrono::steady_clock;
+  Clock::duration spent{};
+  size_t bytes = 0;
+  for (auto _ : State) {
+    const auto start = Clock::now();
+    bytes = Step();
+    spent += Clock::now() - start;
+  }
+  const double ns = std::chrono::duration<double, std::nano>(spent).count();
+  State.counters["ns_per_node"] = ns / static_cast<double>(State.iterations()) / kNodes;
+  State.counters["bytes_per_node"] = static_cast<double>(bytes) / kNodes;
 }
 
 void BM_BinarySave(benchmark::State& State) {
-  size_t bytes = 0;
-  for (auto _ : State) bytes = Save(Tree()).size();
-  Report(State, bytes);
+  Measure(State, [] { return Save(Tree()).size(); });
 }
 
 void BM_BinaryLoad(benchmark::State& State) {
   const std::string stream = Save(Tree());
-  for (auto _ : State) Load(stream);
-  Report(State, stream.size());
+  Measure(State, [&] {
+    Load(stream);
+    return stream.size();
+  });
 }
 
+// The JSON figures include the binary step each needs: a tree is saved as its stream first.
 void BM_JsonSave(benchmark::State& State) {
-  size_t bytes = 0;
-  for (auto _ : State) bytes = Treecoll::TreeStreamToJson(Save(Tree())).size();
-  Report(State, bytes);
+  Measure(State, [] { return Treecoll::TreeStreamToJson(Save(Tree())).size(); });
 }
 
 void BM_JsonLoad(benchmark::State& State) {
   const std::string json = Treecoll::TreeStreamToJson(Save(Tree()));
-  for (auto _ : State) Load(Treecoll::JsonToTreeStream(json));
-  Report(State, json.size());
+  Measure(State, [&] {
+    Load(Treecoll::JsonToTreeStream(json));
+    return json.size();
+  });
 }
 
 BENCHMARK(BM_BinarySave)->Unit(benchmark::kMillisecond)->Iterations(5);
