@@ -115,13 +115,15 @@ TValueTag valueTag(std::string_view Name) {
 
 class TJsonToStream {
  public:
-  explicit TJsonToStream(std::string_view Json) : Text(Json), Furthest(Json.data()) {}
+  TJsonToStream(std::string_view Json, bool Form)
+      : Text(Json), Furthest(Json.data()), AllowForm(Form) {}
 
   std::string run() {
     const char* begin = Text.data();
     const char* end = begin + Text.size();
     json::sax_parse(TTrackedIterator(begin, &Furthest), TTrackedIterator(end, &Furthest), this);
-    if (!Finished) fail("the text holds no tree");
+    if (!Finished) fail(AllowForm ? "the text holds no form" : "the text holds no tree");
+    if (AllowForm && !WasForm) fail("Invalid tree JSON: the text is a tree, not a form", 0, true);
     return std::move(Out);
   }
 
@@ -146,6 +148,7 @@ class TJsonToStream {
   bool end_object();
   bool start_array(size_t);
   bool end_array();
+  bool formKey(const std::string& Name);
   bool parse_error(size_t Position, const std::string&, const nlohmann::detail::exception& E) {
     std::string message = E.what();
     if (const size_t at = message.find("] "); at != std::string::npos) message.erase(0, at + 2);
@@ -153,13 +156,27 @@ class TJsonToStream {
   }
 
  private:
-  enum class TContext : uint8_t { Node, Record, Properties, Children, Items, Set };
+  enum class TContext : uint8_t {
+    Node,
+    Record,
+    Properties,
+    Children,
+    Items,
+    Set,
+    Form,
+    Parts,
+    Part
+  };
+  // The keys of a part of a form, in order.
+  enum class TPartKey : uint8_t { None, Path, Bytes, Tree };
 
   struct TFrame {
     TContext Context = TContext::Node;
     bool Child = false;   // a node: a tree child, which needs a class first
     bool Framed = false;  // a node: its body length is written (placeholder or final)
     bool Closed = false;  // a node: its body is complete (bodyLength, trailing)
+    bool Root = false;    // a node: the root of a tree
+    TPartKey LastPart = TPartKey::None;  // a part: its last key
     TNodeKey LastKey = TNodeKey::None;
     TValueTag Tag = TValueTag::None;  // a record: its tag
     uint8_t RecordStep = 0;           // a record: 0 before name, 1 name, 2 tag, 3 value
@@ -341,17 +358,32 @@ class TJsonToStream {
   TNodeKey Pending = TNodeKey::None;  // a node's key whose value comes next
   bool ClassBytes = false;            // the pending key is "classBytes"
   bool Finished = false;
+  const bool AllowForm;  // the text is a form: trees inside a byte image
+  bool WasForm = false;
 };
 
 bool TJsonToStream::start_object(size_t) {
   if (Finished) fail("a second value follows the tree");
   TFrame node;
   if (Stack.empty()) {
+    node.Root = true;
     Stack.push_back(node);
+    frame();
     return true;
   }
   TFrame& f = top();
   switch (f.Context) {
+    case TContext::Parts: {
+      TFrame part;
+      part.Context = TContext::Part;
+      Stack.push_back(part);
+      return true;
+    }
+    case TContext::Part:
+      if (f.LastPart != TPartKey::Tree) fail("an object stands where the form has none");
+      f.Mark = placeholder();  // the length of the tree's stream
+      node.Root = true;
+      break;
     case TContext::Properties: {
       TFrame record;
       record.Context = TContext::Record;
@@ -381,8 +413,35 @@ bool TJsonToStream::start_object(size_t) {
   return true;
 }
 
+bool TJsonToStream::formKey(const std::string& Name) {
+  TFrame& f = top();
+  if (f.Context == TContext::Node) {  // the first key of the text: a form after all
+    Out.clear();
+    f.Context = TContext::Form;
+    WasForm = true;
+    return true;
+  }
+  if (f.Context == TContext::Form) fail("a form holds \"form\" only");
+  const TPartKey k = Name == "path"    ? TPartKey::Path
+                     : Name == "bytes" ? TPartKey::Bytes
+                     : Name == "tree"  ? TPartKey::Tree
+                                       : TPartKey::None;
+  if (k == TPartKey::None) fail("\"" + Name + "\" is no key of a part of a form");
+  if (k <= f.LastPart || (f.LastPart == TPartKey::Bytes && k == TPartKey::Tree)) {
+    fail("a part holds \"path\", then \"bytes\" or \"tree\"");
+  }
+  f.LastPart = k;
+  return true;
+}
+
 bool TJsonToStream::key(std::string& Name) {
   TFrame& f = top();
+  const bool firstKey =
+      Stack.size() == 1 && f.Context == TContext::Node && f.LastKey == TNodeKey::None;
+  if ((AllowForm && firstKey && Name == "form") || f.Context == TContext::Form ||
+      f.Context == TContext::Part) {
+    return formKey(Name);
+  }
   if (f.Context == TContext::Record) {
     static constexpr const char* kSteps[] = {"name", "tag", "value"};
     if (f.RecordStep > 2 || Name != kSteps[f.RecordStep]) {
@@ -394,7 +453,7 @@ bool TJsonToStream::key(std::string& Name) {
   if (k == TNodeKey::None) fail("\"" + Name + "\" is no key of a node");
   if (k <= f.LastKey) fail("\"" + Name + "\" is out of the order of a node's keys");
   if (k == TNodeKey::Class && !f.Child) fail("only a child has a class");
-  if (k == TNodeKey::Trailing && Stack.size() != 1) fail("only the root has \"trailing\"");
+  if (k == TNodeKey::Trailing && !f.Root) fail("only the root has \"trailing\"");
   if (f.Closed && k != TNodeKey::Trailing) fail("a body length of 0 or less ends the node");
   f.LastKey = k;
   Pending = Name == "classBytes" ? TNodeKey::None : k;
@@ -406,6 +465,14 @@ bool TJsonToStream::key(std::string& Name) {
 bool TJsonToStream::string(std::string& Value) {
   if (Stack.empty()) fail("the tree is a JSON object, not a string");
   TFrame& f = top();
+  if (f.Context == TContext::Part) {
+    if (f.LastPart == TPartKey::Bytes) {
+      appendHex(Value);
+    } else if (f.LastPart != TPartKey::Path) {
+      fail("a string stands where the form has none");
+    }
+    return true;
+  }
   if (f.Context == TContext::Record) {
     switch (f.RecordStep) {
       case 0:
@@ -462,6 +529,11 @@ bool TJsonToStream::start_array(size_t) {
   if (Stack.empty()) fail("the tree is a JSON object, not an array");
   TFrame& f = top();
   TFrame array;
+  if (f.Context == TContext::Form) {
+    array.Context = TContext::Parts;
+    Stack.push_back(array);
+    return true;
+  }
   if (f.Context == TContext::Record) {
     if (f.RecordStep != 2) fail("an array stands where the form has none");
     if (f.Tag == TValueTag::Set) {
@@ -530,18 +602,35 @@ bool TJsonToStream::end_object() {
     Stack.pop_back();
     return true;
   }
+  if (f.Context == TContext::Form || f.Context == TContext::Part) {
+    if (f.Context == TContext::Part && f.LastPart != TPartKey::Bytes &&
+        f.LastPart != TPartKey::Tree) {
+      fail("a part holds \"bytes\" or a \"tree\"");
+    }
+    Stack.pop_back();
+    if (Stack.empty()) Finished = true;
+    return true;
+  }
   if (f.Child) fail("a child needs its \"class\"");
   frame();
   closeBody(f);
   Stack.pop_back();
-  if (Stack.empty()) Finished = true;
+  if (Stack.empty()) {
+    Finished = true;
+  } else if (top().Context == TContext::Part) {
+    patch32(top().Mark, Out.size() - top().Mark - 4);
+  }
   return true;
 }
 
 }  // namespace
 
 std::string JsonToTreeStream(std::string_view Json) {
-  return TJsonToStream(Json).run();
+  return TJsonToStream(Json, false).run();
+}
+
+std::string JsonToFormImage(std::string_view Json) {
+  return TJsonToStream(Json, true).run();
 }
 
 bool LooksLikeTreeJson(std::string_view Content) noexcept {

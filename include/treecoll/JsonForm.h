@@ -85,6 +85,17 @@ std::string TreeStreamToJson(std::string_view Stream);
 /// depth of the tree never reaches the call stack.
 std::string JsonToTreeStream(std::string_view Json);
 
+/// The bytes that the JSON form of a byte image with trees inside (a form file, whose
+/// components hold trees in binary properties) carries:
+///
+///   {"form": [{"bytes": "5450463006..."},
+///             {"path": "Form1.RootCollection1.items", "tree": { ... a tree ... }},
+///             {"bytes": "..."}]}
+///
+/// Parts are joined in order: "bytes" as they are, a "tree" as the 4-byte length of its tree
+/// stream and the stream ("path" only names it). Raises `EJsonFormError` as `JsonToTreeStream`.
+std::string JsonToFormImage(std::string_view Json);
+
 /// True when `Content` looks like JSON of this form: an object whose first key follows.
 bool LooksLikeTreeJson(std::string_view Content) noexcept;
 

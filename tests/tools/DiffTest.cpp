@@ -92,4 +92,25 @@ TEST_F(TreecollDiff, ConvertGoesToJsonAndBackByteForByte) {
   EXPECT_NE(bad.Err.find("(line 1, column 17)"), std::string::npos) << bad.Err;
 }
 
+// A form's trees appear in its JSON form as trees; the JSON gives the form back byte for byte
+// and diff compares the trees of two forms by their paths.
+TEST_F(TreecollDiff, FormFilesGoToJsonWithTheirTreesAsTrees) {
+  const std::string form = std::string(QUORVEL_FIXTURES) + "/component/two_trees.txt";
+  const std::string json = (Dir / "form.json").string();
+  ASSERT_EQ(runTool({"convert", "--to", "json", form, json}).Status, 0);
+  const std::string text = readFile(json);
+  EXPECT_NE(text.find("\"path\": \"Form1.Sample.items\", \"tree\": {"), std::string::npos);
+  EXPECT_NE(text.find("\"class\": \"TSampleNode\""), std::string::npos);
+  EXPECT_EQ(runTool({"convert", "--to", "form-text", json, "-"}).Out, readFile(form));
+  EXPECT_EQ(runTool({"diff", form, json}).Status, 0);
+
+  std::string edited = text;
+  const size_t weight = edited.find("\"value\": 2}");
+  ASSERT_NE(weight, std::string::npos);
+  edited.replace(weight, 11, "\"value\": 9}");
+  const TRun run = runTool({"diff", form, file("edited.json", edited)});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Out, "Form1.Sample.items: changed R.A Weight: 2 -> 9\n");
+}
+
 }  // namespace

@@ -41,7 +41,7 @@ TCommandRun declareConvert(CLI::App& Command) {
       const std::string content = readInput(options->In, IO);
       std::string converted;
       try {
-        if (!isFormBinary(content) && !isFormText(content)) {
+        if (!isFormBinary(content) && !isFormText(content) && !isFormJson(content)) {
           throw std::runtime_error("not a form file");
         }
         converted = options->To == "form-text" ? formToText(content) : formToBinary(content);
@@ -51,7 +51,18 @@ TCommandRun declareConvert(CLI::App& Command) {
       writeOutput(options->Out, converted, IO);
       return kExitSuccess;
     }
-    const std::string stream = treeStreamOf(options->In, readInput(options->In, IO));
+    const std::string content = readInput(options->In, IO);
+    if (options->To == "json" && (isFormBinary(content) || isFormText(content))) {
+      std::string json;
+      try {
+        json = formToJson(content);
+      } catch (const std::runtime_error& e) {
+        throw TToolError(options->In, e.what());
+      }
+      writeOutput(options->Out, json, IO);
+      return kExitSuccess;
+    }
+    const std::string stream = treeStreamOf(options->In, content);
     for (const TOutputFormat& format : outputFormats()) {
       if (options->To != format.Name) continue;
       std::string converted;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tools/treecoll/Commands.h"
+#include "tools/treecoll/FormFiles.h"
 #include "tools/treecoll/Formats.h"
 #include "tools/treecoll/StreamWalker.h"
 
@@ -120,8 +121,8 @@ std::vector<TNode> nodesOf(const std::string& File, std::string_view Stream) {
 
 class TDiff {
  public:
-  TDiff(std::vector<TNode> A, std::vector<TNode> B, std::ostream& Out)
-      : A(std::move(A)), B(std::move(B)), Out(Out) {}
+  TDiff(std::vector<TNode> A, std::vector<TNode> B, std::string Prefix, std::ostream& Out)
+      : A(std::move(A)), B(std::move(B)), Prefix(std::move(Prefix)), Out(Out) {}
 
   // Returns the number of lines written.
   size_t run() {
@@ -164,7 +165,7 @@ class TDiff {
   }
 
   void line(const std::string& Text) {
-    Out << Text << '\n';
+    Out << Prefix << Text << '\n';
     ++Lines;
   }
 
@@ -229,9 +230,22 @@ class TDiff {
   }
 
   std::vector<TNode> A, B;
+  std::string Prefix;  // the tree's path in a form, when the inputs hold several trees
   std::ostream& Out;
   size_t Lines = 0;
 };
+
+// The trees of an input: each tree of a form file with its path, or the one tree of any other.
+std::vector<TFormTree> treesOf(const std::string& File, const std::string& Content) {
+  if (std::string_view(detectInputFormat(Content).Name) != "form") {
+    return {TFormTree{"", treeStreamOf(File, Content)}};
+  }
+  try {
+    return formTrees(Content);
+  } catch (const std::runtime_error& e) {
+    throw TToolError(File, e.what());
+  }
+}
 
 size_t firstDifference(std::string_view A, std::string_view B) {
   size_t i = 0;
@@ -253,24 +267,56 @@ TCommandRun declareDiff(CLI::App& Command) {
   Command.add_option("B", options->B, "The same for the other tree")->required();
   Command.footer("Exit status: 0 equal, 1 different, 2 bad input.");
   return [options](TToolIO& IO) {
-    std::string a, b;
-    std::vector<TNode> nodesA, nodesB;
+    // Pairs of trees to compare: the only tree of each, or a form's trees by their paths.
+    struct TPair {
+      std::string Path;
+      const TFormTree* A = nullptr;
+      const TFormTree* B = nullptr;
+      std::vector<TNode> NodesA, NodesB;
+    };
+    std::vector<TFormTree> a, b;
+    std::vector<TPair> pairs;
     try {
-      a = treeStreamOf(options->A, readInput(options->A, IO));
-      b = treeStreamOf(options->B, readInput(options->B, IO));
-      nodesA = nodesOf(options->A, a);
-      nodesB = nodesOf(options->B, b);
+      a = treesOf(options->A, readInput(options->A, IO));
+      b = treesOf(options->B, readInput(options->B, IO));
+      if (a.size() == 1 && b.size() == 1) {
+        pairs.push_back({"", &a[0], &b[0], {}, {}});
+      } else {
+        std::map<std::string, TPair> byPath;
+        for (const TFormTree& t : a) byPath[t.Path].A = &t;
+        for (const TFormTree& t : b) byPath[t.Path].B = &t;
+        for (auto& [path, pair] : byPath) {
+          pair.Path = path;
+          pairs.push_back(std::move(pair));
+        }
+      }
+      for (TPair& pair : pairs) {
+        if (pair.A != nullptr) pair.NodesA = nodesOf(options->A, pair.A->Stream);
+        if (pair.B != nullptr) pair.NodesB = nodesOf(options->B, pair.B->Stream);
+      }
     } catch (const TToolError& e) {
       IO.Err << "treecoll: " << e.File() << ": " << e.what() << '\n';
       return kExitDiffBadInput;
     }
-    if (a == b) return kExitEqual;
-    const size_t lines = TDiff(std::move(nodesA), std::move(nodesB), IO.Out).run();
-    if (lines == 0) {
-      IO.Out << "the tree streams differ at stream offset " << firstDifference(a, b)
-             << " in bytes that no node's values show\n";
+    bool different = false;
+    for (TPair& pair : pairs) {
+      const std::string prefix = pair.Path.empty() ? "" : pair.Path + ": ";
+      if (pair.A == nullptr || pair.B == nullptr) {
+        IO.Out << prefix << (pair.A == nullptr ? "added" : "removed") << " tree\n";
+        different = true;
+        continue;
+      }
+      if (pair.A->Stream == pair.B->Stream) continue;
+      different = true;
+      const size_t lines =
+          TDiff(std::move(pair.NodesA), std::move(pair.NodesB), prefix, IO.Out).run();
+      if (lines == 0) {
+        IO.Out << prefix << "the tree streams differ at stream offset "
+               << firstDifference(pair.A->Stream, pair.B->Stream)
+               << " in bytes that no node's values show\n";
+      }
     }
-    return kExitDifferent;
+    return different ? kExitDifferent : kExitEqual;
   };
 }
 

@@ -67,7 +67,8 @@ std::string treeFile(std::string_view Stream) {
 }
 
 bool isForm(std::string_view Content) {
-  return !isExactFrame(Content) && (isFormBinary(Content) || isFormText(Content));
+  return !isExactFrame(Content) &&
+         (isFormBinary(Content) || isFormText(Content) || isFormJson(Content));
 }
 
 // The JSON form; its errors name the line and column of the text.
