@@ -96,6 +96,14 @@ std::string JsonToTreeStream(std::string_view Json);
 /// stream and the stream ("path" only names it). Raises `EJsonFormError` as `JsonToTreeStream`.
 std::string JsonToFormImage(std::string_view Json);
 
+/// A record (a node's kept record, say) as a property of the JSON form, e.g.
+/// {"name": "Zeta", "tag": "word", "value": 65534}. A name that is no identifier raises
+/// `ETreeCollectionError`.
+std::string RecordToJson(const TKeptRecord& Record);
+/// The record a property of the JSON form describes, ready for `SetKeptRecord`; raises
+/// `EJsonFormError` as `JsonToTreeStream` does (positions count within the wrapped text).
+TKeptRecord RecordFromJson(std::string_view Json);
+
 /// True when `Content` looks like JSON of this form: an object whose first key follows.
 bool LooksLikeTreeJson(std::string_view Content) noexcept;
 

@@ -14,7 +14,8 @@
 namespace Treecoll {
 
 /// One record as the stream held it: the property's name and its value bytes (what follows
-/// the end offset, up to the offset; the dump and the JSON form read such bytes).
+/// the end offset, up to the offset). `RecordToJson` gives its value tag and value as the JSON
+/// form reads them; `RecordFromJson` makes one from them.
 struct TKeptRecord {
   std::string Name;
   std::string Value;

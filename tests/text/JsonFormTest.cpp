@@ -214,6 +214,29 @@ TEST(JsonForm, BadJsonSaysWhere) {
   }
 }
 
+// A node's kept record reads as a property of the JSON form, and a property sets one.
+TEST(JsonForm, ARecordAloneReadsAndWritesAsInATree) {
+  struct TCase {
+    TKeptRecord Record;
+    const char* Json;
+  };
+  const TCase cases[] = {
+      {{"Zeta", std::string("\xFE\xFF", 2)}, R"({"name": "Zeta", "tag": "word", "value": 65534})"},
+      {{"Alpha", "\x06\x02hi"}, R"({"name": "Alpha", "tag": "string", "value": "hi"})"},
+      {{"Colors", std::string("\x0B\x06\x01"
+                              "a\x00",
+                              5)},
+       R"({"name": "Colors", "tag": "set", "value": ["a"]})"},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(RecordToJson(c.Record), c.Json);
+    const TKeptRecord back = RecordFromJson(c.Json);
+    EXPECT_EQ(back.Name, c.Record.Name);
+    EXPECT_EQ(back.Value, c.Record.Value) << c.Json;
+  }
+  EXPECT_THROW(RecordFromJson(R"({"name": "X", "tag": "byte", "value": -1})"), EJsonFormError);
+}
+
 // Neither direction recurses per level: a chain of a million nodes converts both ways.
 TEST(JsonForm, MillionDeepChainConvertsBothWays) {
   constexpr int kDepth = 1'000'000;
