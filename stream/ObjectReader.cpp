@@ -425,7 +425,7 @@ void TObjectReader::ReadTreeCollection(TTreeCollection* Node) {
 bool TObjectReader::IsLastClassName(std::string_view Name) const noexcept {
   const std::size_t n = Name.size();
   if (FLastClass == nullptr || n != FLastClassName.size()) return false;
-  if (n < 8 || n > 16) return std::memcmp(Name.data(), FLastClassName.data(), n) == 0;
+  if (n < 8 || n > 16) return n == 0 || std::memcmp(Name.data(), FLastClassName.data(), n) == 0;
   uint64_t head;
   uint64_t tail;
   std::memcpy(&head, Name.data(), 8);
@@ -446,7 +446,11 @@ TTreeCollection* TObjectReader::AddChild(TTreeCollection* Parent, std::string_vi
     }
   }
   TTreeCollection* child = TTreeCollectionClass(FLastClass).Create(Parent);
-  if (FLastClass == TGenericNode::StaticClass()) child->MakeKeptData().ClassName = FLastClassName;
+  if (FLastClass == TGenericNode::StaticClass()) {
+    detail::TKeptData& kept = child->MakeKeptData();
+    kept.ClassName = FLastClassName;
+    kept.Generic = true;
+  }
   if (Assigned(Parent->GetOnChange())) child->SetonChange(Parent->GetOnChange());
   return child;
 }

@@ -137,10 +137,10 @@ void TObjectWriter::WriteChildren(TTreeCollection* Node, std::size_t LengthAt) {
     }
     const TWritePlan& plan = PlanOf(child->ClassType());
     if (const detail::TKeptData* kept = child->KeptData()) {  // rare: read with kept records
-      if (kept->ClassName.empty()) {
-        FSink.PutBytes(plan.ClassRecord.data(), plan.ClassRecord.size());
-      } else {
+      if (kept->Generic) {
         FSink.PutString(kept->ClassName);
+      } else {
+        FSink.PutBytes(plan.ClassRecord.data(), plan.ClassRecord.size());
       }
       const std::size_t lengthAt = FSink.Reserve32();
       WriteWithKept(child, plan, static_cast<int64_t>(FSink.Size()));

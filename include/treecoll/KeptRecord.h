@@ -34,6 +34,7 @@ namespace detail {
 struct TKeptData {
   std::vector<TKeptRecord> Records;  // in stream order, which is name order
   std::string ClassName;             // a generic node's class name in the stream
+  bool Generic = false;              // written with ClassName in place of its own class's
 };
 struct TKeptDataDeleter {
   void operator()(TKeptData* Data) const noexcept;

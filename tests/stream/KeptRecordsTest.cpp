@@ -166,8 +166,10 @@ TEST_F(KeptRecords, EveryTreeVectorComesBackThroughTheGenericPath) {
   all.GetDetail()->FLabel = "d";
   all.GetLines()->Add("line");
   all.Add("child", "TAllKindsNode");
+  // A child whose class name is empty (the fuzzer's finding) and another after it.
+  const std::string emptyNames("\x16\0\0\0\x02\0\0\0\0\x04\0\0\0\0\0\0\0\0\x04\0\0\0\0\0\0\0", 26);
   for (const std::string& stream :
-       {fixture("stream/root-alone-8.bin"), fixture("stream/root-one-child-33.bin"),
+       {emptyNames, fixture("stream/root-alone-8.bin"), fixture("stream/root-one-child-33.bin"),
         fixture("stream/worked-example-199.bin"), fixture("text/sample.stream"), save(&all)}) {
     TTreeCollection root(nullptr);
     load(&root, stream, true);
