@@ -176,6 +176,25 @@ TEST_F(KeptRecords, EveryTreeVectorComesBackThroughTheGenericPath) {
     EXPECT_EQ(save(&root), stream);
     EXPECT_EQ(JsonToTreeStream(TreeStreamToJson(stream)), stream);
   }
+  // The fuzzers' findings, not all well formed: whichever reads saves to a fixed point.
+  for (const char* folder : {"regress/tree_stream", "regress/kept_records"}) {
+    for (const auto& entry : fs::directory_iterator(fs::path(QUORVEL_FIXTURES) / folder)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::string stream{std::istreambuf_iterator<char>(in), {}};
+      TTreeCollection root(nullptr);
+      try {
+        load(&root, stream, true);
+      } catch (const ETreeCollectionError&) {
+        continue;
+      } catch (const host::EReadError&) {
+        continue;
+      }
+      const std::string saved = save(&root);
+      TTreeCollection again(nullptr);
+      load(&again, saved, true);
+      EXPECT_EQ(save(&again), saved) << entry.path();
+    }
+  }
 }
 
 }  // namespace
