@@ -2,6 +2,7 @@
 #include "treecoll/TreeNode.h"
 
 #include <memory>
+#include <utility>
 
 #include "host/Consts.h"
 #include "tree/SubtreeWalk.h"
@@ -115,8 +116,12 @@ void TTreeCollection::EndUpdate() {
 }
 
 void TTreeCollection::SetonChange(TTreeCollectionOnChange Value) noexcept {
+  // Every node holding a handler made from a callable counts as one of its holders; `keep`
+  // holds it through the walk so that replacing it by itself never lets it go.
+  const TChangeHandler keep(Value);
   for (TTreeCollection* n = this; n != nullptr; n = detail::NextInPreOrder(n, this)) {
-    n->FOnChange = Value;
+    detail::RetainHandler(Value);
+    detail::ReleaseHandler(std::exchange(n->FOnChange, Value));
   }
 }
 

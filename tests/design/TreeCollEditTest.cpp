@@ -327,6 +327,30 @@ TEST_P(EditorWindow, TheWindowIsLaidOutAsDesigned) {
   }
 }
 
+TEST_P(EditorWindow, TheLayoutBindsTheHandlersByTheNamesOfThePublishedMethods) {
+  TTreeCollEdit& w = Open(Root);
+  const struct {
+    TObject* Control;
+    const char* Event;
+    const char* Handler;
+  } rows[] = {{&w, "OnCreate", "FormCreate"},
+              {w.DeptsTree, "OnChange", "DeptsTreeChange"},
+              {w.DeptList, "OnDblClick", "DeptListDblClick"},
+              {w.Add, "OnClick", "AddClick"},
+              {w.Button2, "OnClick", "Button2Click"},
+              {w.Button1, "OnClick", "Button1Click"},
+              {w.Closebtn, "OnClick", "ClosebtnClick"},
+              {w.Header1, "OnSized", "Header1Sized"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Handler);
+    const TMethodRef bound = GetMethodProp(row.Control, GetPropInfo(row.Control, row.Event));
+    EXPECT_EQ(bound.Data, static_cast<void*>(&w));
+    EXPECT_EQ(MethodName(w.ClassType(), bound.Code), row.Handler);
+    EXPECT_EQ(bound.Code, MethodAddress(w.ClassType(), row.Handler));
+  }
+  EXPECT_EQ(w.Add->OnClick, TNotifyEvent::Bind<&TTreeCollEdit::AddClick>(&w));
+}
+
 TEST_P(EditorWindow, WithoutADesignerTheCallReturnsOnlyAfterTheWindowClosedAndWasFreed) {
   new TNodeA(&Root);
   bool wasModal = false;
@@ -368,6 +392,30 @@ TEST_P(EditorWindow, AnAddThatFailsChangesNothingAndSendsNoNotice) {
   User().Click(*w.Add);  // from the user, the error is shown
   EXPECT_EQ(Boxes.Texts, std::vector<std::string>{Format(SClassNotFound, {"TUnregisteredNode"})});
   EXPECT_EQ(Designer.Modifications, 0);
+}
+
+TEST_P(EditorWindow, AnErrorOfAChangeHandlerWhenTheAddsBatchClosesReachesTheCaller) {
+  // Raises only for the report of a closed batch: the one of b, the target of "add as child",
+  // when the window's batch on it ends.
+  struct Raiser {
+    void OnChange(TTreeCollection* Item) {
+      if (Item->GetUpdateCount() == 0) throw std::runtime_error("handler failed");
+    }
+  } raiser;
+  auto* b = new TNodeB(&Root);
+  TTreeCollEdit& w = Open(Root);
+  Root.SetonChange(Treecoll::TTreeCollectionOnChange::Bind<&Raiser::OnChange>(&raiser));
+  User().Select(*w.DeptsTree, *ViewNodeOf(*w.DeptsTree, b));
+  User().Select(*w.DeptList, 0);
+  EXPECT_THROW_MSG(w.Button2Click(w.Button2), std::runtime_error, "handler failed");
+  EXPECT_EQ(b->GetCount(), 1);
+  EXPECT_EQ(b->GetUpdateCount(), 0) << "the batch was closed";
+
+  User().Click(*w.Button2);  // from the user, the error is shown
+  EXPECT_EQ(Boxes.Texts, std::vector<std::string>{"handler failed"});
+  EXPECT_EQ(b->GetCount(), 2);
+  EXPECT_EQ(b->GetUpdateCount(), 0);
+  Root.SetonChange({});
 }
 
 TEST_P(EditorWindow, AWindowWhoseTreeIsDestroyedIsEmptiedAndClosedAndTouchesItNoMore) {
@@ -479,6 +527,19 @@ TEST(EditTreeCollection, AChainOfAMillionNodesIsShownWithoutRecursion) {
   w->Button1Click(w->Button1);  // detaches the whole chain
   EXPECT_EQ(root.GetCount(), 0);
   designer.Selection = nullptr;  // so that the window frees the chain with itself
+}
+
+TEST(EditTreeCollection, AModalWindowOnTheNoGuiWidgetSetSaysHowToChooseTheQtOne) {
+  SetWidgetSet(nullptr);
+  TTreeCollection root(nullptr);
+  try {
+    Trcolled::EditTreeCollection(&root, nullptr);
+    ADD_FAILURE() << "no error";
+  } catch (const EInvalidOperation& e) {
+    EXPECT_NE(std::string(e.what()).find("host::qt::UseQtWidgetSet()"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_TRUE(EditorWindows().empty());
 }
 
 TEST(EditTreeCollection, ANilTreeOpensNoWindow) {

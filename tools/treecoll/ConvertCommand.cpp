@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/treecoll/Commands.h"
+#include "tools/treecoll/DialectOption.h"
 #include "tools/treecoll/FormFiles.h"
 #include "tools/treecoll/Formats.h"
 
@@ -17,7 +18,7 @@ namespace treecoll {
 
 TCommandRun declareConvert(CLI::App& Command) {
   struct TOptions {
-    std::string To, In, Out;
+    std::string To, In, Out, Tree;
   };
   auto options = std::make_shared<TOptions>();
   std::vector<std::string> names;
@@ -31,6 +32,10 @@ TCommandRun declareConvert(CLI::App& Command) {
                   "form-text, form-binary: a form file in the host's text or binary form")
       ->required()
       ->check(CLI::IsMember(names));
+  Command.add_option("--tree", options->Tree,
+                     "Of a form file with several trees, the one to convert: its path as show\n"
+                     "prints it (Form1.Sample.items), without .items, or its component's name");
+  addDialectOption(Command);
   Command.add_option("IN", options->In, "The input; - for standard input")->required();
   // Without OUT the result goes to standard output, as git's textconv drivers expect.
   options->Out = "-";
@@ -52,7 +57,9 @@ TCommandRun declareConvert(CLI::App& Command) {
       return kExitSuccess;
     }
     const std::string content = readInput(options->In, IO);
-    if (options->To == "json" && (isFormBinary(content) || isFormText(content))) {
+    // A whole form goes to JSON with its trees inside; --tree picks one tree of it instead.
+    if (options->To == "json" && options->Tree.empty() &&
+        (isFormBinary(content) || isFormText(content))) {
       std::string json;
       try {
         json = formToJson(content);
@@ -62,7 +69,7 @@ TCommandRun declareConvert(CLI::App& Command) {
       writeOutput(options->Out, json, IO);
       return kExitSuccess;
     }
-    const std::string stream = treeStreamOf(options->In, content);
+    const std::string stream = treeStreamOf(options->In, content, options->Tree);
     for (const TOutputFormat& format : outputFormats()) {
       if (options->To != format.Name) continue;
       std::string converted;

@@ -46,6 +46,7 @@ class TCollector final : public TStreamVisitor {
  public:
   explicit TCollector(std::vector<TNode>& Nodes) : FNodes(Nodes) {}
   void row(const TStreamRow&) override {}
+  bool wantsRows() const override { return false; }
   void node(unsigned Depth, std::string_view ClassName) override {
     FOpen.resize(Depth);
     TNode n;
@@ -54,7 +55,7 @@ class TCollector final : public TStreamVisitor {
     FOpen.push_back(static_cast<int>(FNodes.size()));
     FNodes.push_back(std::move(n));
   }
-  void property(std::string_view Path, std::string_view Value) override {
+  void property(std::string_view Path, std::string_view Value, TValueForm) override {
     FNodes.back().Properties.emplace_back(Path, Value);
   }
 
