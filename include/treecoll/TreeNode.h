@@ -36,6 +36,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -98,9 +99,12 @@ class TTreeCollection : public host::TPersistent {
   /// Nodes made while a tree stream is read take their storage from a pool of the tree unit,
   /// which keeps the memory of destroyed nodes for the next ones instead of giving it back to
   /// the system; all other nodes are ordinary heap blocks. Both kinds are destroyed with
-  /// `delete` (never the global `::operator delete`).
+  /// `delete` (never the global `::operator delete`). Nodes of a class aligned above 16 bytes
+  /// are always ordinary heap blocks of that alignment.
   static void* operator new(std::size_t Size);
   static void operator delete(void* Block, std::size_t Size) noexcept;
+  static void* operator new(std::size_t Size, std::align_val_t Alignment);
+  static void operator delete(void* Block, std::size_t Size, std::align_val_t Alignment) noexcept;
 
   // ---- Copying --------------------------------------------------------------------------
 
