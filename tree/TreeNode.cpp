@@ -76,7 +76,7 @@ TTreeCollection::~TTreeCollection() {
   } catch (...) {
   }
   FList.Clear();
-  FData = nullptr;
+  SetData(nullptr);
   try {
     SetTreeCollection(nullptr);  // RemoveItem unlinks the node also when its report raises
   } catch (...) {
@@ -86,7 +86,6 @@ TTreeCollection::~TTreeCollection() {
 void TTreeCollection::deferChildren() noexcept {
   for (int32_t i = FList.Count() - 1; i >= 0; --i) {
     TTreeCollection* child = GetItem(i);
-    child->FOwner = nullptr;  // this node is about to go
     child->FTreeCollection = tPending;
     tPending = child;
   }
@@ -166,7 +165,9 @@ TTreeCollection* TTreeCollection::Add(const std::string& Caption, std::string_vi
   }
   TTreeCollection* item = nodeClass.Create(this);
   item->SetCaption(Caption);
-  if (Assigned(FOnChange)) item->SetonChange(FOnChange);
+  if (const TTreeCollectionOnChange handler = GetOnChange(); Assigned(handler)) {
+    item->SetonChange(handler);
+  }
   return item;
 }
 
@@ -176,14 +177,6 @@ std::string TTreeCollection::GetDisplayName() {
 
 bool TTreeCollection::IsList() {
   return false;
-}
-
-host::TPersistent* TTreeCollection::GetOwner() {
-  return FTreeCollection != nullptr ? FTreeCollection : FOwner;
-}
-
-void TTreeCollection::SetOwner(host::TPersistent* AOwner) noexcept {
-  FOwner = FTreeCollection != nullptr ? FTreeCollection : AOwner;
 }
 
 void RegisterTreeCollectionWithHost() {

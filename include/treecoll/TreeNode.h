@@ -13,7 +13,16 @@
 //
 // Ownership: a parent owns its children; clearing or destroying a node destroys its subtree.
 // A detached node (`RemoveItem`, `SetTreeCollection(nullptr)`, `SetCount` shrinking) belongs to
-// whoever detached it and must be deleted by them.
+// whoever detached it and must be deleted by them. Its owner stays the former parent, as
+// `GetOwner` shows, for as long as that parent lives: a node that is destroyed clears the owner
+// of every node without parent that names it (detached from it, or given it by `SetOwner`), so
+// that no operation reaches a destroyed node; `GetOwner` then gives nil. An owner that is not a
+// node is the application's to keep alive.
+//
+// Memory: a node takes 88 bytes plus its entry in the parent's list. The fields most nodes never
+// set (handler, data reference, owner without parent, cached property name) take a block of
+// their own when first set; the setters that say they raise nothing end the process when memory
+// for that block is refused, as any failed allocation where no error may pass.
 //
 // Change notification: a node reports a change of itself to its parent (`Changed`), and the
 // parent's `Update` hands it to the parent's handler, unless the parent is batching
@@ -53,6 +62,23 @@ class TTreeCollection;
 
 namespace detail {
 struct TNodeInternals;
+struct TNodeExtras;
+
+/// Owns the block of a node's rarely set fields, made on first use (internal to the library).
+class TNodeExtrasHandle {
+ public:
+  TNodeExtrasHandle() noexcept = default;
+  ~TNodeExtrasHandle();
+  TNodeExtrasHandle(const TNodeExtrasHandle&) = delete;
+  TNodeExtrasHandle& operator=(const TNodeExtrasHandle&) = delete;
+
+  TNodeExtras* Get() const noexcept { return FBlock; }
+  /// The block, made now when there is none; raises `std::bad_alloc` when memory is refused.
+  TNodeExtras& Make();
+
+ private:
+  TNodeExtras* FBlock = nullptr;
+};
 }  // namespace detail
 
 /// A class reference for node classes: constructs the class it names with a given parent.
@@ -213,9 +239,9 @@ class TTreeCollection : public host::TPersistent {
   /// The owner field becomes the parent if there is one, else `AOwner`.
   void SetOwner(host::TPersistent* AOwner) noexcept;
   /// Free for the application; never read by the library, not owned.
-  host::TObject* GetData() const noexcept { return FData; }
-  void SetData(host::TObject* Value) noexcept { FData = Value; }
-  TTreeCollectionOnChange GetOnChange() const noexcept { return FOnChange; }
+  host::TObject* GetData() const noexcept;
+  void SetData(host::TObject* Value) noexcept;
+  TTreeCollectionOnChange GetOnChange() const noexcept;
   /// Gives the whole subtree the handler `Value`; an unassigned value removes the handlers.
   /// Reports nothing.
   void SetonChange(TTreeCollectionOnChange Value) noexcept;
@@ -282,22 +308,23 @@ class TTreeCollection : public host::TPersistent {
   friend struct detail::TNodeInternals;
 
   // Ordered to leave no gaps, a tree holds millions of these; what saving and walking read of
-  // every node (caption, child list) comes first, next to the class pointer.
+  // every node (caption, child list) comes first, next to the class pointer. The handler, the
+  // data reference, the owner of a node without parent and the cached property name live in a
+  // block of their own, made when one is first set, so that a node that has none takes 88 bytes.
   std::string FCaption;
   Quorvellists::TQuorvelList FList;
   TTreeCollection* FTreeCollection = nullptr;
-  host::TPersistent* FOwner = nullptr;
-  TTreeCollectionOnChange FOnChange;
-  host::TObject* FData = nullptr;
-  // Made when a name is first found; most nodes never have one.
-  std::unique_ptr<std::string> FPropName;
+  detail::TNodeExtrasHandle FExtras;
   int32_t FID = 0;
   int32_t FUpdateCount = 0;
   int32_t FNextID = 0;
-  // Where this node stood in its parent's list when last seen; checked before use.
-  mutable int32_t FIndexHint = -1;
-  bool FClearing = false;
+  // Where this node stood in its parent's list when last seen; checked before use. A list
+  // holds fewer than 2^30 entries.
+  mutable int32_t FIndexHint : 31 = -1;
+  bool FClearing : 1 = false;
 
+  // `RemoveItem`; the node keeps this one as owner when `KeepsOwner`.
+  void detachItem(TTreeCollection* Item, bool KeepsOwner);
   // Remembers the positions of the children at indices From to To.
   void refreshIndexHints(int32_t From, int32_t To) noexcept;
   // Destroys the children in index order, their subtrees without recursion.
