@@ -96,6 +96,20 @@ namespace {
 constexpr int64_t kLarge = int64_t{4} << 20;
 constexpr int64_t kHugePage = int64_t{2} << 20;
 
+// ThreadSanitizer does not follow a mapping that `mremap` moves: it would take the bytes of
+// unrelated streams on other threads for shared ones. Under it a block grows by a copy.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kMovesMappings = false;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kMovesMappings = false;
+#else
+constexpr bool kMovesMappings = true;
+#endif
+#else
+constexpr bool kMovesMappings = true;
+#endif
+
 // Marks the block for huge pages and fills the pages from `From` on at once (hints only):
 // faulting them in one by one costs more than the bytes written into them.
 void AdviseHugePages(uint8_t* Memory, int64_t From, int64_t Capacity) {
@@ -213,7 +227,7 @@ void TMemoryStream::Reserve(int64_t NewCapacity) {
   capacity = (capacity + kHugePage - 1) / kHugePage * kHugePage;
   void* grown = MAP_FAILED;
   int64_t filled = FCapacity < kLarge ? 0 : FCapacity;
-  if (FCapacity >= kLarge) {
+  if (FCapacity >= kLarge && kMovesMappings) {
     grown = mremap(FMemory, static_cast<size_t>(FCapacity), static_cast<size_t>(capacity),
                    MREMAP_MAYMOVE);
   } else {
@@ -230,7 +244,11 @@ void TMemoryStream::Reserve(int64_t NewCapacity) {
     }
   }
   if (grown == MAP_FAILED) throw std::bad_alloc();
-  if (FCapacity < kLarge) std::free(FMemory);
+  if (FCapacity < kLarge) {
+    std::free(FMemory);
+  } else if (!kMovesMappings) {
+    munmap(FMemory, static_cast<size_t>(FCapacity));
+  }
   FMemory = static_cast<uint8_t*>(grown);
   FCapacity = capacity;
   AdviseHugePages(FMemory, filled, FCapacity);
