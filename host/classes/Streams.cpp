@@ -35,6 +35,32 @@ void TStream::SetSize(int64_t) {
   throw EStreamError(SSeekNotImplemented);
 }
 
+bool TStream::ViewBytes(std::span<const uint8_t>&) noexcept {
+  return false;
+}
+
+uint8_t* TStream::RoomPastEnd(int64_t) {
+  return nullptr;
+}
+
+int64_t TStream::SeekTarget(int64_t Position, int64_t Size, int64_t Offset, uint16_t Origin) {
+  int64_t base = 0;
+  switch (Origin) {
+    case soFromBeginning:
+      break;
+    case soFromCurrent:
+      base = Position;
+      break;
+    case soFromEnd:
+      base = Size;
+      break;
+    default:
+      throw EStreamError(SSeekNotImplemented);
+  }
+  if (base + Offset < 0) throw EStreamError(SSeekNotImplemented);
+  return base + Offset;
+}
+
 void TStream::ReadBuffer(void* Buffer, int64_t Count) {
   if (Count < 0) throw EReadError(SReadError);
   auto* out = static_cast<uint8_t*>(Buffer);
@@ -168,6 +194,14 @@ uint8_t* TakeSpare(int64_t& Capacity) {
 
 }  // namespace
 
+TMemoryStream::TMemoryStream(std::span<const uint8_t> Bytes) {
+  WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
+  FPosition = 0;
+}
+
+TMemoryStream::TMemoryStream(std::string_view Bytes)
+    : TMemoryStream(std::span(reinterpret_cast<const uint8_t*>(Bytes.data()), Bytes.size())) {}
+
 TMemoryStream::~TMemoryStream() {
   Release(FMemory, FCapacity);
 }
@@ -195,22 +229,22 @@ int64_t TMemoryStream::Write(const void* Buffer, int64_t Count) {
 }
 
 int64_t TMemoryStream::Seek(int64_t Offset, uint16_t Origin) {
-  int64_t base = 0;
-  switch (Origin) {
-    case soFromBeginning:
-      break;
-    case soFromCurrent:
-      base = FPosition;
-      break;
-    case soFromEnd:
-      base = FSize;
-      break;
-    default:
-      throw EStreamError(SSeekNotImplemented);
-  }
-  if (base + Offset < 0) throw EStreamError(SSeekNotImplemented);
-  FPosition = base + Offset;
+  FPosition = SeekTarget(FPosition, FSize, Offset, Origin);
   return FPosition;
+}
+
+bool TMemoryStream::ViewBytes(std::span<const uint8_t>& Bytes) noexcept {
+  Bytes = {FMemory, static_cast<std::size_t>(FSize)};
+  return true;
+}
+
+uint8_t* TMemoryStream::RoomPastEnd(int64_t Count) {
+  Reserve(FSize + Count);
+  return FMemory + FSize;
+}
+
+std::string TMemoryStream::DataString() const {
+  return {reinterpret_cast<const char*>(FMemory), static_cast<std::size_t>(FSize)};
 }
 
 void TMemoryStream::Reserve(int64_t NewCapacity) {
