@@ -43,7 +43,6 @@ void Prefetch(const TTreeCollection* Node) noexcept {
 #if defined(__GNUC__)
   __builtin_prefetch(Node);
   __builtin_prefetch(reinterpret_cast<const char*>(Node) + 64);
-  __builtin_prefetch(reinterpret_cast<const char*>(Node) + 128);
 #else
   (void)Node;
 #endif
@@ -134,8 +133,13 @@ void TObjectWriter::WriteChildren(TTreeCollection* Node, std::size_t LengthAt) {
     FSink.PutBytes(plan.ClassRecord.data(), plan.ClassRecord.size());
     const std::size_t lengthAt = FSink.Reserve32();
     WriteProperties(child, plan, static_cast<int64_t>(FSink.Size()));
-    stack.push_back({child, 0, child->GetCount(), lengthAt});
-    FSink.PutInt32(stack.back().Count);
+    const int32_t count = child->GetCount();
+    FSink.PutInt32(count);
+    if (count == 0) {
+      PatchLength(lengthAt);  // a leaf's frame would close at once
+      continue;
+    }
+    stack.push_back({child, 0, count, lengthAt});
   }
 }
 

@@ -34,7 +34,7 @@ uint8_t* TStringStream::RoomPastEnd(int64_t Count) {
     if (room > FData.capacity()) {
       std::string grown;
       grown.reserve(room);
-      grown.append(FData, 0, static_cast<std::size_t>(FSize));
+      grown.append(FData);  // bytes lent past the end may be in use
       FData = std::move(grown);
     }
     FData.resize(room);

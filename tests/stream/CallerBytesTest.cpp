@@ -37,13 +37,18 @@ TEST_F(CallerBytes, StringStreamSavesIntoTheCallersString) {
   EXPECT_EQ(taken.data(), block);
   EXPECT_EQ(stream.GetSize(), 0);
 
-  // Growing past its room, and writing over bytes in the middle, give the same bytes.
+  // Growing past its room while a tree is written, and writing over bytes in the middle, give
+  // the same bytes.
+  TSampleNode large(nullptr);
+  for (int i = 0; i < 2000; ++i) AddSample(&large, "node " + std::to_string(i), i);
+  const Bytes largeImage = Save(&large);
   host::TStringStream grown;
-  for (int i = 0; i < 100; ++i) Treecoll::WriteCollectionToStream(&FSource, &grown);
-  EXPECT_EQ(grown.GetSize(), 100 * static_cast<int64_t>(FImage.size()));
+  Treecoll::WriteCollectionToStream(&large, &grown);
+  EXPECT_EQ(grown.DataString(), std::string(largeImage.begin(), largeImage.end()));
   grown.SetPosition(1);
   Treecoll::WriteCollectionToStream(&FSource, &grown);
-  EXPECT_EQ(grown.DataString().substr(0, 1 + FImage.size()), FImage.substr(0, 1) + FImage);
+  EXPECT_EQ(grown.DataString().substr(0, 1 + FImage.size()),
+            std::string(1, static_cast<char>(largeImage[0])) + FImage);
 }
 
 // The whole-tree reader parses a read-only stream over the caller's bytes, and a string
