@@ -130,8 +130,10 @@ void TObjectWriter::WriteChildren(TTreeCollection* Node, std::size_t LengthAt) {
       if (TTreeCollection* first = child->GetItem(k)) Prefetch(first);
     }
     const TWritePlan& plan = PlanOf(child->ClassType());
-    FSink.PutBytes(plan.ClassRecord.data(), plan.ClassRecord.size());
-    const std::size_t lengthAt = FSink.Reserve32();
+    // The class name and the body length to patch, in one step.
+    const std::size_t record = plan.ClassRecord.size();
+    CopySmall(FSink.Append(record + 4), plan.ClassRecord.data(), record);
+    const std::size_t lengthAt = FSink.Size() - 4;
     WriteProperties(child, plan, static_cast<int64_t>(FSink.Size()));
     const int32_t count = child->GetCount();
     FSink.PutInt32(count);
