@@ -1,24 +1,28 @@
-# Entry points: `make demo` runs the main job, `make test` builds and runs every test suite
-# (debug and AddressSanitizer + UndefinedBehaviorSanitizer builds, the stress tests under
+# Entry points: `make demo` builds the tool and runs the main job, `make test` builds and runs
+# every test suite (debug and AddressSanitizer + UndefinedBehaviorSanitizer builds, the release
+# build that is shipped with a run of its treecoll executable, the stress tests under
 # ThreadSanitizer, and a short run of each fuzz target over its corpus); `make fuzz` runs each
 # fuzz target for FUZZ_SECONDS.
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
 TEST_FUZZ_SECONDS ?= 5
 
-.PHONY: all deps demo test test-debug test-asan test-tsan test-fuzz fuzz fuzz-build bench format clean
+.PHONY: all deps demo test test-debug test-asan test-release test-tsan test-fuzz fuzz fuzz-build bench format clean
 
 all: test
 
 deps:
 	@scripts/install-deps.sh
 
-demo: deps
-	cmake --preset release >/dev/null
-	cmake --build --preset release -j $(JOBS)
-	./build/release/tools/treecoll/treecoll demo
+# Prints what the demo prints and nothing else; the build's own output only when it fails.
+quiet = out=$$($(1) 2>&1) || { printf '%s\n' "$$out"; exit 1; }
 
-test: deps test-debug test-asan test-tsan test-fuzz
+demo: deps
+	@$(call quiet,cmake --preset release)
+	@$(call quiet,cmake --build --preset release -j $(JOBS) --target treecoll)
+	@./build/release/tools/treecoll/treecoll demo
+
+test: deps test-debug test-asan test-release test-tsan test-fuzz
 
 test-debug:
 	cmake --preset debug >/dev/null
@@ -29,6 +33,13 @@ test-asan:
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+
+# The build that `make demo`, `make bench` and the install use: the library and the tool
+# optimised across units; its tests include runs of the shipped treecoll as a process.
+test-release:
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+	ctest --preset release -j $(JOBS)
 
 test-tsan:
 	cmake --preset tsan >/dev/null

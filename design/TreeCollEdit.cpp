@@ -13,17 +13,20 @@ TTreeCollection* NodeOf(const host::TTreeNode* ViewNode) {
   return static_cast<TTreeCollection*>(ViewNode->Data());
 }
 
-// Keeps a node's batch open for one scope, closing it also when an error passes.
-class TBatch {
- public:
-  explicit TBatch(TTreeCollection& Node) : FNode(Node) { FNode.BeginUpdate(); }
-  ~TBatch() { FNode.EndUpdate(); }
-  TBatch(const TBatch&) = delete;
-  TBatch& operator=(const TBatch&) = delete;
-
- private:
-  TTreeCollection& FNode;
-};
+// Runs `Step` inside a batch of `Node`. Closing the batch notifies, and a change handler may
+// raise there: the batch is closed in plain code, never in a destructor, so that its error
+// reaches the caller (an error leaving a destructor ends the process).
+template <class F>
+void InBatch(TTreeCollection& Node, F&& Step) {
+  Node.BeginUpdate();
+  try {
+    Step();
+  } catch (...) {
+    Node.EndUpdate();
+    throw;
+  }
+  Node.EndUpdate();
+}
 
 }  // namespace
 
@@ -63,10 +66,7 @@ void TTreeCollEdit::AddSelectedClass(bool AsChild) {
     // A node detached elsewhere since the view was built has no parent to add to.
     if (target != nullptr) {
       const std::string className = DeptList->Items().Get(DeptList->ItemIndex());
-      {
-        TBatch batch(*target);
-        target->Add(className, className);
-      }
+      InBatch(*target, [&] { target->Add(className, className); });
       RefreshDeptsTree();
     }
   }

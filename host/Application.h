@@ -1,9 +1,13 @@
 //===- host/Application.h - The application object and its message box -*- C++ -*-===//
 //
 // The host's `Application` object, as far as code without a GUI needs it: a component that owns
-// the application's forms, and `MessageBox`. Without a GUI backend the message box writes its
-// caption and text to standard error and returns at once; the forms layer installs a backend
-// that shows a real, modal box.
+// the application's forms, and `MessageBox`. Without a GUI there is nothing to show a box on:
+// until a backend is installed a message box is dropped and answers IDOK at once, so that a
+// program without windows writes nothing it did not ask for. The Qt widget set installs a
+// backend that shows a real, modal box; a program that wants the boxes on standard error
+// installs `StandardErrorMessageBoxes()`:
+//
+//   host::Application()->SetMessageBoxBackend(&host::StandardErrorMessageBoxes());
 #pragma once
 
 #include <cstdint>
@@ -32,14 +36,21 @@ class TApplication : public TComponent {
  public:
   explicit TApplication(TComponent* AOwner);
 
-  /// Shows `Text` under `Caption` and returns when the user closed the box.
+  /// Shows `Text` under `Caption` through the backend and returns when the user closed the box
+  /// (at once, answering IDOK, when there is no backend).
   int32_t MessageBox(const std::string& Text, const std::string& Caption, int32_t Flags);
-  /// Replaces the message box backend (nil: standard error); returns the previous one.
+  /// Replaces the message box backend (nil: boxes are dropped); returns the previous one. The
+  /// backend must live until the process ends or another replaces it: the unit's shut-down
+  /// shows its notice from a static destructor.
   TMessageBoxBackend* SetMessageBoxBackend(TMessageBoxBackend* Backend) noexcept;
 
  private:
   TMessageBoxBackend* FBackend = nullptr;
 };
+
+/// A backend that writes each box's caption and text to standard error and returns IDOK; never
+/// destroyed, so it may stay installed until the process ends.
+TMessageBoxBackend& StandardErrorMessageBoxes();
 
 /// The process's application object; created on first use and never destroyed before exit.
 TApplication* Application();

@@ -237,6 +237,12 @@ class TInterfacePtr {
   }
   TInterfacePtr(const TInterfacePtr& Other) noexcept : TInterfacePtr(Other.FRaw) {}
   TInterfacePtr(TInterfacePtr&& Other) noexcept : FRaw(std::exchange(Other.FRaw, nullptr)) {}
+  /// A reference to an object's interface `J` is also one to the interfaces `J` derives from.
+  template <class J>
+  requires(!std::is_same_v<J, I> && std::is_convertible_v<J*, I*>)
+      TInterfacePtr(TInterfacePtr<J> Other)
+  noexcept  // NOLINT: implicit, as for raw pointers
+      : FRaw(static_cast<I*>(Other.Detach())) {}
   TInterfacePtr& operator=(TInterfacePtr Other) noexcept {
     std::swap(FRaw, Other.FRaw);
     return *this;

@@ -5,6 +5,11 @@
 // overlap-safe block copy; `EListError`; `TThreadList`, a pointer list behind a re-entrant
 // lock; and `TInterfaceList`/`IInterfaceList`, a lock-protected list of counted interface
 // references.
+//
+// Locks take part in C++'s lock handling: a `TThreadList`, an `IInterfaceList` and a
+// `TInterfaceList` each have `lock`/`unlock`, so `std::scoped_lock guard(list);` or
+// `std::unique_lock` holds them for a block and leaves them on every path, and
+// `TThreadList::Locked()` gives a guard that holds the lock and hands out the inner list.
 #pragma once
 
 #include <cstddef>
@@ -125,6 +130,8 @@ class TQuorvelList : public host::TObject {
 /// A `TQuorvelList` behind a re-entrant lock, shared between threads. Every operation runs
 /// under the lock; a thread holding it (through `LockList`) may call every operation again.
 /// Nothing of it raises but out of memory.
+class TLockedList;
+
 class TThreadList : public host::TObject {
   QUORVEL_CLASS(TThreadList, host::TObject)
 
@@ -145,10 +152,39 @@ class TThreadList : public host::TObject {
   /// Leaves the lock once; the calling thread must hold it.
   void UnlockList();
 
+  /// Holds the lock until the guard goes and gives the inner list through it:
+  /// `auto locked = list.Locked(); locked->Add(p);`.
+  TLockedList Locked();
+  /// Enters the lock (`LockList` without the list), for `std::scoped_lock` and its kin.
+  void lock() { FLock.lock(); }
+  bool try_lock() { return FLock.try_lock(); }
+  void unlock() { FLock.unlock(); }
+
  private:
   std::recursive_mutex FLock;
   std::unique_ptr<TQuorvelList> FList;
 };
+
+/// Holds the lock of a `TThreadList` while it lives and gives access to the inner list, so
+/// that no path can leave the lock held.
+class TLockedList {
+ public:
+  explicit TLockedList(TThreadList& Owner) : FOwner(Owner), FList(*Owner.LockList()) {}
+  TLockedList(const TLockedList&) = delete;
+  TLockedList& operator=(const TLockedList&) = delete;
+  ~TLockedList() { FOwner.UnlockList(); }
+
+  TQuorvelList* operator->() const noexcept { return &FList; }
+  TQuorvelList& operator*() const noexcept { return FList; }
+
+ private:
+  TThreadList& FOwner;
+  TQuorvelList& FList;
+};
+
+inline TLockedList TThreadList::Locked() {
+  return TLockedList(*this);
+}
 
 /// A list of counted interface references, itself reference-counted. Methods in slot order
 /// after those of `IUnknown`. Arguments stay counted by their caller; results are new
@@ -176,6 +212,19 @@ class IInterfaceList : public host::IUnknown {
   virtual void Lock() = 0;
   virtual void Unlock() = 0;
 
+  /// The entry at `Index` as a counted reference to its interface `I`; nil for a nil entry
+  /// or one that does not answer `I`. A bad index raises as `Get` does.
+  template <class I>
+  host::TInterfacePtr<I> Get(int32_t Index) {
+    const host::TInterfacePtr<host::IUnknown> item = Get(Index);
+    void* found = nullptr;
+    if (!item || item->QueryInterface(I::IID, &found) != host::S_OK) return nullptr;
+    return host::TInterfacePtr<I>::Adopt(static_cast<I*>(found));
+  }
+  /// `Lock` and `Unlock` under their standard names, for `std::scoped_lock` and its kin.
+  void lock() { Lock(); }
+  void unlock() { Unlock(); }
+
  protected:
   ~IInterfaceList() = default;
 };
@@ -183,7 +232,9 @@ class IInterfaceList : public host::IUnknown {
 /// The implementation of `IInterfaceList`: interface references in a `TThreadList`, one
 /// counted reference held for every non-nil entry. Every operation runs under the inner list's
 /// re-entrant lock and leaves it on every path. The object destroys itself when the last
-/// counted reference to it goes (create it into a `host::TInterfacePtr`).
+/// counted reference to it goes, so it is made only by `Create`, which hands out the first
+/// reference: made on the stack or held by a plain pointer, it would free itself under its
+/// holder once a reference to it came and went.
 ///
 /// A bad index raises `EListError` (the host's list-index text with the index) from `Get`,
 /// `First`, `Last`, `Put`, `Delete` and `Insert` (which accepts 0 to count), and leaves the
@@ -193,9 +244,12 @@ class TInterfaceList : public host::TInterfacedObject, public IInterfaceList {
   QUORVEL_CLASS(TInterfaceList, host::TInterfacedObject)
 
  public:
-  TInterfaceList();
+  /// A new empty list and the first counted reference to it.
+  static host::TInterfacePtr<TInterfaceList> Create();
   /// Releases every stored reference.
   ~TInterfaceList() override;
+
+  using IInterfaceList::Get;
 
   int32_t QueryInterface(const host::TGUID& IID, void** Obj) override;
   int32_t _AddRef() override;
@@ -238,6 +292,7 @@ class TInterfaceList : public host::TInterfacedObject, public IInterfaceList {
   TInterfaceList* Expand();
 
  protected:
+  TInterfaceList();
   bool GetInterface(const host::TGUID& IID, void** Obj) override;
 
  private:

@@ -19,28 +19,19 @@ void releaseRef(IUnknown* Ref) {
   if (Ref != nullptr) Ref->_Release();
 }
 
-// Holds the inner list's lock for one operation and gives access to the list.
-class TLockedList {
+// The inner list's guard, with the index checks of this list's operations.
+class TCheckedList : public TLockedList {
  public:
-  explicit TLockedList(TThreadList& Owner) : FOwner(Owner), FList(*Owner.LockList()) {}
-  TLockedList(const TLockedList&) = delete;
-  TLockedList& operator=(const TLockedList&) = delete;
-  ~TLockedList() { FOwner.UnlockList(); }
+  using TLockedList::TLockedList;
 
-  TQuorvelList* operator->() const noexcept { return &FList; }
-  TQuorvelList& operator*() const noexcept { return FList; }
-  IUnknown* at(int32_t Index) const noexcept { return static_cast<IUnknown*>(FList.Get(Index)); }
+  IUnknown* at(int32_t Index) const noexcept { return static_cast<IUnknown*>((**this).Get(Index)); }
 
   // True when `Index` lies inside the list; otherwise reports it through the list's `Error`.
   bool checkIndex(int32_t Index) const {
-    if (static_cast<uint32_t>(Index) < static_cast<uint32_t>(FList.Count())) return true;
-    FList.Error(host::SListIndexError, Index);
+    if (static_cast<uint32_t>(Index) < static_cast<uint32_t>((**this).Count())) return true;
+    (**this).Error(host::SListIndexError, Index);
     return false;
   }
-
- private:
-  TThreadList& FOwner;
-  TQuorvelList& FList;
 };
 
 // Stores `Item` in the slot at `Index` (inside the list), taking a reference for it and
@@ -55,6 +46,10 @@ void storeRef(TQuorvelList& List, int32_t Index, IUnknown* Item) {
 }  // namespace
 
 TInterfaceList::TInterfaceList() : FList(std::make_unique<TThreadList>()) {}
+
+TInterfacePtr<TInterfaceList> TInterfaceList::Create() {
+  return TInterfacePtr<TInterfaceList>(new TInterfaceList);
+}
 
 TInterfaceList::~TInterfaceList() {
   Clear();
@@ -81,33 +76,33 @@ bool TInterfaceList::GetInterface(const host::TGUID& IID, void** Obj) {
 }
 
 TInterfacePtr<IUnknown> TInterfaceList::Get(int32_t Index) {
-  TLockedList list(*FList);
+  TCheckedList list(*FList);
   if (!list.checkIndex(Index)) return nullptr;
   return TInterfacePtr<IUnknown>(list.at(Index));
 }
 
 int32_t TInterfaceList::GetCapacity() {
-  TLockedList list(*FList);
+  TCheckedList list(*FList);
   return list->Capacity();
 }
 
 int32_t TInterfaceList::GetCount() {
-  TLockedList list(*FList);
+  TCheckedList list(*FList);
   return list->Count();
 }
 
 void TInterfaceList::Put(int32_t Index, IUnknown* Item) {
-  TLockedList list(*FList);
+  TCheckedList list(*FList);
   if (list.checkIndex(Index)) storeRef(*list, Index, Item);
 }
 
 void TInterfaceList::SetCapacity(int32_t NewCapacity) {
-  TLockedList list(*FList);
+  TCheckedList list(*FList);
   list->SetCapacity(NewCapacity);
 }
 
 void TInterfaceList::SetCount(int32_t NewCount) {
-  TLockedList list(*FList);
+  TCheckedList list(*FList);
   const int32_t count = list->Count();
   if (NewCount < 0 || NewCount >= count) {
     list->SetCount(NewCount);
@@ -122,7 +117,7 @@ void TInterfaceList::SetCount(int32_t NewCount) {
 
 void TInterfaceList::Clear() {
   if (!FList) return;  // construction failed before the inner list existed
-  TLockedList list(*FList);
+  TCheckedList list(*FList);
   for (int32_t i = 0; i < list->Count(); ++i) {
     IUnknown* ref = list.at(i);
     list->Put(i, nullptr);
@@ -132,7 +127,7 @@ void TInterfaceList::Clear() {
 }
 
 void TInterfaceList::Delete(int32_t Index) {
-  TLockedList list(*FList);
+  TCheckedList list(*FList);
   if (!list.checkIndex(Index)) return;
   IUnknown* ref = list.at(Index);
   list->Delete(Index);
@@ -140,7 +135,7 @@ void TInterfaceList::Delete(int32_t Index) {
 }
 
 void TInterfaceList::Exchange(int32_t Index1, int32_t Index2) {
-  TLockedList list(*FList);
+  TCheckedList list(*FList);
   list->Exchange(Index1, Index2);
 }
 
@@ -149,19 +144,19 @@ TInterfacePtr<IUnknown> TInterfaceList::First() {
 }
 
 int32_t TInterfaceList::IndexOf(IUnknown* Item) {
-  TLockedList list(*FList);
+  TCheckedList list(*FList);
   return list->IndexOf(Item);
 }
 
 int32_t TInterfaceList::Add(IUnknown* Item) {
-  TLockedList list(*FList);
+  TCheckedList list(*FList);
   const int32_t index = list->Add(nullptr);
   if (index >= 0) storeRef(*list, index, Item);
   return index;
 }
 
 void TInterfaceList::Insert(int32_t Index, IUnknown* Item) {
-  TLockedList list(*FList);
+  TCheckedList list(*FList);
   if (Index != list->Count() && !list.checkIndex(Index)) return;
   if (!list->Insert(Index, nullptr)) {
     list->Error(host::SListCapacityError, list->Capacity());
@@ -171,12 +166,12 @@ void TInterfaceList::Insert(int32_t Index, IUnknown* Item) {
 }
 
 TInterfacePtr<IUnknown> TInterfaceList::Last() {
-  TLockedList list(*FList);
+  TCheckedList list(*FList);
   return Get(list->Count() - 1);
 }
 
 int32_t TInterfaceList::Remove(IUnknown* Item) {
-  TLockedList list(*FList);
+  TCheckedList list(*FList);
   const int32_t index = list->IndexOf(Item);
   if (index >= 0) {
     IUnknown* ref = list.at(index);
@@ -195,7 +190,7 @@ void TInterfaceList::Unlock() {
 }
 
 TInterfaceList* TInterfaceList::Expand() {
-  TLockedList list(*FList);
+  TCheckedList list(*FList);
   list->Expand();
   return this;
 }

@@ -10,14 +10,15 @@ TLevels::TLevels(TTreeCollection* ATree)
       FLevels(std::make_unique<TTreeCollection>(nullptr)) {
   if (ATree == nullptr) return;
   SetTreeCollection(ATree);
-  FOldOnChange = ATree->GetOnChange();
+  FOldOnChange = TChangeHandler(ATree->GetOnChange());
   ATree->SetonChange(TTreeCollectionOnChange::Bind<&TLevels::Changed>(this));
   FInstalledOn = ATree;
 }
 
 TLevels::~TLevels() {
-  if (FInstalledOn != nullptr && FInstalledOn != FTree) FInstalledOn->SetonChange(FOldOnChange);
-  if (FTree != nullptr) FTree->SetonChange(FOldOnChange);
+  if (FInstalledOn != nullptr && FInstalledOn != FTree)
+    FInstalledOn->SetonChange(FOldOnChange.Method());
+  if (FTree != nullptr) FTree->SetonChange(FOldOnChange.Method());
   FLevels.reset();
   FLeaves.reset();
   FTree = nullptr;

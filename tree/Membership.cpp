@@ -2,6 +2,7 @@
 #include "treecoll/TreeNode.h"
 
 #include <memory>
+#include <utility>
 
 #include "host/Consts.h"
 #include "tree/NodeInternals.h"
@@ -128,9 +129,15 @@ void TTreeCollection::EndUpdate() {
 }
 
 void TTreeCollection::SetonChange(TTreeCollectionOnChange Value) noexcept {
+  // Every node holding a handler made from a callable counts as one of its holders; `keep`
+  // holds it through the walk so that replacing it by itself never lets it go.
+  const TChangeHandler keep(Value);
   for (TTreeCollection* n = this; n != nullptr; n = detail::NextInPreOrder(n, this)) {
+    if (!Assigned(Value) && n->FExtras.Get() == nullptr) continue;
     // Out of memory for the block ends the process here (see the header).
-    if (Assigned(Value) || n->FExtras.Get() != nullptr) n->FExtras.Make().OnChange = Value;
+    TTreeCollectionOnChange& held = n->FExtras.Make().OnChange;
+    detail::RetainHandler(Value);
+    detail::ReleaseHandler(std::exchange(held, Value));
   }
 }
 

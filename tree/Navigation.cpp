@@ -57,8 +57,8 @@ bool HasIndexPath(const TTreeCollection* Node, std::string_view Path) {
 
 // The first node from `Start` on, in tree order to the end of the whole tree, that `Matches`.
 template <class Predicate>
-TTreeCollection* FindFrom(TTreeCollection* Start, Predicate Matches) {
-  for (TTreeCollection* n = Start; n != nullptr; n = detail::NextInPreOrder(n, nullptr)) {
+const TTreeCollection* FindFrom(const TTreeCollection* Start, Predicate Matches) {
+  for (const TTreeCollection* n = Start; n != nullptr; n = detail::NextInPreOrder(n, nullptr)) {
     if (Matches(n)) return n;
   }
   return nullptr;
@@ -72,27 +72,27 @@ int32_t TTreeCollection::GetLevel() const noexcept {
   return level;
 }
 
-TTreeCollection* TTreeCollection::GetNextSibling() const noexcept {
+const TTreeCollection* TTreeCollection::GetNextSibling() const noexcept {
   return FTreeCollection != nullptr ? FTreeCollection->GetItem(GetIndex() + 1) : nullptr;
 }
 
-TTreeCollection* TTreeCollection::getPrevSibling() const noexcept {
+const TTreeCollection* TTreeCollection::getPrevSibling() const noexcept {
   // GetIndex is at least 0 here, so the previous index is -1 (no child) for a first child.
   return FTreeCollection != nullptr ? FTreeCollection->GetItem(GetIndex() - 1) : nullptr;
 }
 
-TTreeCollection* TTreeCollection::GetNext() const noexcept {
+const TTreeCollection* TTreeCollection::GetNext() const noexcept {
   return detail::NextInPreOrder(this, nullptr);
 }
 
-TTreeCollection* TTreeCollection::GetPrev() const noexcept {
-  TTreeCollection* node = getPrevSibling();
+const TTreeCollection* TTreeCollection::GetPrev() const noexcept {
+  const TTreeCollection* node = getPrevSibling();
   if (node == nullptr) return FTreeCollection;
   while (node->GetCount() > 0) node = node->GetLastChild();
   return node;
 }
 
-TTreeCollection* TTreeCollection::FindItemID(int32_t ID) const noexcept {
+const TTreeCollection* TTreeCollection::FindItemID(int32_t ID) const noexcept {
   for (int32_t i = 0; i < GetCount(); ++i) {
     if (GetItem(i)->FID == ID) return GetItem(i);
   }
@@ -130,12 +130,12 @@ std::string TTreeCollection::GetPath() const {
   return path;
 }
 
-TTreeCollection* TTreeCollection::GetItemOnIndexPath(std::string_view Path) const {
+const TTreeCollection* TTreeCollection::GetItemOnIndexPath(std::string_view Path) const {
   return FindFrom(GetFirstChild(),
                   [Path](const TTreeCollection* n) { return HasIndexPath(n, Path); });
 }
 
-TTreeCollection* TTreeCollection::GetItemOnPath(std::string_view Path) const {
+const TTreeCollection* TTreeCollection::GetItemOnPath(std::string_view Path) const {
   return FindFrom(GetFirstChild(),
                   [Path](const TTreeCollection* n) { return HasCaptionPath(n, Path); });
 }

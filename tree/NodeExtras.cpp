@@ -5,6 +5,7 @@
 // the field of every node that names it when it goes, and a node leaves the list when it gets a
 // parent, another owner, or goes.
 #include "tree/NodeInternals.h"
+#include "treecoll/Handlers.h"
 
 namespace Treecoll {
 
@@ -13,6 +14,7 @@ namespace detail {
 TNodeExtrasHandle::~TNodeExtrasHandle() {
   if (FBlock == nullptr) return;
   TNodeInternals::Release(*FBlock);
+  ReleaseHandler(FBlock->OnChange);
   delete FBlock;
 }
 

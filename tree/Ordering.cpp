@@ -61,8 +61,7 @@ struct SortLoop {
 };
 thread_local SortLoop* tSortLoop = nullptr;
 
-void QueueChildrenWithChildren(const TTreeCollection& Node,
-                               std::vector<TTreeCollection*>& Pending) {
+void QueueChildrenWithChildren(TTreeCollection& Node, std::vector<TTreeCollection*>& Pending) {
   for (int32_t i = Node.GetCount() - 1; i >= 0; --i) {
     if (Node.GetItem(i)->GetCount() > 0) Pending.push_back(Node.GetItem(i));
   }

@@ -10,11 +10,12 @@ namespace Treecoll::detail {
 
 /// The node after `Node` in depth-first pre-order, not leaving the subtree of `Top`; with a
 /// nil `Top` the walk goes on to the end of the whole tree. Nil when the walk is done.
-inline TTreeCollection* NextInPreOrder(const TTreeCollection* Node,
-                                       const TTreeCollection* Top) noexcept {
+/// `N` is `TTreeCollection` or `const TTreeCollection`.
+template <class N>
+N* NextInPreOrder(N* Node, const TTreeCollection* Top) noexcept {
   if (Node->GetCount() > 0) return Node->GetFirstChild();
   while (Node != Top && Node != nullptr) {
-    if (TTreeCollection* sibling = Node->GetNextSibling()) return sibling;
+    if (N* sibling = Node->GetNextSibling()) return sibling;
     Node = Node->GetCollection();
   }
   return nullptr;

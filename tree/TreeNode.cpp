@@ -1,13 +1,20 @@
 //===- tree/TreeNode.cpp - Construction, destruction, emptying and creating children -===//
 //
-// A subtree is destroyed without recursion per level. The outermost `Clear` on a thread runs
-// a destruction loop; a node that dies with its parent does not clear its own children but
-// pushes them on a thread-local pending chain (linked through their parent field, which no
-// one reads while they wait), and the loop destroys them right after that node. Pushing in
-// reverse index order makes the destructors start in tree order, as nested destruction would.
+// A subtree is destroyed without recursion per level. `Clear` runs a destruction loop; a node
+// that dies with its parent does not clear its own children but pushes them on a thread-local
+// pending chain (linked through their parent field, which no one reads while they wait), and
+// the loop destroys them right after that node. Pushing in reverse index order makes the
+// destructors start in tree order, as nested destruction would.
+//
+// Only the node a loop is deleting right now dies with its parent. Any other node deleted
+// meanwhile (a destructor that deletes a tree of its own) clears its children with a loop of
+// its own, which ends where its part of the pending chain ends, so every `delete` has
+// destroyed its whole subtree when it returns, at any nesting; a sibling deleted that way
+// leaves an empty slot that the parent's loop steps over.
 #include "treecoll/TreeNode.h"
 
 #include <atomic>
+#include <utility>
 
 #include "host/Consts.h"
 #include "host/SysUtils.h"
@@ -19,7 +26,16 @@ namespace Treecoll {
 namespace {
 
 thread_local TTreeCollection* tPending = nullptr;
-thread_local bool tDestroying = false;
+// The node the innermost destruction loop is deleting.
+thread_local const TTreeCollection* tDyingWithParent = nullptr;
+
+// Deletes `Node` as one that dies with its parent, then gives the mark back to the loop
+// around, whose own node may still be running its destructor.
+void deleteWithParent(TTreeCollection* Node) noexcept {
+  const TTreeCollection* const outer = std::exchange(tDyingWithParent, Node);
+  delete Node;
+  tDyingWithParent = outer;
+}
 std::atomic<TNodeGoingHook> gNodeGoingHook{nullptr};
 
 void tellNodeGoing(TTreeCollection* Node, bool ChildrenOnly) noexcept {
@@ -62,8 +78,7 @@ void TTreeCollection::operator delete(void* Block, std::size_t Size) noexcept {
 
 TTreeCollection::~TTreeCollection() {
   FUpdateCount = 1;
-  const bool diesWithParent =
-      tDestroying && (FTreeCollection == nullptr || FTreeCollection->FClearing);
+  const bool diesWithParent = tDyingWithParent == this;
   if (!diesWithParent) tellNodeGoing(this, false);
   // A destructor cannot raise: a handler that raises while this node reports its end is cut
   // short, and the node still leaves its parent.
@@ -77,6 +92,12 @@ TTreeCollection::~TTreeCollection() {
   }
   FList.Clear();
   SetData(nullptr);
+  // Deleted while its parent clears, but not by the parent's loop (a sibling's destructor
+  // deleted it): the slot is emptied so that the loop does not meet the node again.
+  if (!diesWithParent && FTreeCollection != nullptr && FTreeCollection->FClearing) {
+    FTreeCollection->FList.Put(GetIndex(), nullptr);
+    FTreeCollection = nullptr;
+  }
   try {
     SetTreeCollection(nullptr);  // RemoveItem unlinks the node also when its report raises
   } catch (...) {
@@ -94,19 +115,16 @@ void TTreeCollection::deferChildren() noexcept {
 
 void TTreeCollection::destroyChildren() noexcept {
   FClearing = true;
-  const bool outerLoop = !tDestroying;
-  tDestroying = true;
   TTreeCollection* const before = tPending;
   for (int32_t i = 0; i < FList.Count(); ++i) {
-    delete GetItem(i);
+    if (TTreeCollection* child = GetItem(i)) deleteWithParent(child);
     while (tPending != before) {
       TTreeCollection* next = tPending;
       tPending = next->FTreeCollection;
       next->FTreeCollection = nullptr;
-      delete next;
+      deleteWithParent(next);
     }
   }
-  if (outerLoop) tDestroying = false;
   FList.Clear();
   FClearing = false;
 }
@@ -124,6 +142,18 @@ void TTreeCollection::Clear() {
 }
 
 void TTreeCollection::SetCount(int32_t NewCount, TSetCountProc Proc) {
+  setCount(NewCount, Proc, nullptr);
+}
+
+std::vector<std::unique_ptr<TTreeCollection>> TTreeCollection::SetCountDetach(int32_t NewCount,
+                                                                              TSetCountProc Proc) {
+  std::vector<std::unique_ptr<TTreeCollection>> taken;
+  setCount(NewCount, Proc, &taken);
+  return taken;
+}
+
+void TTreeCollection::setCount(int32_t NewCount, TSetCountProc Proc,
+                               std::vector<std::unique_ptr<TTreeCollection>>* Taken) {
   if (Proc == nullptr) Proc = DefaultSetCountProc;
   BeginUpdate();
   try {
@@ -134,7 +164,14 @@ void TTreeCollection::SetCount(int32_t NewCount, TSetCountProc Proc) {
     } else if (NewCount <= 0) {
       Clear();
     } else {
-      for (int32_t i = oldCount - 1; i >= NewCount; --i) RemoveItem(GetItem(i));
+      if (Taken != nullptr)
+        Taken->reserve(Taken->size() + static_cast<size_t>(oldCount - NewCount));
+      for (int32_t i = oldCount - 1; i >= NewCount; --i) {
+        TTreeCollection* item = GetItem(i);
+        // Taken first: RemoveItem detaches the child also when its report raises.
+        if (Taken != nullptr) Taken->emplace_back(item);
+        RemoveItem(item);
+      }
     }
   } catch (...) {
     EndUpdate();
@@ -163,12 +200,23 @@ TTreeCollection* TTreeCollection::Add(const std::string& Caption, std::string_vi
   if (!nodeClass.CanCreate()) {
     throw ETreeCollectionError(host::Format(host::SClassNotFound, {ClassName}));
   }
-  TTreeCollection* item = nodeClass.Create(this);
+  return addChild(nodeClass, Caption);
+}
+
+TTreeCollection* TTreeCollection::addChild(TTreeCollectionClass Class, const std::string& Caption) {
+  TTreeCollection* item = Class.Create(this);
   item->SetCaption(Caption);
   if (const TTreeCollectionOnChange handler = GetOnChange(); Assigned(handler)) {
     item->SetonChange(handler);
   }
   return item;
+}
+
+std::unique_ptr<TTreeCollection> TTreeCollection::Detach(TTreeCollection* Item) {
+  if (Item == nullptr || Item->FTreeCollection != this) return nullptr;
+  std::unique_ptr<TTreeCollection> taken(Item);
+  RemoveItem(Item);  // detaches also when the report raises; then the node is destroyed
+  return taken;
 }
 
 std::string TTreeCollection::GetDisplayName() {

@@ -79,7 +79,9 @@ std::unique_ptr<TWSPanel> TNoGuiWidgetSet::CreatePanel(TPanel&) {
 
 void TNoGuiWidgetSet::HandleMessage() {
   if (FTasks.empty()) {
-    throw EInvalidOperation("No event is pending and none can come without a GUI");
+    throw EInvalidOperation(
+        "No event is pending and none can come: the no-GUI widget set shows no windows. To show "
+        "them, link Quorvel::qt and call host::qt::UseQtWidgetSet() first");
   }
   std::function<void()> task = std::move(FTasks.front());
   FTasks.pop_front();

@@ -3,7 +3,8 @@
 // The default widget set: handles that show nothing, a queue of posted tasks as the event
 // loop, and a screen of a given size and density (96 pixels per inch, 1280 x 1024 unless set).
 // A modal run on it handles the posted tasks one by one; when none is left while the run goes
-// on, `HandleMessage` raises `EInvalidOperation` rather than wait for input that cannot come.
+// on, `HandleMessage` raises `EInvalidOperation` rather than wait for input that cannot come;
+// its message says how to choose the Qt widget set instead.
 //
 // The functions of namespace `nogui` act as the user would in a real window: each does what
 // the toolkit's event does (the same control entry point, through `UserAction`) and, like a

@@ -9,6 +9,10 @@
 // rebuilds itself completely on every change that tree reports. It owns its level nodes and
 // entries, never the indexed nodes.
 //
+// Rows as typed views: `Row(depth)` gives the indexed nodes at a depth, `LeafNodes()` the
+// indexed leaves and `Rows()` every row, top first; each yields `TTreeCollection*` (the entries'
+// data references read back), is random access, and stays valid until the next rebuild.
+//
 // Lifetime: an index must be destroyed before the trees it was given. Its destructor gives
 // the handler saved at construction back to the tree it was constructed with and to the tree
 // current at that time, so that no node of either keeps calling the destroyed index.
@@ -16,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <ranges>
 
 #include "host/classes/Persistent.h"
 #include "treecoll/TreeNode.h"
@@ -57,8 +62,32 @@ class TLevels : public host::TPersistent {
   /// The node whose children are the level nodes.
   TTreeCollection* GetLevels() const noexcept { return FLevels.get(); }
 
+  /// The indexed nodes at depth `Depth` (0: the children of the indexed tree) in tree order;
+  /// empty when `Depth` is negative or not below `GetDepth`.
+  auto Row(int32_t Depth) const noexcept {
+    const TTreeCollection* level = std::as_const(*FLevels).GetItem(Depth);
+    return TChildRange<const TTreeCollection>(level) | std::views::transform(IndexedNode{});
+  }
+  /// The indexed nodes without children, in tree order.
+  auto LeafNodes() const noexcept {
+    return TChildRange<const TTreeCollection>(FLeaves.get()) | std::views::transform(IndexedNode{});
+  }
+  /// Every row, depth 0 first.
+  auto Rows() const noexcept {
+    return std::views::iota(int32_t{0}, GetDepth()) |
+           std::views::transform([this](int32_t Depth) { return Row(Depth); });
+  }
+
  private:
-  TTreeCollectionOnChange FOldOnChange;
+  // The node an entry names.
+  struct IndexedNode {
+    TTreeCollection* operator()(const TTreeCollection* Entry) const noexcept {
+      return static_cast<TTreeCollection*>(Entry->GetData());
+    }
+  };
+
+  // Holds a handler made from a callable while this index stands in for it.
+  TChangeHandler FOldOnChange;
   TTreeCollection* FTree = nullptr;
   std::unique_ptr<TTreeCollection> FLeaves;
   std::unique_ptr<TTreeCollection> FLevels;

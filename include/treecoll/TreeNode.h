@@ -13,13 +13,25 @@
 //
 // Ownership: a parent owns its children; clearing or destroying a node destroys its subtree.
 // A detached node (`RemoveItem`, `SetTreeCollection(nullptr)`, `SetCount` shrinking) belongs to
-// whoever detached it and must be deleted by them. Its owner stays the former parent, as
-// `GetOwner` shows, for as long as that parent lives: a node that is destroyed clears the owner
-// of every node without parent that names it (detached from it, or given it by `SetOwner`), so
-// that no operation reaches a destroyed node; `GetOwner` then gives nil. An owner that is not a
-// node is the application's to keep alive.
+// whoever detached it and must be deleted by them; `Detach` and `SetCountDetach` do the same
+// and hand the nodes over as `std::unique_ptr`. Every other function that returns a node
+// pointer lends it: the node stays owned by its parent (or by whoever owns the root).
+// `new TNode(parent)`, `Add`, `Insert` and `_Add` give the new node to the parent; a node made
+// without parent belongs to its maker.
 //
-// Memory: a node takes 88 bytes plus its entry in the parent's list. The fields most nodes never
+// The C++ face beside the specified interface: handlers from any callable
+// (`SetonChange([&](TTreeCollection* n) { ... })`, see Handlers.h), typed children
+// (`Add<TTask>("Design")`), checked downcasts (`As<TTask>()`, `FindItem<TTask>(id)`), ranges
+// (`Children()`, `Descendants()`, `Ancestors()`, see NodeRanges.h), const navigation that
+// hands out const nodes, and node classes that register themselves (`QUORVEL_NODE_CLASS`).
+//
+// A detached node keeps its former parent as owner, as `GetOwner` shows, for as long as that
+// parent lives: a node that is destroyed clears the owner of every node without parent that
+// names it (detached from it, or given it by `SetOwner`), so that no operation reaches a
+// destroyed node; `GetOwner` then gives nil. An owner that is not a node is the application's
+// to keep alive.
+//
+// Memory: a node takes 96 bytes plus its entry in the parent's list. The fields most nodes never
 // set (handler, data reference, owner without parent, cached property name) take a block of
 // their own when first set; the setters that say they raise nothing end the process when memory
 // for that block is refused, as any failed allocation where no error may pass.
@@ -42,16 +54,23 @@
 // its position and checks it against the parent's list before trusting it.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "Quorvellists.h"
 #include "host/System.h"
+#include "host/classes/ClassRegistry.h"
 #include "host/classes/Persistent.h"
+#include "treecoll/Handlers.h"
+#include "treecoll/NodeRanges.h"
 
 namespace Treecoll {
 
@@ -83,10 +102,23 @@ class TNodeExtrasHandle {
 
 /// A class reference for node classes: constructs the class it names with a given parent.
 using TTreeCollectionClass = host::TClassOf<TTreeCollection>;
-/// The change handler: a method bound to an object, called with the reporting node.
-using TTreeCollectionOnChange = host::TMethod<void(TTreeCollection* item)>;
-/// A second name of the change handler type.
-using TSetObjectProc = TTreeCollectionOnChange;
+
+/// A node class that C++ code can name as a type: it derives from `TTreeCollection`, declares
+/// its own class record (`QUORVEL_CLASS` or `QUORVEL_NODE_CLASS`; without one, it would pass
+/// for its base in every class test) and has the family constructor taking the parent.
+template <class T>
+concept NodeClass =
+    std::derived_from<T, TTreeCollection> && std::constructible_from<T, TTreeCollection*> &&
+    std::is_same_v<decltype(&T::ClassType), host::TClass (T::*)() const noexcept>;
+
+/// Declares a node class's record, as `QUORVEL_CLASS` does, and registers the class with the
+/// host's class registry when the program starts, so that trees naming it can be read (and
+/// `Add` finds it by name) without a `RegisterClass` call to forget. Every program that
+/// includes the declaration registers it.
+#define QUORVEL_NODE_CLASS(Self, Base) \
+  QUORVEL_CLASS(Self, Base)            \
+  static inline const bool QuorvelRegisteredWithHost = (::host::RegisterClass(StaticClass()), true);
+
 /// The per-child procedure of `SetCount`: the new child's index and the child.
 using TSetCountProc = void (*)(int32_t Index, TTreeCollection* Item);
 /// A sort comparison: negative when `Item1` belongs before `Item2`, zero when equal for the
@@ -194,7 +226,8 @@ class TTreeCollection : public host::TPersistent {
   /// descendants.
   void SetTreeCollection(TTreeCollection* Value);
   /// The parent; nil for a root or a detached node.
-  TTreeCollection* GetCollection() const noexcept { return FTreeCollection; }
+  TTreeCollection* GetCollection() noexcept { return FTreeCollection; }
+  const TTreeCollection* GetCollection() const noexcept { return FTreeCollection; }
   /// Detaches and destroys the child `Item` inside a batch of this node. Does nothing when
   /// `Item` is not a child of this node.
   void DeleteItem(TTreeCollection* Item);
@@ -211,8 +244,11 @@ class TTreeCollection : public host::TPersistent {
   /// batch, closed also when a step raises.
   void SetCount(int32_t NewCount, TSetCountProc Proc = nullptr);
   /// The child at `Index`, or nil outside 0 to count minus 1.
-  TTreeCollection* GetItem(int32_t Index) const noexcept {
+  TTreeCollection* GetItem(int32_t Index) noexcept {
     return static_cast<TTreeCollection*>(FList.Get(Index));
+  }
+  const TTreeCollection* GetItem(int32_t Index) const noexcept {
+    return static_cast<const TTreeCollection*>(FList.Get(Index));
   }
   /// This node's position in its parent's list, -1 without parent.
   int32_t GetIndex() const noexcept;
@@ -228,6 +264,52 @@ class TTreeCollection : public host::TPersistent {
   /// `Add` with an empty caption and `ClassName`, then `SetIndex(Index)` on the new child; an
   /// `Index` that names no position leaves it last.
   TTreeCollection* Insert(int32_t Index, std::string_view ClassName = "TTreeCollection");
+  /// `Add` for the node class `T`, named as a type: a `T` appended last with `Caption` and this
+  /// node's handler. `T` need not be registered with the host.
+  template <NodeClass T>
+  T* Add(const std::string& Caption = std::string()) {
+    return static_cast<T*>(addChild(T::StaticClass(), Caption));
+  }
+  /// `Insert` for the node class `T`: a `T` with `Caption`, then `SetIndex(Index)` on it.
+  template <NodeClass T>
+  T* Insert(int32_t Index, const std::string& Caption = std::string()) {
+    T* item = Add<T>(Caption);
+    item->SetIndex(Index);
+    return item;
+  }
+
+  // ---- Handing detached nodes over ------------------------------------------------------
+
+  /// `RemoveItem(Item)`, handing the detached child over; nil when `Item` is not a child.
+  std::unique_ptr<TTreeCollection> Detach(TTreeCollection* Item);
+  /// `SetCount`, handing over the children a shrinking count detaches (in the order they were
+  /// detached: last first). Growing and a count of 0 or less hand over nothing. When a step
+  /// raises, the nodes detached so far are destroyed.
+  std::vector<std::unique_ptr<TTreeCollection>> SetCountDetach(int32_t NewCount,
+                                                               TSetCountProc Proc = nullptr);
+
+  // ---- Checked downcasts ----------------------------------------------------------------
+
+  /// This node as a `T`, or nil when it is none.
+  template <NodeClass T>
+  T* As() noexcept {
+    return InheritsFrom(T::StaticClass()) ? static_cast<T*>(this) : nullptr;
+  }
+  template <NodeClass T>
+  const T* As() const noexcept {
+    return InheritsFrom(T::StaticClass()) ? static_cast<const T*>(this) : nullptr;
+  }
+  /// `FindItemID(ID)` as a `T`: nil when no direct child has `ID` or that child is not a `T`.
+  template <NodeClass T>
+  T* FindItem(int32_t ID) noexcept {
+    TTreeCollection* item = FindItemID(ID);
+    return item != nullptr ? item->As<T>() : nullptr;
+  }
+  template <NodeClass T>
+  const T* FindItem(int32_t ID) const noexcept {
+    const TTreeCollection* item = FindItemID(ID);
+    return item != nullptr ? item->As<T>() : nullptr;
+  }
 
   // ---- Caption, owner, data, handler ----------------------------------------------------
 
@@ -245,26 +327,72 @@ class TTreeCollection : public host::TPersistent {
   /// Gives the whole subtree the handler `Value`; an unassigned value removes the handlers.
   /// Reports nothing.
   void SetonChange(TTreeCollectionOnChange Value) noexcept;
+  /// Gives the whole subtree a handler made from `Handler`: a lambda (captures allowed), a
+  /// `std::function`, a free function, `std::bind_front(&TView::Changed, &view)`. The nodes
+  /// share the callable and keep it alive; see Handlers.h for its lifetime.
+  template <ChangeCallable F>
+  void SetonChange(F&& Handler) {
+    SetonChange(TChangeHandler(std::forward<F>(Handler)).Method());
+  }
   /// The batching depth.
   int32_t GetUpdateCount() const noexcept { return FUpdateCount; }
 
   // ---- Navigation -----------------------------------------------------------------------
+  //
+  // Each function comes twice: called on a const node it hands out const nodes, so a const
+  // tree cannot be changed through what its navigation returns.
 
   /// The number of ancestors.
   int32_t GetLevel() const noexcept;
-  TTreeCollection* GetFirstChild() const noexcept { return GetItem(0); }
-  TTreeCollection* GetLastChild() const noexcept { return GetItem(GetCount() - 1); }
+  TTreeCollection* GetFirstChild() noexcept { return GetItem(0); }
+  const TTreeCollection* GetFirstChild() const noexcept { return GetItem(0); }
+  TTreeCollection* GetLastChild() noexcept { return GetItem(GetCount() - 1); }
+  const TTreeCollection* GetLastChild() const noexcept { return GetItem(GetCount() - 1); }
   /// The parent's child after this one; nil without parent or for the last child.
-  TTreeCollection* GetNextSibling() const noexcept;
+  const TTreeCollection* GetNextSibling() const noexcept;
+  TTreeCollection* GetNextSibling() noexcept {
+    return mutableNode(std::as_const(*this).GetNextSibling());
+  }
   /// The parent's child before this one; nil without parent or for the first child.
-  TTreeCollection* getPrevSibling() const noexcept;
+  const TTreeCollection* getPrevSibling() const noexcept;
+  TTreeCollection* getPrevSibling() noexcept {
+    return mutableNode(std::as_const(*this).getPrevSibling());
+  }
   /// The next node in depth-first pre-order of the whole tree (not only this subtree); nil
   /// after the last node.
-  TTreeCollection* GetNext() const noexcept;
+  const TTreeCollection* GetNext() const noexcept;
+  TTreeCollection* GetNext() noexcept { return mutableNode(std::as_const(*this).GetNext()); }
   /// The previous node in depth-first pre-order; nil for a node without parent.
-  TTreeCollection* GetPrev() const noexcept;
+  const TTreeCollection* GetPrev() const noexcept;
+  TTreeCollection* GetPrev() noexcept { return mutableNode(std::as_const(*this).GetPrev()); }
   /// The first direct child with identifier `ID`; grandchildren are not searched.
-  TTreeCollection* FindItemID(int32_t ID) const noexcept;
+  const TTreeCollection* FindItemID(int32_t ID) const noexcept;
+  TTreeCollection* FindItemID(int32_t ID) noexcept {
+    return mutableNode(std::as_const(*this).FindItemID(ID));
+  }
+
+  // ---- Ranges ---------------------------------------------------------------------------
+
+  /// The children, first to last: a random-access range (`for (auto* child : node.Children())`).
+  TChildRange<TTreeCollection> Children() noexcept { return TChildRange<TTreeCollection>(this); }
+  TChildRange<const TTreeCollection> Children() const noexcept {
+    return TChildRange<const TTreeCollection>(this);
+  }
+  /// The subtree in depth-first pre-order, this node excluded, each node with its depth below
+  /// this one (`for (auto [node, depth] : root.Descendants())`). No recursion, no storage.
+  TDescendantRange<TTreeCollection> Descendants() noexcept {
+    return TDescendantRange<TTreeCollection>(this);
+  }
+  TDescendantRange<const TTreeCollection> Descendants() const noexcept {
+    return TDescendantRange<const TTreeCollection>(this);
+  }
+  /// The parent, its parent, and so on to the root.
+  TAncestorRange<TTreeCollection> Ancestors() noexcept {
+    return TAncestorRange<TTreeCollection>(this);
+  }
+  TAncestorRange<const TTreeCollection> Ancestors() const noexcept {
+    return TAncestorRange<const TTreeCollection>(this);
+  }
 
   // ---- Paths ----------------------------------------------------------------------------
   //
@@ -283,9 +411,15 @@ class TTreeCollection : public host::TPersistent {
   std::string GetPath() const;
   /// The first node after this one in tree order, starting with the first child and going on
   /// to the end of the whole tree, whose full index path equals `Path`; nil when none does.
-  TTreeCollection* GetItemOnIndexPath(std::string_view Path) const;
+  const TTreeCollection* GetItemOnIndexPath(std::string_view Path) const;
+  TTreeCollection* GetItemOnIndexPath(std::string_view Path) {
+    return mutableNode(std::as_const(*this).GetItemOnIndexPath(Path));
+  }
   /// As `GetItemOnIndexPath`, for the caption path.
-  TTreeCollection* GetItemOnPath(std::string_view Path) const;
+  const TTreeCollection* GetItemOnPath(std::string_view Path) const;
+  TTreeCollection* GetItemOnPath(std::string_view Path) {
+    return mutableNode(std::as_const(*this).GetItemOnPath(Path));
+  }
   /// The name of the owner's published property that holds this node, or empty; the name
   /// found is cached for the life of the node.
   std::string GetPropName();
@@ -310,7 +444,7 @@ class TTreeCollection : public host::TPersistent {
   // Ordered to leave no gaps, a tree holds millions of these; what saving and walking read of
   // every node (caption, child list) comes first, next to the class pointer. The handler, the
   // data reference, the owner of a node without parent and the cached property name live in a
-  // block of their own, made when one is first set, so that a node that has none takes 88 bytes.
+  // block of their own, made when one is first set, so that a node that has none takes 96 bytes.
   std::string FCaption;
   Quorvellists::TQuorvelList FList;
   TTreeCollection* FTreeCollection = nullptr;
@@ -323,6 +457,15 @@ class TTreeCollection : public host::TPersistent {
   mutable int32_t FIndexHint : 31 = -1;
   bool FClearing : 1 = false;
 
+  // A node found from a non-const node of the same tree; the tree is not const.
+  static TTreeCollection* mutableNode(const TTreeCollection* Node) noexcept {
+    return const_cast<TTreeCollection*>(Node);
+  }
+  // The child of class `Class` made by `Add`, with `Caption` and this node's handler.
+  TTreeCollection* addChild(TTreeCollectionClass Class, const std::string& Caption);
+  // `SetCount`, passing the children a shrinking count detaches to `Taken` when it is given.
+  void setCount(int32_t NewCount, TSetCountProc Proc,
+                std::vector<std::unique_ptr<TTreeCollection>>* Taken);
   // `RemoveItem`; the node keeps this one as owner when `KeepsOwner`.
   void detachItem(TTreeCollection* Item, bool KeepsOwner);
   // Remembers the positions of the children at indices From to To.

@@ -370,6 +370,30 @@ TEST_P(EditorWindow, AnAddThatFailsChangesNothingAndSendsNoNotice) {
   EXPECT_EQ(Designer.Modifications, 0);
 }
 
+TEST_P(EditorWindow, AnErrorOfAChangeHandlerWhenTheAddsBatchClosesReachesTheCaller) {
+  // Raises only for the report of a closed batch: the one of b, the target of "add as child",
+  // when the window's batch on it ends.
+  struct Raiser {
+    void OnChange(TTreeCollection* Item) {
+      if (Item->GetUpdateCount() == 0) throw std::runtime_error("handler failed");
+    }
+  } raiser;
+  auto* b = new TNodeB(&Root);
+  TTreeCollEdit& w = Open(Root);
+  Root.SetonChange(Treecoll::TTreeCollectionOnChange::Bind<&Raiser::OnChange>(&raiser));
+  User().Select(*w.DeptsTree, *ViewNodeOf(*w.DeptsTree, b));
+  User().Select(*w.DeptList, 0);
+  EXPECT_THROW_MSG(w.Button2Click(w.Button2), std::runtime_error, "handler failed");
+  EXPECT_EQ(b->GetCount(), 1);
+  EXPECT_EQ(b->GetUpdateCount(), 0) << "the batch was closed";
+
+  User().Click(*w.Button2);  // from the user, the error is shown
+  EXPECT_EQ(Boxes.Texts, std::vector<std::string>{"handler failed"});
+  EXPECT_EQ(b->GetCount(), 2);
+  EXPECT_EQ(b->GetUpdateCount(), 0);
+  Root.SetonChange({});
+}
+
 TEST_P(EditorWindow, AWindowWhoseTreeIsDestroyedIsEmptiedAndClosedAndTouchesItNoMore) {
   auto* tree = new TTreeCollection(nullptr);
   new TNodeA(new TNodeA(tree));
@@ -479,6 +503,19 @@ TEST(EditTreeCollection, AChainOfAMillionNodesIsShownWithoutRecursion) {
   w->Button1Click(w->Button1);  // detaches the whole chain
   EXPECT_EQ(root.GetCount(), 0);
   designer.Selection = nullptr;  // so that the window frees the chain with itself
+}
+
+TEST(EditTreeCollection, AModalWindowOnTheNoGuiWidgetSetSaysHowToChooseTheQtOne) {
+  SetWidgetSet(nullptr);
+  TTreeCollection root(nullptr);
+  try {
+    Trcolled::EditTreeCollection(&root, nullptr);
+    ADD_FAILURE() << "no error";
+  } catch (const EInvalidOperation& e) {
+    EXPECT_NE(std::string(e.what()).find("host::qt::UseQtWidgetSet()"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_TRUE(EditorWindows().empty());
 }
 
 TEST(EditTreeCollection, ANilTreeOpensNoWindow) {

@@ -91,8 +91,18 @@ TEST(FormTool, DamagedFormsReportTheHostErrorOnOneLine) {
       {{"convert", "--to", "form-text", "-", "-"}, "{0102}", "treecoll: -: not a form file\n"},
       {{"convert", "--to", "binary", "-", "-"},
        "object A: T\nend\n",
-       "treecoll: -: the form holds 0 trees; convert takes a form with exactly one\n"},
+       "treecoll: -: the form holds no tree\n"},
   };
+  // An image that ends before the file: the bytes after it would be lost by every reader.
+  const std::string image = Binary(Fixture("two_trees.txt"));
+  const std::string trailing = "treecoll: -: the form ends at offset " +
+                               std::to_string(image.size()) +
+                               ", before the end of the file: 6 bytes after it\n";
+  for (const char* command : {"show", "dump"}) {
+    EXPECT_EQ(runTool({command, "-"}, image + "\x06\x04wide").Err, trailing);
+  }
+  EXPECT_EQ(runTool({"convert", "--to", "form-text", "-", "-"}, image + "\x06\x04wide").Err,
+            trailing);
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Err);
     const TRun r = runTool(row.Args, row.Input);

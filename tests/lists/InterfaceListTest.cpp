@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <string>
 
 #include "Quorvellists.h"
@@ -20,7 +21,7 @@ using Quorvellists::IInterfaceList;
 using Quorvellists::TInterfaceList;
 
 TInterfacePtr<IInterfaceList> NewList() {
-  return TInterfacePtr<IInterfaceList>(new TInterfaceList);
+  return TInterfaceList::Create();
 }
 
 // Two objects held by the test (count 1 each) and a list that already holds a and b.
@@ -131,10 +132,9 @@ TEST(InterfaceList, RemoveAndIndexOfCompareTheReferenceItself) {
   EXPECT_EQ(h.list->Remove(h.b), -1);
 
   // A TInterfaceList has two different IUnknown references: its own and its IInterfaceList.
-  auto* object = new TInterfaceList;
-  IUnknown* asObject = static_cast<TInterfacedObject*>(object);
-  IUnknown* asList = static_cast<IInterfaceList*>(object);
-  TInterfacePtr<IUnknown> keep(asObject);
+  const TInterfacePtr<TInterfaceList> keep = TInterfaceList::Create();
+  IUnknown* asObject = static_cast<TInterfacedObject*>(keep.get());
+  IUnknown* asList = static_cast<IInterfaceList*>(keep.get());
   h.list->Add(asObject);
   EXPECT_EQ(h.list->IndexOf(asObject), 1);
   EXPECT_EQ(h.list->IndexOf(asList), -1);
@@ -158,8 +158,8 @@ TEST(InterfaceList, AnswersItsInterfaces) {
 }
 
 TEST(InterfaceList, CountCapacityAndExpandReportTheInnerList) {
-  auto* object = new TInterfaceList;
-  TInterfacePtr<IInterfaceList> list(object);
+  const TInterfacePtr<TInterfaceList> list = TInterfaceList::Create();
+  TInterfaceList* object = list.get();
   EXPECT_EQ(list->GetCapacity(), 0);
   EXPECT_EQ(object->Expand(), object);
   EXPECT_EQ(list->GetCapacity(), 16);
@@ -186,6 +186,73 @@ TEST(InterfaceList, LockJoinsOperationsIntoOneStep) {
   ASSERT_EQ(other.wait_for(30s), std::future_status::ready);
   EXPECT_EQ(other.get(), 2) << "the other thread's Add came after both of ours";
   EXPECT_EQ(h.b->RefCount(), 3);
+}
+
+TEST(InterfaceList, AStandardGuardJoinsOperationsAsLockDoes) {
+  Held h;
+  std::future<int32_t> other;
+  {
+    std::scoped_lock guard(*h.list);
+    other = std::async(std::launch::async, [&h] { return h.list->Add(h.a); });
+    EXPECT_EQ(other.wait_for(50ms), std::future_status::timeout);
+    h.list->Add(h.b);
+  }
+  ASSERT_EQ(other.wait_for(30s), std::future_status::ready);
+  EXPECT_EQ(other.get(), 3);
+}
+
+// An interface of our own and an object that answers it.
+class INamed : public IUnknown {
+ public:
+  static constexpr host::TGUID IID{0x1234, 0x5678, 0x9ABC, {1, 2, 3, 4, 5, 6, 7, 8}};
+  virtual std::string Name() = 0;
+
+ protected:
+  ~INamed() = default;
+};
+
+class TNamed : public TInterfacedObject, public INamed {
+ public:
+  int32_t QueryInterface(const host::TGUID& IID, void** Obj) override {
+    return TInterfacedObject::QueryInterface(IID, Obj);
+  }
+  int32_t _AddRef() override { return TInterfacedObject::_AddRef(); }
+  int32_t _Release() override { return TInterfacedObject::_Release(); }
+  std::string Name() override { return "named"; }
+
+ protected:
+  bool GetInterface(const host::TGUID& IID, void** Obj) override {
+    if (IID != INamed::IID) return TInterfacedObject::GetInterface(IID, Obj);
+    *Obj = static_cast<INamed*>(this);
+    return true;
+  }
+};
+
+TEST(InterfaceList, TypedGetAnswersTheInterfaceOrNil) {
+  Held h;
+  auto* named = new TNamed;
+  TInterfacePtr<IUnknown> keep(static_cast<TInterfacedObject*>(named));
+  h.list->Add(static_cast<TInterfacedObject*>(named));
+  h.list->Add(nullptr);
+  TInterfacePtr<INamed> got = h.list->Get<INamed>(2);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->Name(), "named");
+  EXPECT_EQ(named->RefCount(), 3);  // the test, the list and `got`
+  EXPECT_FALSE(h.list->Get<INamed>(0)) << "an entry without that interface";
+  EXPECT_FALSE(h.list->Get<INamed>(3)) << "a nil entry";
+  EXPECT_THROW(h.list->Get<INamed>(4), EListError);
+  got = nullptr;
+  EXPECT_EQ(named->RefCount(), 2);
+}
+
+TEST(InterfaceList, TheFactoryGivesTheFirstReference) {
+  static_assert(!std::is_default_constructible_v<TInterfaceList>,
+                "made only by Create, never on the stack");
+  TInterfacePtr<TInterfaceList> object = TInterfaceList::Create();
+  EXPECT_EQ(object->RefCount(), 1);
+  TInterfacePtr<IInterfaceList> asList = object;  // one more reference, the same object
+  EXPECT_EQ(object->RefCount(), 2);
+  EXPECT_EQ(asList.get(), static_cast<IInterfaceList*>(object.get()));
 }
 
 }  // namespace

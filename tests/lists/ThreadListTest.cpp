@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <future>
+#include <mutex>
+#include <stdexcept>
 
 #include "Quorvellists.h"
 
@@ -56,6 +58,38 @@ TEST(ThreadList, ReentrantLockMakesOtherThreadsWait) {
   EXPECT_EQ(inner->Count(), 2);
   EXPECT_EQ(inner->Get(1), &B);
   list.UnlockList();
+}
+
+// True when another thread finds the lock taken.
+bool HeldElsewhere(TThreadList& List) {
+  return std::async(std::launch::async,
+                    [&List] {
+                      if (!List.try_lock()) return true;
+                      List.unlock();
+                      return false;
+                    })
+      .get();
+}
+
+TEST(ThreadList, GuardsHoldTheLockForTheirScopeAndLeaveItOnEveryPath) {
+  TThreadList list;
+  {
+    std::scoped_lock guard(list);
+    EXPECT_TRUE(HeldElsewhere(list));
+    list.Add(&A);  // re-entrant under the guard
+  }
+  EXPECT_FALSE(HeldElsewhere(list));
+  try {
+    auto locked = list.Locked();
+    locked->Add(&B);
+    EXPECT_TRUE(HeldElsewhere(list));
+    EXPECT_EQ((*locked).Count(), 2);
+    throw std::runtime_error("leaves the block");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_FALSE(HeldElsewhere(list));
+  std::unique_lock lock(list);
+  EXPECT_EQ(list.Locked()->Get(1), &B);
 }
 
 }  // namespace

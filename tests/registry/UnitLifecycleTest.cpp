@@ -116,6 +116,18 @@ TEST_F(UnitLifecycle, StartUpRegistersTheNodeClassUnlessTheNameIsTaken) {
   EXPECT_EQ(Box.Shown.size(), 2u);
 }
 
+TEST(MessageBoxBackends, WithoutOneABoxIsDroppedAndTheStandardErrorOneWritesCaptionAndText) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(host::Application()->MessageBox("dropped", "Caption", host::MB_OK), host::IDOK);
+  host::TMessageBoxBackend* previous =
+      host::Application()->SetMessageBoxBackend(&host::StandardErrorMessageBoxes());
+  EXPECT_EQ(previous, nullptr);
+  EXPECT_EQ(host::Application()->MessageBox("Line 1\r\nLine 2", "Caption", host::MB_OK),
+            host::IDOK);
+  host::Application()->SetMessageBoxBackend(nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Caption\nLine 1\r\nLine 2\n");
+}
+
 // The notice's texts are stored only scrambled; this regenerates the stored bytes from the
 // intended texts and the key.
 TEST(UnitNotice, StoredBytesAreTheIntendedTextsScrambled) {

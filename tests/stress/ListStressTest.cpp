@@ -59,7 +59,7 @@ TEST(Stress, InterfaceListCountsStayExact) {
   for (auto*& object : own) keep.emplace_back(object = new TInterfacedObject);
   auto* sharedObject = new TInterfacedObject;
   TInterfacePtr<IUnknown> keepShared(sharedObject);
-  TInterfacePtr<IInterfaceList> list(new TInterfaceList);
+  TInterfacePtr<IInterfaceList> list = TInterfaceList::Create();
 
   RunTogether([&](int t) {
     IUnknown* mine = own[static_cast<size_t>(t)];

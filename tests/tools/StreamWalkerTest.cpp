@@ -20,7 +20,7 @@ class TRecorder final : public TStreamVisitor {
   void node(unsigned Depth, std::string_view ClassName) override {
     Outline.push_back(std::to_string(Depth) + ":" + std::string(ClassName));
   }
-  void property(std::string_view Path, std::string_view Value) override {
+  void property(std::string_view Path, std::string_view Value, TValueForm) override {
     std::string& line = Outline.back();
     line.append(" ").append(Path).append("=").append(Value);
   }
@@ -73,8 +73,8 @@ TEST(StreamWalker, DecodesEveryValueFormByItsTagOrWidth) {
   for (const char* expected : {
            "Alpha value: set [fsBold,fsItalic]",
            "Big value: long string \"xyz\"",
-           "Empty value: empty string (or 1-byte ordinal 0)",
-           "Flag value: 1-byte ordinal 1",
+           "Empty value: empty string (or 1-byte ordinal 0, False as a Boolean)",
+           "Flag value: 1-byte ordinal 1 (True as a Boolean)",
            "Font value: an object (tag 09)",
            "body length of object Font: 14",
            "Items value: a collection (tag 0E)",
@@ -139,8 +139,10 @@ TEST(StreamWalker, DamagedStreamsNameTheFirstBadPart) {
       {frame(int32(2) + str("T") + frame(int32(0))),
        "at stream offset 19: the body of the root ends before the class name of node 1 (child 1 "
        "of 2)"},
-      {frame(int32(1) + "\x07"), "at stream offset 8: the class name of node 0 is no string value"},
-      {frame(int32(1) + tag(0)), "at stream offset 8: the class name of node 0 is empty"},
+      {TBody().record("A", int32(1)).raw(int32(1) + "\x07").framed(),
+       "at stream offset 19: the class name of node 0 is no string value"},
+      {TBody().record("A", int32(1)).raw(int32(1) + tag(0)).framed(),
+       "at stream offset 19: the class name of node 0 is empty"},
       {frame(int32(1) + str("T") + int32(50) + int32(0)),
        "at stream offset 11: the body length of node 0: 50 exceeds the 4 bytes left in the body "
        "of the root"},

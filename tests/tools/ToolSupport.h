@@ -16,11 +16,12 @@ struct TRun {
   std::string Out, Err;
 };
 
-/// Runs treecoll with `Args` (without the program name) and `Input` as standard input.
+/// Runs treecoll with `Args` (without the program name) and `Input` as standard input. The
+/// caller works any window the run opens.
 inline TRun runTool(const std::vector<std::string>& Args, const std::string& Input = "") {
   std::istringstream in(Input);
   std::ostringstream out, err;
-  TToolIO io{in, out, err};
+  TToolIO io{in, out, err, /*WindowsDrivenByCaller=*/true};
   std::vector<const char*> argv{"treecoll"};
   for (const auto& a : Args) argv.push_back(a.c_str());
   const int status = runTreecoll(static_cast<int>(argv.size()), argv.data(), io);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/StreamBuilder.h"
 #include "tests/tools/ToolSupport.h"
 
 namespace {
@@ -111,6 +112,56 @@ TEST_F(TreecollTool, ShowPrintsTheOutline) {
   EXPECT_EQ(fromInput.Out, outline);
 }
 
+// Valid UTF-8 as it is, other bytes escaped; long strings cut unless asked for whole.
+TEST_F(TreecollTool, ShowPrintsUtf8AndCutsLongStringsUnlessAskedNotTo) {
+  const auto stringStream = [](const std::string& Caption) {
+    const std::string value = "\x06" + std::string(1, static_cast<char>(Caption.size())) + Caption;
+    const std::string record = std::string("\x06\x07") + "Caption" +
+                               std::string(1, static_cast<char>(13 + value.size())) +
+                               std::string(3, '\0') + value;
+    const std::string body = record + std::string(4, '\0');
+    return std::string(1, static_cast<char>(body.size())) + std::string(3, '\0') + body;
+  };
+  EXPECT_EQ(runTool({"show", "-"}, stringStream("Gr\xC3\xB6\xC3\x9F"
+                                                "e \xE2\x82\xAC\xFF\xC3\x01\""))
+                .Out,
+            "(root) Caption=\"Gr\xC3\xB6\xC3\x9F"
+            "e \xE2\x82\xAC\\xFF\\xC3\\x01\\\"\"\n");
+  const std::string longCaption(100, 'x');
+  EXPECT_EQ(runTool({"show", "-"}, stringStream(longCaption)).Out,
+            "(root) Caption=\"" + std::string(64, 'x') + "\"... (100 bytes)\n");
+  EXPECT_EQ(runTool({"show", "--whole-strings", "-"}, stringStream(longCaption)).Out,
+            "(root) Caption=\"" + longCaption + "\"\n");
+}
+
+// A property with nothing but single bytes 0 and 1 across the stream is a Boolean; one that also
+// holds strings or other ordinals keeps its empty string and its numbers.
+TEST_F(TreecollTool, ShowNamesBooleansByEveryValueOfTheirProperty) {
+  const std::string child = TBody()
+                                .record("Caption", str("x"))
+                                .record("Flag", tag(0))
+                                .record("Level", "\x05")
+                                .raw(int32(0))
+                                .framed();
+  const std::string stream = TBody()
+                                 .record("Caption", tag(0))
+                                 .record("Flag", "\x01")
+                                 .record("Level", tag(0))
+                                 .raw(int32(1) + str("TNode") + child)
+                                 .framed();
+  EXPECT_EQ(runTool({"show", "-"}, stream).Out,
+            "(root) Caption=\"\" Flag=True Level=0\n"
+            "  TNode Caption=\"x\" Flag=False Level=5\n");
+  // The items of a collection value share their properties.
+  const std::string items =
+      TBody()
+          .record("Items", tag(0x0E) + int32(2) + TBody().record("Mode", "\x01").framed() +
+                               TBody().record("Mode", "\x03").framed())
+          .raw(int32(0))
+          .framed();
+  EXPECT_EQ(runTool({"show", "-"}, items).Out, "(root) Items[0].Mode=1 Items[1].Mode=3\n");
+}
+
 // What make demo runs: the file it leaves is the worked example's 199 bytes as a tree file.
 TEST_F(TreecollTool, DemoSavesTheWorkedExampleAndPrintsWhatItLoaded) {
   const fs::path previous = fs::current_path();
@@ -165,7 +216,10 @@ TEST_F(TreecollTool, BadInputAndBadUsageHaveTheirStatuses) {
     std::string err;  // the first line
   } rows[] = {
       {{}, "", 2, "treecoll: A subcommand is required"},
-      {{"frobnicate"}, "", 2, "treecoll: A subcommand is required"},
+      {{"frobnicate"},
+       "",
+       2,
+       "treecoll: 'frobnicate' is not a treecoll command; see 'treecoll --help'"},
       {{"dump"}, "", 2, "treecoll: FILE is required"},
       {{"dump", "a", "b"}, "", 2, "treecoll: The following argument was not expected: b"},
       {{"convert", "--to", "xml", "a", "b"},

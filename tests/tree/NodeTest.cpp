@@ -269,6 +269,65 @@ TEST_F(NodeTest, ChildDestructorsStartInTreeOrder) {
   EXPECT_EQ(order, (std::vector<std::string>{"a", "a1", "a11", "a2", "b"}));
 }
 
+// A node that owns a tree of its own outside its subtree and deletes it in its destructor,
+// noting how many counted nodes were left once that `delete` returned.
+class TTreeOwningNode : public TCountedNode {
+ public:
+  using TCountedNode::TCountedNode;
+  ~TTreeOwningNode() override {
+    delete Owned;
+    LiveAfterDelete.push_back(Live);
+  }
+  TTreeCollection* Owned = nullptr;
+  static inline std::vector<int> LiveAfterDelete;
+};
+
+// A root of counted nodes: `Size` children, the first of which owns `Inner` when given.
+TTreeCollection* MakeOwnedTree(int Size, TTreeCollection* Inner) {
+  auto* root = new TCountedNode(nullptr);
+  auto* first = new TTreeOwningNode(root);
+  first->Owned = Inner;
+  for (int i = 2; i < Size; ++i) new TCountedNode(i % 2 == 0 ? root : root->GetItem(i / 2));
+  return root;
+}
+
+TEST_F(NodeTest, ADeleteInADestructorDestroysThatWholeTreeBeforeReturning) {
+  // Nested twice: the node dying with its parent deletes a tree whose node deletes another.
+  TTreeOwningNode::LiveAfterDelete.clear();
+  TCountedNode::Live = 0;
+  TTreeCollection* innermost = MakeOwnedTree(6, nullptr);
+  TTreeCollection* inner = MakeOwnedTree(6, innermost);
+  auto* root = new TCountedNode(nullptr);
+  auto* dying = new TTreeOwningNode(new TCountedNode(root));
+  dying->Owned = inner;
+  new TCountedNode(dying);
+  ASSERT_EQ(TCountedNode::Live, 16);
+  delete root;
+  EXPECT_EQ(TCountedNode::Live, 0);
+  // Each owner saw its own tree gone when its delete returned: what was left is only the
+  // owners still running and the nodes waiting in the destructions around them.
+  EXPECT_EQ(TTreeOwningNode::LiveAfterDelete, (std::vector<int>{12, 7, 2}));
+}
+
+TEST_F(NodeTest, ASiblingDeletedByADestructorDuringClearIsDestroyedOnce) {
+  struct TSiblingDeleter : TCountedNode {
+    using TCountedNode::TCountedNode;
+    ~TSiblingDeleter() override { delete Victim; }
+    TTreeCollection* Victim = nullptr;
+  };
+  TCountedNode::Live = 0;
+  {
+    TCountedNode root(nullptr);
+    auto* deleter = new TSiblingDeleter(&root);
+    new TCountedNode(&root);
+    deleter->Victim = new TCountedNode(&root);
+    new TCountedNode(deleter->Victim);
+    new TCountedNode(&root);
+    ASSERT_EQ(TCountedNode::Live, 6);
+  }
+  EXPECT_EQ(TCountedNode::Live, 0);
+}
+
 TEST_F(NodeTest, MillionNodeChainIsDestroyedWithoutRecursion) {
   auto root = MakeChain(1000000);
   root.reset();

@@ -1,11 +1,14 @@
 //===- tests/tree/NotificationTest.cpp - Which report each operation produces -===//
 //
 // The tree R > G > P > {X, Y, Z} gives every node a handler of its own, so each logged entry
-// "<handler owner>:<item>" shows who was told and about what.
+// "<handler owner>:<item>" shows who was told and about what. Every row runs twice: with
+// member functions as handlers and with lambdas, which must be told exactly the same.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <tuple>
 
 #include "TreeFixtures.h"
 
@@ -21,7 +24,7 @@ struct Tree {
   TTreeCollection* X;
   std::unique_ptr<TTreeCollection> Loose = std::make_unique<TTreeCollection>(nullptr);
 
-  Tree() {
+  explicit Tree(bool Callables) : Rec(Callables) {
     RegisterTestClasses();
     R->SetCaption("R");
     G = R->Add("G");
@@ -47,12 +50,13 @@ void PrintTo(const Row& row, std::ostream* out) {
   *out << row.Name;
 }
 
-class NotificationTable : public testing::TestWithParam<Row> {};
+class NotificationTable : public testing::TestWithParam<std::tuple<Row, bool>> {};
 
 TEST_P(NotificationTable, ReportsReachTheRightHandler) {
-  Tree t;
-  GetParam().Action(t);
-  EXPECT_EQ(t.Rec.Entries, GetParam().Expected);
+  const auto& [row, callables] = GetParam();
+  Tree t(callables);
+  row.Action(t);
+  EXPECT_EQ(t.Rec.Entries, row.Expected);
 }
 
 using V = std::vector<std::string>;
@@ -66,6 +70,8 @@ const Row kRows[] = {
     {"SetCountGrowing", [](Tree& t) { t.P->SetCount(5); }, V{"G:P", "G:P", "G:P"}},
     {"SetTreeCollectionToP", [](Tree& t) { t.Loose.release()->SetTreeCollection(t.P); }, V{"G:P"}},
     {"AddUnderRoot", [](Tree& t) { t.R->Add("N"); }, V{}},
+    {"TypedAddUnderP", [](Tree& t) { t.P->Add<TPlainDerived>("N"); }, V{"G:P"}},
+    {"TypedInsertUnderP", [](Tree& t) { t.P->Insert<TPlainDerived>(0, "N"); }, V{"G:P", "P:G"}},
     // Removals, moves and exchanges in P are reported by the child to P, naming G.
     {"RemoveItem",
      [](Tree& t) {
@@ -86,6 +92,8 @@ const Row kRows[] = {
        t.P->SetCount(1);
      },
      V{"G:P"}},
+    {"Detach", [](Tree& t) { t.P->Detach(t.X); }, V{"P:G"}},
+    {"SetCountDetachShrinking", [](Tree& t) { t.P->SetCountDetach(1); }, V{"G:P"}},
     {"SetCountSameCount", [](Tree& t) { t.P->SetCount(3); }, V{"G:P"}},
     {"Move", [](Tree& t) { t.P->Move(0, 2); }, V{"P:G"}},
     {"MoveUnchanged", [](Tree& t) { t.P->Move(5, 1); }, V{"P:G"}},
@@ -141,7 +149,11 @@ const Row kRows[] = {
     {"Sort", [](Tree& t) { t.R->AlphaSort(true); }, V{}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Tree, NotificationTable, testing::ValuesIn(kRows),
-                         [](const testing::TestParamInfo<Row>& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Tree, NotificationTable,
+                         testing::Combine(testing::ValuesIn(kRows), testing::Bool()),
+                         [](const testing::TestParamInfo<std::tuple<Row, bool>>& info) {
+                           return std::string(std::get<0>(info.param).Name) +
+                                  (std::get<1>(info.param) ? "_Lambda" : "_Method");
+                         });
 
 }  // namespace

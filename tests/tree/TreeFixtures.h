@@ -15,9 +15,13 @@ namespace treetest {
 
 using Treecoll::TTreeCollection;
 
-/// Logs every report as "<handler owner>:<caption of the item>" ("nil" for no item).
+/// Logs every report as "<handler owner>:<caption of the item>" ("nil" for no item). The
+/// handlers are member functions bound to objects the recorder keeps, or, with `Callables`,
+/// lambdas that capture what they log into.
 class TRecorder {
  public:
+  explicit TRecorder(bool Callables = false) : FCallables(Callables) {}
+
   struct THandler {
     std::string Owner;
     std::vector<std::string>* Log;
@@ -29,13 +33,20 @@ class TRecorder {
   /// A handler that logs under the name `Owner`; it lives as long as the recorder.
   Treecoll::TTreeCollectionOnChange Handler(const std::string& Owner) {
     FHandlers.push_back(THandler{Owner, &Entries});
+    if (FCallables) {
+      FCallableHandlers.emplace_back(
+          [handler = FHandlers.back()](TTreeCollection* item) mutable { handler.OnChange(item); });
+      return FCallableHandlers.back().Method();
+    }
     return Treecoll::TTreeCollectionOnChange::Bind<&THandler::OnChange>(&FHandlers.back());
   }
 
   std::vector<std::string> Entries;
 
  private:
+  bool FCallables;
   std::deque<THandler> FHandlers;
+  std::deque<Treecoll::TChangeHandler> FCallableHandlers;
 };
 
 /// Counts live instances and logs the `Changed` calls it receives.

@@ -10,6 +10,7 @@
 #include <iosfwd>
 #include <string_view>
 
+#include "tools/treecoll/Formats.h"
 #include "tools/treecoll/Tool.h"
 
 namespace CLI {
@@ -24,9 +25,11 @@ using TCommandRun = std::function<int(TToolIO&)>;
 /// Declares one command's options and help on its subcommand and returns its run step.
 using TDeclareCommand = TCommandRun (*)(CLI::App& Command);
 
-/// The listing (dump) and the outline (show) of one tree stream; `TWalkError` at damage.
-void dumpTreeStream(std::string_view Stream, std::ostream& Out);
-void showTreeStream(std::string_view Stream, std::ostream& Out);
+/// The listing (dump) and the outline (show) of one tree stream; `TWalkError` at damage. The
+/// outline is written only once the whole stream has been read. Both return the number of
+/// bytes after the root object.
+size_t dumpTreeStream(std::string_view Stream, std::ostream& Out, const TViewOptions& Options);
+size_t showTreeStream(std::string_view Stream, std::ostream& Out, const TViewOptions& Options);
 
 TCommandRun declareDemo(CLI::App& Command);
 TCommandRun declareDump(CLI::App& Command);

@@ -17,7 +17,7 @@ namespace treecoll {
 
 TCommandRun declareConvert(CLI::App& Command) {
   struct TOptions {
-    std::string To, In, Out;
+    std::string To, In, Out, Tree;
   };
   auto options = std::make_shared<TOptions>();
   std::vector<std::string> names;
@@ -30,6 +30,9 @@ TCommandRun declareConvert(CLI::App& Command) {
                   "form-text, form-binary: a form file in the host's text or binary form")
       ->required()
       ->check(CLI::IsMember(names));
+  Command.add_option("--tree", options->Tree,
+                     "Of a form file with several trees, the one to convert: its path as show\n"
+                     "prints it (Form1.Sample.items), without .items, or its component's name");
   Command.add_option("IN", options->In, "The input; - for standard input")->required();
   Command.add_option("OUT", options->Out, "The output, replaced; - for standard output")
       ->required();
@@ -48,7 +51,7 @@ TCommandRun declareConvert(CLI::App& Command) {
       writeOutput(options->Out, converted, IO);
       return kExitSuccess;
     }
-    const std::string stream = treeStreamOf(options->In, readInput(options->In, IO));
+    const std::string stream = treeStreamOf(options->In, readInput(options->In, IO), options->Tree);
     for (const TOutputFormat& format : outputFormats()) {
       if (options->To == format.Name) writeOutput(options->Out, format.FromTreeStream(stream), IO);
     }

@@ -4,6 +4,7 @@
 // into a new root and prints that root's outline and the file's text.
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <memory>
 #include <ostream>
 #include <utility>
@@ -46,6 +47,7 @@ TCommandRun declareDemo(CLI::App& Command) {
     BuildWorkedExample(tree);
     TSampleNode loaded(nullptr);
     std::string text;
+    errno = 0;
     try {
       if (*file == "-") {
         host::TMemoryStream stream;
@@ -59,7 +61,7 @@ TCommandRun declareDemo(CLI::App& Command) {
         text = readInput(*file, IO);
       }
     } catch (const host::Exception& e) {
-      throw TToolError(*file, e.what());
+      throw TToolError(*file, withSystemReason(e.what()));
     }
     IO.Out << "Saved the tree R{A{D}, B} of TSampleNode nodes to "
            << (*file == "-" ? std::string("a stream") : *file) << " (" << text.size()

@@ -5,7 +5,6 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <ostream>
 
@@ -22,43 +21,60 @@ constexpr size_t kBytesShown = 13;
 // Deeper parts are indented no further, so that the listing of a deep chain stays linear.
 constexpr unsigned kIndentedLevels = 32;
 
+// Each line is put together in one buffer kept across rows and written in one call: a listing
+// has several lines per node, so per-byte formatting calls would dominate a big dump.
 class TDumpVisitor final : public TStreamVisitor {
  public:
   TDumpVisitor(std::string_view Stream, std::ostream& Out) : FStream(Stream), FOut(Out) {}
 
   void row(const TStreamRow& Row) override {
-    std::string bytes;
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    FLine.clear();
+    char offset[20];
+    size_t at = sizeof offset;
+    size_t value = Row.Offset;
+    do {
+      offset[--at] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    const size_t digits = sizeof offset - at;
+    if (digits < 8) FLine.append(8 - digits, ' ');
+    FLine.append(offset + at, digits);
+    FLine += "  ";
+    const size_t start = FLine.size();
     const size_t shown = Row.Size <= kBytesShown ? Row.Size : kBytesShown - 1;
     for (size_t i = 0; i < shown; ++i) {
-      char hex[4];
-      std::snprintf(hex, sizeof hex, i == 0 ? "%02X" : " %02X",
-                    static_cast<unsigned char>(FStream[Row.Offset + i]));
-      bytes += hex;
+      const auto b = static_cast<unsigned char>(FStream[Row.Offset + i]);
+      if (i > 0) FLine += ' ';
+      FLine += kDigits[b >> 4];
+      FLine += kDigits[b & 15];
     }
-    if (shown < Row.Size) bytes += " ..";
-    char offset[24];
-    std::snprintf(offset, sizeof offset, "%8zu  ", Row.Offset);
-    bytes.resize(3 * kBytesShown - 1, ' ');
-    FOut << offset << bytes << "  " << std::string(2 * std::min(Row.Depth, kIndentedLevels), ' ')
-         << Row.Meaning << '\n';
+    if (shown < Row.Size) FLine += " ..";
+    FLine.resize(start + 3 * kBytesShown - 1, ' ');
+    FLine.append(2 + 2 * std::min(Row.Depth, kIndentedLevels), ' ');
+    FLine += Row.Meaning;
+    FLine += '\n';
+    FOut.write(FLine.data(), static_cast<std::streamsize>(FLine.size()));
   }
 
  private:
   std::string_view FStream;
   std::ostream& FOut;
+  std::string FLine;
 };
 
 }  // namespace
 
-void dumpTreeStream(std::string_view Stream, std::ostream& Out) {
+size_t dumpTreeStream(std::string_view Stream, std::ostream& Out, const TViewOptions& Options) {
   TDumpVisitor visitor(Stream, Out);
-  walkTreeStream(Stream, visitor);
+  return walkTreeStream(Stream, visitor, Options.ShownCharacters);
 }
 
 TCommandRun declareDump(CLI::App& Command) {
   auto file = std::make_shared<std::string>();
   Command
-      .add_option("FILE", *file, "A tree file, hex text or raw tree stream; - for standard input")
+      .add_option("FILE", *file,
+                  "A tree file, hex text, raw tree stream or form file; - for standard input")
       ->required();
   Command.footer(
       "Each line: the offset in the tree stream, the bytes, and what they are. Values are sized\n"

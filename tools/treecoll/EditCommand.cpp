@@ -4,9 +4,18 @@
 // nodes, the tool's node class; the root is read as a `TSampleNode` too, so that its own
 // stored properties are kept. When the window closes, the tree is written back if it changed,
 // through a file beside the old one that replaces it only when complete. With --screenshot
-// the window is drawn offscreen into a PNG file instead, and nothing is written back.
+// the window is drawn offscreen into a PNG file instead, and nothing is written back. "-" reads
+// the tree from standard input and writes the edited tree to standard output, and with
+// --screenshot writes the picture there.
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <ostream>
 
@@ -29,20 +38,65 @@ Trcolled::TTreeCollEdit* newestWindow() {
   return found;
 }
 
+// Why a window cannot be shown here, or nothing when it can: without a display Qt would stop
+// the process, and on the offscreen platform the window would wait for a user who cannot
+// see it.
+std::string noDisplay() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  const std::string_view name = platform != nullptr ? platform : "";
+  if (name == "offscreen" || name == "minimal") {
+    return "QT_QPA_PLATFORM=" + std::string(name) +
+           " shows the window nowhere; use --screenshot PNG to draw it";
+  }
+  const auto set = [](const char* Variable) {
+    const char* value = std::getenv(Variable);
+    return value != nullptr && *value != '\0';
+  };
+  if (name.empty() && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+    return "no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); use "
+           "--screenshot PNG to draw it offscreen";
+  }
+  return {};
+}
+
+// Draws the window into `Target`, or into a temporary file that is then copied to standard
+// output when `Target` is "-".
+bool drawWindow(Trcolled::TTreeCollEdit& Window, const std::string& Target, std::string& Image) {
+  if (Target != "-") return host::qt::SaveWindowImage(Window, Target);
+  char name[] = "/tmp/treecoll-screenshot-XXXXXX.png";
+  const int handle = ::mkstemps(name, 4);
+  if (handle < 0) return false;
+  ::close(handle);
+  const bool drawn = host::qt::SaveWindowImage(Window, name);
+  if (drawn) {
+    std::ifstream in(name, std::ios::binary);
+    Image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::remove(name);
+  return drawn && !Image.empty();
+}
+
 }  // namespace
 
 TCommandRun declareEdit(CLI::App& Command) {
   auto file = std::make_shared<std::string>();
   auto screenshot = std::make_shared<std::string>();
-  Command.add_option("FILE", *file, "The tree file to edit")->required();
+  Command.add_option("FILE", *file, "The tree file to edit; - for standard input and output")
+      ->required();
   Command.add_option("--screenshot", *screenshot,
-                     "Draw the window offscreen into this PNG file and exit without saving");
+                     "Draw the window offscreen into this PNG file (- for standard output) and "
+                     "exit without saving");
   Command.footer(
       "Opens the tree editor window on a tree file of TSampleNode nodes and saves the tree back\n"
       "when the window closes, if it changed; a failed save leaves the old file as it was.");
   return [file, screenshot](TToolIO& IO) {
-    if (*file == "-") throw TToolError(*file, "edit needs a file, not standard input");
     const bool shoot = !screenshot->empty();
+    if (!shoot && !IO.WindowsDrivenByCaller) {
+      if (const std::string why = noDisplay(); !why.empty()) throw TToolError("edit", why);
+    }
+    // Qt's notes on its own start-up (a missing runtime folder, a platform without raise())
+    // are no concern of the user's; rules the user sets are kept.
+    setenv("QT_LOGGING_RULES", "*.debug=false;*.info=false;*.warning=false", 0);
     // At the window's own density, so that the picture's pixels are the layout's.
     if (shoot) host::qt::StartOffscreen(120);
     host::RegisterClass(TSampleNode::StaticClass());
@@ -51,29 +105,44 @@ TCommandRun declareEdit(CLI::App& Command) {
     try {
       Treecoll::LoadTreeCollectionFromText(&root, readInput(*file, IO));
       loaded = Treecoll::SaveTreeCollectionToText(&root, true);
-      host::qt::UseQtWidgetSet();
     } catch (const host::Exception& e) {
       throw TToolError(*file, e.what());
     }
+    try {
+      host::qt::UseQtWidgetSet();
+    } catch (const host::Exception& e) {
+      throw TToolError("edit", e.what());
+    }
 
     bool drawn = false;
+    int drawError = 0;
+    std::string image;
     if (shoot) {
       host::WidgetSet().Post([&] {
         Trcolled::TTreeCollEdit* window = newestWindow();
         window->DeptsTree->FullExpand();
-        drawn = host::qt::SaveWindowImage(*window, *screenshot);
+        errno = 0;
+        drawn = drawWindow(*window, *screenshot, image);
+        drawError = errno;
         window->Close();
       });
     }
     Trcolled::EditTreeCollection(&root, nullptr);
 
     if (shoot) {
-      if (!drawn) throw TToolError(*screenshot, "cannot write the picture");
-      IO.Out << "Drew the window on " << *file << " into " << *screenshot << "\n";
+      if (!drawn) {
+        errno = drawError;
+        throw TToolError(*screenshot, withSystemReason("cannot write the picture"));
+      }
+      if (*screenshot == "-") {
+        writeOutput("-", image, IO);
+      } else {
+        IO.Out << "Drew the window on " << *file << " into " << *screenshot << "\n";
+      }
       return kExitSuccess;
     }
     const std::string edited = Treecoll::SaveTreeCollectionToText(&root, true);
-    if (edited != loaded) writeOutput(*file, edited + "\r\n", IO);
+    if (edited != loaded || *file == "-") writeOutput(*file, edited + "\r\n", IO);
     return kExitSuccess;
   };
 }

@@ -2,6 +2,7 @@
 #include "tools/treecoll/FormFiles.h"
 
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
 
 #include "host/Classes.h"
@@ -26,28 +27,6 @@ std::string contentOf(host::TMemoryStream& Stream) {
   return {reinterpret_cast<const char*>(Stream.Memory()), static_cast<size_t>(Stream.GetSize())};
 }
 
-/// The bare image of a form in any of its forms; host errors as `std::runtime_error`.
-std::string imageOf(std::string_view Content) {
-  try {
-    host::TMemoryStream in;
-    fill(in, Content);
-    if (isFormText(Content)) {
-      host::TMemoryStream out;
-      host::ObjectTextToBinary(&in, &out);
-      return contentOf(out);
-    }
-    if (isResource(Content)) in.ReadResHeader();
-    return std::string(Content.substr(static_cast<size_t>(in.GetPosition())));
-  } catch (const host::Exception& e) {
-    throw std::runtime_error(e.Message());
-  }
-}
-
-bool isItems(const std::string& PropName) {
-  const size_t dot = PropName.rfind('.');
-  return PropName.substr(dot == std::string::npos ? 0 : dot + 1) == "items";
-}
-
 }  // namespace
 
 bool isFormBinary(std::string_view Content) {
@@ -68,8 +47,41 @@ bool isFormText(std::string_view Content) {
   return false;
 }
 
-std::vector<TFormTree> formTrees(std::string_view Content) {
-  const std::string image = imageOf(Content);
+namespace {
+
+// A form's bare image, and where it begins in the file (after a resource header).
+struct TImage {
+  std::string Bytes;
+  size_t Start = 0;
+};
+
+/// The bare image of a form in any of its forms; host errors as `std::runtime_error`.
+TImage imageOf(std::string_view Content) {
+  try {
+    host::TMemoryStream in;
+    fill(in, Content);
+    if (isFormText(Content)) {
+      host::TMemoryStream out;
+      host::ObjectTextToBinary(&in, &out);
+      return {contentOf(out), 0};
+    }
+    if (isResource(Content)) in.ReadResHeader();
+    const auto start = static_cast<size_t>(in.GetPosition());
+    return {std::string(Content.substr(start)), start};
+  } catch (const host::Exception& e) {
+    throw std::runtime_error(e.Message());
+  }
+}
+
+bool isItems(const std::string& PropName) {
+  const size_t dot = PropName.rfind('.');
+  return PropName.substr(dot == std::string::npos ? 0 : dot + 1) == "items";
+}
+
+// Every "items" property of the image, which must end exactly where the form's root component
+// ends: bytes after it would be lost by every reader, so a form with any is refused.
+std::vector<TFormTree> walkForm(const TImage& Image) {
+  const std::string& image = Image.Bytes;
   std::vector<TFormTree> trees;
   try {
     host::TMemoryStream stream;
@@ -115,44 +127,96 @@ std::vector<TFormTree> formTrees(std::string_view Content) {
         }
       }
     }
+    const auto end = static_cast<size_t>(reader.Position());
+    if (end != image.size()) {
+      throw std::runtime_error("the form ends at offset " + std::to_string(Image.Start + end) +
+                               ", before the end of the file: " +
+                               std::to_string(image.size() - end) + " bytes after it");
+    }
   } catch (const host::Exception& e) {
     throw std::runtime_error(e.Message());
   }
   return trees;
 }
 
+}  // namespace
+
+std::vector<TFormTree> formTrees(std::string_view Content) {
+  return walkForm(imageOf(Content));
+}
+
+namespace {
+
+// "Form1.Sample.items" answers to itself, to "Form1.Sample" and to "Sample".
+bool answersTo(const std::string& Path, std::string_view Name) {
+  const std::string_view owner = std::string_view(Path).substr(0, Path.rfind('.'));
+  const size_t dot = owner.rfind('.');
+  return Name == Path || Name == owner ||
+         (dot != std::string_view::npos && Name == owner.substr(dot + 1));
+}
+
+std::string treeList(const std::vector<TFormTree>& Trees) {
+  std::string list;
+  for (const TFormTree& tree : Trees) list += (list.empty() ? "" : ", ") + tree.Path;
+  return list;
+}
+
+}  // namespace
+
 std::string formTreeStream(std::string_view Content) {
   std::vector<TFormTree> trees = formTrees(Content);
-  if (trees.size() != 1) {
-    throw std::runtime_error("the form holds " + std::to_string(trees.size()) +
-                             " trees; convert takes a form with exactly one");
+  if (trees.empty()) throw std::runtime_error("the form holds no tree");
+  if (trees.size() > 1) {
+    throw std::runtime_error("the form holds " + std::to_string(trees.size()) + " trees (" +
+                             treeList(trees) + "); choose one with --tree NAME");
   }
   return std::move(trees.front().Stream);
 }
 
-void showForm(std::string_view Content, std::ostream& Out) {
-  for (const TFormTree& tree : formTrees(Content)) {
-    Out << tree.Path << ":\n";
-    showTreeStream(tree.Stream, Out);
+std::string formTreeStream(std::string_view Content, std::string_view Name) {
+  std::vector<TFormTree> trees = formTrees(Content);
+  std::vector<TFormTree*> found;
+  for (TFormTree& tree : trees) {
+    if (answersTo(tree.Path, Name)) found.push_back(&tree);
   }
+  if (found.size() == 1) return std::move(found.front()->Stream);
+  throw std::runtime_error(std::string(found.empty() ? "no tree" : "more than one tree") +
+                           " of the form is named " + std::string(Name) + "; it holds " +
+                           (trees.empty() ? std::string("none") : treeList(trees)));
 }
 
-void dumpForm(std::string_view Content, std::ostream& Out) {
+size_t showForm(std::string_view Content, std::ostream& Out, const TViewOptions& Options) {
+  std::ostringstream outline;
+  size_t after = 0;
+  for (const TFormTree& tree : formTrees(Content)) {
+    outline << tree.Path << ":\n";
+    after += showTreeStream(tree.Stream, outline, Options);
+  }
+  Out << outline.str();
+  return after;
+}
+
+size_t dumpForm(std::string_view Content, std::ostream& Out, const TViewOptions& Options) {
+  size_t after = 0;
   for (const TFormTree& tree : formTrees(Content)) {
     Out << tree.Path << ":\n";
-    dumpTreeStream(tree.Stream, Out);
+    after += dumpTreeStream(tree.Stream, Out, Options);
   }
+  return after;
 }
 
 std::string formToBinary(std::string_view Content) {
-  return imageOf(Content);
+  TImage image = imageOf(Content);
+  walkForm(image);
+  return std::move(image.Bytes);
 }
 
 std::string formToText(std::string_view Content) {
-  const std::string image = imageOf(Content);
+  const TImage image = imageOf(Content);
+  walkForm(image);
   try {
     host::TMemoryStream in;
-    fill(in, image);
+    fill(in, image.Bytes);
     host::TMemoryStream out;
     host::ObjectBinaryToText(&in, &out);
     return contentOf(out);

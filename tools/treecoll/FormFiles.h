@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/treecoll/Formats.h"
+
 namespace treecoll {
 
 /// True for the binary form, bare or behind a component resource header.
@@ -29,9 +31,12 @@ struct TFormTree {
 std::vector<TFormTree> formTrees(std::string_view Content);
 /// The tree stream of a form that holds exactly one tree; otherwise `std::runtime_error`.
 std::string formTreeStream(std::string_view Content);
+/// The tree stream of the one tree of the form at the path `Name` ("Form1.Sample.items"), at
+/// the path of its component ("Form1.Sample") or with its component's name ("Sample").
+std::string formTreeStream(std::string_view Content, std::string_view Name);
 /// For each tree, a line with its path, then its outline (show) or listing (dump).
-void showForm(std::string_view Content, std::ostream& Out);
-void dumpForm(std::string_view Content, std::ostream& Out);
+size_t showForm(std::string_view Content, std::ostream& Out, const TViewOptions& Options);
+size_t dumpForm(std::string_view Content, std::ostream& Out, const TViewOptions& Options);
 
 /// The form in binary form (a bare image) or text form (CR LF lines).
 std::string formToBinary(std::string_view Content);

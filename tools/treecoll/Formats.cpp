@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "text/HexCodec.h"
+#include "tools/treecoll/Commands.h"
 #include "tools/treecoll/FormFiles.h"
+#include "tools/treecoll/StreamWalker.h"
 #include "tools/treecoll/Tool.h"
 
 namespace treecoll {
@@ -31,11 +33,19 @@ bool isHexDigit(char C) {
   return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'F') || (C >= 'a' && C <= 'f');
 }
 
-// Text starts (after any line breaks) with "{" or a digit and holds nothing but printable
-// characters and line breaks up to its closing brace.
+// Where the hex text begins: after a UTF-8 byte order mark and blank lines or spaces, which
+// editors and people add to text files.
+size_t textStart(std::string_view Content) {
+  const std::string_view mark = "\xEF\xBB\xBF";
+  const size_t afterMark = Content.starts_with(mark) ? mark.size() : 0;
+  return Content.find_first_not_of(" \t\r\n", afterMark);
+}
+
+// Text starts with "{" or a digit and holds nothing but printable characters and line breaks
+// up to its closing brace.
 bool isTreeText(std::string_view Content) {
   if (isExactFrame(Content)) return false;
-  const size_t first = Content.find_first_not_of("\r\n");
+  const size_t first = textStart(Content);
   if (first == std::string_view::npos) return false;
   if (Content[first] != '{' && !isHexDigit(Content[first])) return false;
   for (size_t i = first + 1; i < Content.size() && Content[i] != '}'; ++i) {
@@ -46,10 +56,11 @@ bool isTreeText(std::string_view Content) {
 }
 
 std::string decodeTreeText(std::string_view Content) {
-  std::vector<uint8_t> bytes(hex::decodedCapacity(Content));
-  const hex::THexDecoded result = hex::decodeHexText(Content, bytes.data());
+  const std::string_view text = Content.substr(textStart(Content));
+  std::vector<uint8_t> bytes(hex::decodedCapacity(text));
+  const hex::THexDecoded result = hex::decodeHexText(text, bytes.data());
   if (result.Stop != hex::THexStop::Closed) {
-    throw std::runtime_error(hex::describeHexStop(result, Content));
+    throw std::runtime_error(hex::describeHexStop(result, text));
   }
   return {reinterpret_cast<const char*>(bytes.data()), result.Bytes};
 }
@@ -57,6 +68,38 @@ std::string decodeTreeText(std::string_view Content) {
 bool anything(std::string_view) {
   return true;
 }
+
+class TNoVisitor final : public TStreamVisitor {
+ public:
+  void row(const TStreamRow&) override {}
+  bool wantsRows() const override { return false; }
+};
+
+// Content that no other format claims and whose first four bytes are no body length of the
+// rest is not taken for a damaged tree stream: the user is told what the tool reads.
+template <class TRead>
+size_t readRawStream(const TRead& Read) {
+  try {
+    return Read();
+  } catch (const TWalkError& e) {
+    if (e.Offset() > 0) throw;
+    throw std::runtime_error(std::string("not a tree file, hex text, form file or tree stream (") +
+                             e.what() + ")");
+  }
+}
+
+std::string checkedStream(std::string_view Content) {
+  TNoVisitor none;
+  readRawStream([&] { return walkTreeStream(Content, none); });
+  return std::string(Content);
+}
+size_t dumpRawStream(std::string_view Content, std::ostream& Out, const TViewOptions& Options) {
+  return readRawStream([&] { return dumpTreeStream(Content, Out, Options); });
+}
+size_t showRawStream(std::string_view Content, std::ostream& Out, const TViewOptions& Options) {
+  return readRawStream([&] { return showTreeStream(Content, Out, Options); });
+}
+
 std::string asIs(std::string_view Content) {
   return std::string(Content);
 }
@@ -72,7 +115,7 @@ bool isForm(std::string_view Content) {
 const TInputFormat kFormats[] = {
     {"form", isForm, formTreeStream, dumpForm, showForm},
     {"tree text", isTreeText, decodeTreeText},
-    {"tree stream", anything, asIs},
+    {"tree stream", anything, checkedStream, dumpRawStream, showRawStream},
 };
 
 const TOutputFormat kOutputFormats[] = {
@@ -93,27 +136,34 @@ std::span<const TOutputFormat> outputFormats() {
   return kOutputFormats;
 }
 
-std::string treeStreamOf(const std::string& File, std::string_view Content) {
+std::string treeStreamOf(const std::string& File, std::string_view Content,
+                         std::string_view TreeName) {
   if (Content.empty()) throw TToolError(File, "the file is empty");
   try {
-    return detectInputFormat(Content).TreeStream(Content);
+    const TInputFormat& format = detectInputFormat(Content);
+    if (!TreeName.empty() && format.Dump != dumpForm) {
+      throw std::runtime_error("--tree chooses a tree of a form file, and this is no form file");
+    }
+    std::string stream =
+        TreeName.empty() ? format.TreeStream(Content) : formTreeStream(Content, TreeName);
+    if (format.TreeStream != checkedStream) {
+      TNoVisitor none;
+      walkTreeStream(stream, none);
+    }
+    return stream;
   } catch (const std::runtime_error& e) {
     throw TToolError(File, e.what());
   }
 }
 
-void viewInput(const std::string& File, std::string_view Content,
-               TContentView TInputFormat::*FormatView, TContentView TreeStreamView,
-               std::ostream& Out) {
-  const TInputFormat& format = detectInputFormat(Content);
+size_t viewInput(const std::string& File, std::string_view Content,
+                 TContentView TInputFormat::*FormatView, TContentView TreeStreamView,
+                 std::ostream& Out, const TViewOptions& Options) {
+  if (Content.empty()) throw TToolError(File, "the file is empty");
   try {
-    if (format.*FormatView != nullptr && !Content.empty()) {
-      (format.*FormatView)(Content, Out);
-    } else {
-      TreeStreamView(treeStreamOf(File, Content), Out);
-    }
-  } catch (const TToolError&) {
-    throw;
+    const TInputFormat& format = detectInputFormat(Content);
+    if (format.*FormatView != nullptr) return (format.*FormatView)(Content, Out, Options);
+    return TreeStreamView(format.TreeStream(Content), Out, Options);
   } catch (const std::runtime_error& e) {
     throw TToolError(File, e.what());
   }

@@ -12,10 +12,19 @@
 #include <string>
 #include <string_view>
 
+#include "tools/treecoll/StreamWalker.h"
+
 namespace treecoll {
 
-/// A listing or outline of content: what `dump` and `show` print.
-using TContentView = void (*)(std::string_view Content, std::ostream& Out);
+/// How `show` and `dump` print.
+struct TViewOptions {
+  size_t ShownCharacters = kShownCharacters;  ///< of each string; 0: whole strings
+};
+
+/// A listing or outline of content: what `dump` and `show` print. Returns the number of bytes
+/// after the root object that no reader reads.
+using TContentView = size_t (*)(std::string_view Content, std::ostream& Out,
+                                const TViewOptions& Options);
 
 struct TInputFormat {
   const char* Name;  ///< for messages, e.g. "tree text"
@@ -29,19 +38,23 @@ struct TInputFormat {
 };
 
 /// The format of `Content`: the first of the table that recognises it. The raw tree stream,
-/// last in the table, takes whatever no other format claims.
+/// last in the table, takes whatever no other format claims; it is checked as it is read, so
+/// that anything else is refused by every command alike.
 const TInputFormat& detectInputFormat(std::string_view Content);
 
-/// The tree stream of the file `File` with content `Content`, whatever its format. Raises
-/// `TToolError` naming `File` when the content is empty or malformed.
-std::string treeStreamOf(const std::string& File, std::string_view Content);
+/// The tree stream of the file `File` with content `Content`, whatever its format, checked to
+/// be well formed; of a form file, the tree named `TreeName` (see `formTreeStream`) when that is
+/// given. Raises `TToolError` naming `File` when the content is empty or malformed.
+std::string treeStreamOf(const std::string& File, std::string_view Content,
+                         std::string_view TreeName = {});
 
 /// Prints `Content` of the file `File` with its format's own view (`FormatView`, e.g.
 /// `&TInputFormat::Dump`) when it has one, else with `TreeStreamView` on the tree stream it
-/// carries. Any failure raises `TToolError` naming `File`.
-void viewInput(const std::string& File, std::string_view Content,
-               TContentView TInputFormat::*FormatView, TContentView TreeStreamView,
-               std::ostream& Out);
+/// carries; the format is recognised once. Any failure raises `TToolError` naming `File`.
+/// Returns what the view returns.
+size_t viewInput(const std::string& File, std::string_view Content,
+                 TContentView TInputFormat::*FormatView, TContentView TreeStreamView,
+                 std::ostream& Out, const TViewOptions& Options = {});
 
 /// A form `convert` writes a tree stream in.
 struct TOutputFormat {

@@ -1,7 +1,9 @@
 //===- tools/treecoll/Main.cpp - Entry point of the treecoll tool ---===//
-#include <iostream>
+#include <istream>
+#include <ostream>
 
 #include "host/Application.h"
+#include "tools/treecoll/DescriptorBuffer.h"
 #include "tools/treecoll/Tool.h"
 
 namespace {
@@ -22,9 +24,11 @@ int main(int argc, char** argv) {
   // Never destroyed: the notice comes while the process's static objects are destroyed.
   static auto* const noMessageBoxes = new TNoMessageBoxes;
   host::Application()->SetMessageBoxBackend(noMessageBoxes);
-  std::ios::sync_with_stdio(false);
-  treecoll::TToolIO io{std::cin, std::cout, std::cerr};
-  const int status = treecoll::runTreecoll(argc, argv, io);
-  std::cout.flush();
-  return status;
+  // In this order, so that a closed descriptor is held by the lowest free number.
+  treecoll::TDescriptorBuffer inBuffer(0), outBuffer(1), errBuffer(2);
+  std::istream in(&inBuffer);
+  std::ostream out(&outBuffer), err(&errBuffer);
+  err.setf(std::ios::unitbuf);  // each message out at once, whatever follows
+  treecoll::TToolIO io{in, out, err};
+  return treecoll::runTreecoll(argc, argv, io);
 }

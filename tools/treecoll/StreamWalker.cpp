@@ -55,26 +55,60 @@ bool isIdentifier(std::string_view Name) {
   return true;
 }
 
-// A string as a quoted literal: printable characters as they are, the rest as \xHH; long
-// strings are cut.
-std::string quoted(std::string_view S) {
-  constexpr size_t kShown = 64;
+// The length of the UTF-8 sequence of a printable character at the start of `S`, or 0 when
+// none starts there (an invalid or overlong sequence, a surrogate, a control character).
+size_t printableSequence(std::string_view S) {
+  const auto b = [&](size_t I) { return static_cast<uint8_t>(S[I]); };
+  const uint8_t lead = b(0);
+  if (lead < 0x80) return lead >= 0x20 && lead != 0x7F ? 1 : 0;
+  size_t length = 0;
+  uint8_t low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    if (lead == 0xC2) low = 0xA0;  // C1 control characters
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (S.size() < length || b(1) < low || b(1) > high) return 0;
+  for (size_t i = 2; i < length; ++i) {
+    if (b(i) < 0x80 || b(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+// A string as a quoted literal: printable characters (valid UTF-8) as they are, the other bytes
+// as \xHH; strings longer than `Shown` characters are cut unless `Shown` is 0.
+std::string quoted(std::string_view S, size_t Shown) {
   std::string out = "\"";
-  for (size_t i = 0; i < S.size() && i < kShown; ++i) {
+  size_t characters = 0;
+  size_t i = 0;
+  for (; i < S.size() && (Shown == 0 || characters < Shown); ++characters) {
     const auto c = static_cast<uint8_t>(S[i]);
+    const size_t length = printableSequence(S.substr(i));
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
-    } else if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
+    } else if (length > 0) {
+      out.append(S.substr(i, length));
+      i += length;
+      continue;
     } else {
       char hex[8];
       std::snprintf(hex, sizeof hex, "\\x%02X", c);
       out += hex;
     }
+    ++i;
   }
   out += '"';
-  if (S.size() > kShown) out += "... (" + std::to_string(S.size()) + " characters)";
+  if (i < S.size()) out += "... (" + std::to_string(S.size()) + " bytes)";
   return out;
 }
 
@@ -100,13 +134,15 @@ std::string extendedText(std::string_view V) {
 struct TValueText {
   std::string Long;
   std::string Short;
+  TValueForm Form = TValueForm::Other;
 };
 
 class TWalker {
  public:
-  TWalker(std::string_view Stream, TStreamVisitor& Visitor) : S(Stream), V(Visitor) {}
+  TWalker(std::string_view Stream, TStreamVisitor& Visitor, size_t ShownCharacters)
+      : S(Stream), V(Visitor), Rows(Visitor.wantsRows()), Shown(ShownCharacters) {}
 
-  void run() {
+  size_t run() {
     if (S.empty()) fail("the stream is empty");
     V.node(0, {});
     TFrame root;
@@ -114,10 +150,12 @@ class TWalker {
     openObject(std::move(root), S.size(), [] { return std::string("the stream"); });
     while (!Stack.empty()) step();
     if (Pos < S.size()) {
-      emit(Pos, S.size() - Pos, 0, TRowKind::Unread,
-           plural(static_cast<int64_t>(S.size() - Pos), "byte", "bytes") +
-               " after the root object, not read");
+      emit(Pos, S.size() - Pos, 0, TRowKind::Unread, [&] {
+        return plural(static_cast<int64_t>(S.size() - Pos), "byte", "bytes") +
+               " after the root object, not read";
+      });
     }
+    return S.size() - Pos;
   }
 
  private:
@@ -144,13 +182,10 @@ class TWalker {
 
   [[noreturn]] void fail(const std::string& Message) const { throw TWalkError(Pos, Message); }
 
-  void emit(size_t Offset, size_t Size, unsigned Depth, TRowKind Kind, std::string Meaning) {
-    V.row(TStreamRow{Offset, Size, Depth, Kind, std::move(Meaning)});
-  }
-
-  // Fails unless `Count` bytes from the cursor lie before `Limit`.
-  void need(size_t Count, size_t Limit, const std::string& What, const std::string& Within) const {
-    if (Limit - Pos < Count) fail(What + " runs past the end of " + Within);
+  // Reports a row; its meaning is worked out only for a visitor that takes rows.
+  template <class TMeaning>
+  void emit(size_t Offset, size_t Size, unsigned Depth, TRowKind Kind, const TMeaning& Meaning) {
+    if (Rows) V.row(TStreamRow{Offset, Size, Depth, Kind, Meaning()});
   }
 
   uint8_t byteAt(size_t Offset) const { return static_cast<uint8_t>(S[Offset]); }
@@ -227,20 +262,23 @@ class TWalker {
   void openObject(TFrame Object, size_t Limit, const TWithin& Within) {
     Object.Kind = TKind::Object;
     Stack.push_back(std::move(Object));
-    const std::string name = topLabel();
-    if (Limit - Pos < 4) fail("the body length of " + name + " runs past the end of " + Within());
+    if (Limit - Pos < 4) {
+      fail("the body length of " + topLabel() + " runs past the end of " + Within());
+    }
     const int32_t length = int32At(Pos);
-    const std::string what = "body length of " + name + ": " + std::to_string(length);
+    const auto what = [&] {
+      return "body length of " + topLabel() + ": " + std::to_string(length);
+    };
     TFrame& f = Stack.back();
     if (length <= 0) {
       emit(Pos, 4, f.Depth, TRowKind::BodyLength,
-           what + " (empty: the reader leaves the object as it was)");
+           [&] { return what() + " (empty: the reader leaves the object as it was)"; });
       Pos += 4;
       Stack.pop_back();
       return;
     }
     if (Limit - Pos - 4 < static_cast<size_t>(length)) {
-      fail("the " + what + " exceeds the " + std::to_string(Limit - Pos - 4) + " bytes left in " +
+      fail("the " + what() + " exceeds the " + std::to_string(Limit - Pos - 4) + " bytes left in " +
            Within());
     }
     emit(Pos, 4, f.Depth, TRowKind::BodyLength, what);
@@ -274,9 +312,10 @@ class TWalker {
         return nextChild();
       case TPhase::Done:
         if (Pos < f.End) {
-          emit(Pos, f.End - Pos, f.Depth, TRowKind::Unread,
-               plural(static_cast<int64_t>(f.End - Pos), "byte", "bytes") +
-                   " left in the body of " + topLabel() + ", dropped by the reader");
+          emit(Pos, f.End - Pos, f.Depth, TRowKind::Unread, [&] {
+            return plural(static_cast<int64_t>(f.End - Pos), "byte", "bytes") +
+                   " left in the body of " + topLabel() + ", dropped by the reader";
+          });
           Pos = f.End;
         }
         Stack.pop_back();
@@ -288,10 +327,11 @@ class TWalker {
     const TFrame& f = Stack.back();
     const size_t length = byteAt(Pos + 1);
     const std::string name(S.substr(Pos + 2, length));
-    emit(Pos, 2 + length, f.Depth, TRowKind::Name, "name " + name);
+    emit(Pos, 2 + length, f.Depth, TRowKind::Name, [&] { return "name " + name; });
     Pos += 2 + length;
     const int32_t endOffset = int32At(Pos);
-    emit(Pos, 4, f.Depth, TRowKind::EndOffset, "end offset " + std::to_string(endOffset));
+    emit(Pos, 4, f.Depth, TRowKind::EndOffset,
+         [&] { return "end offset " + std::to_string(endOffset); });
     if (endOffset < 0 || f.Start + static_cast<size_t>(endOffset) < Pos + 4 ||
         static_cast<size_t>(endOffset) > f.End - f.Start) {
       fail("end offset " + std::to_string(endOffset) + " of " + name + " lies outside " +
@@ -311,7 +351,7 @@ class TWalker {
     if (size >= 5 && byteAt(Pos) == vaTrue) {
       const int32_t length = int32At(Pos + 1);
       if ((length <= 0 && size == 5) || (length > 0 && static_cast<size_t>(length) == size - 5)) {
-        emit(Pos, 1, depth, TRowKind::Value, Name + " value: an object (tag 09)");
+        emit(Pos, 1, depth, TRowKind::Value, [&] { return Name + " value: an object (tag 09)"; });
         ++Pos;
         pushValue(End, depth, treeDepth);
         TFrame object;
@@ -326,8 +366,10 @@ class TWalker {
     if (size >= 5 && byteAt(Pos) == vaCollection) {
       const int32_t count = int32At(Pos + 1);
       if (count >= 0 && (size - 5) / 4 >= static_cast<size_t>(count)) {
-        emit(Pos, 1, depth, TRowKind::Value, Name + " value: a collection (tag 0E)");
-        emit(Pos + 1, 4, depth, TRowKind::Count, path + " has " + plural(count, "item", "items"));
+        emit(Pos, 1, depth, TRowKind::Value,
+             [&] { return Name + " value: a collection (tag 0E)"; });
+        emit(Pos + 1, 4, depth, TRowKind::Count,
+             [&] { return path + " has " + plural(count, "item", "items"); });
         Pos += 5;
         pushValue(End, depth, treeDepth);
         TFrame items;
@@ -342,8 +384,8 @@ class TWalker {
       }
     }
     const TValueText text = simpleValue(Pos, End);
-    emit(Pos, size, depth, TRowKind::Value, Name + " value: " + text.Long);
-    V.property(path, text.Short);
+    emit(Pos, size, depth, TRowKind::Value, [&] { return Name + " value: " + text.Long; });
+    V.property(path, text.Short, text.Form);
     Pos = End;
   }
 
@@ -361,11 +403,12 @@ class TWalker {
     if (v.empty()) return {"none (no value bytes)", "(none)"};
     const uint8_t tag = byteAt(Begin);
     if ((tag == vaString || tag == vaLString) && stringEnd(Begin, End) == End) {
-      const std::string text = quoted(stringText(Begin, End));
-      return {std::string(tag == vaString ? "string " : "long string ") + text, text};
+      const std::string text = quoted(stringText(Begin, End), Shown);
+      return {std::string(tag == vaString ? "string " : "long string ") + text, text,
+              TValueForm::String};
     }
     if (v.size() == 1 && tag == vaNull) {
-      return {"empty string (or 1-byte ordinal 0)", "\"\""};
+      return {"empty string (or 1-byte ordinal 0, False as a Boolean)", "\"\"", TValueForm::Byte0};
     }
     if (v.size() == 1 && tag == vaNil) return {"nil (or 1-byte ordinal 13)", "nil"};
     if (tag == vaSet) {
@@ -378,19 +421,20 @@ class TWalker {
     switch (v.size()) {
       case 1: {
         std::string text = "1-byte ordinal " + std::to_string(tag);
+        if (tag == 1) text += " (True as a Boolean)";
         if (tag >= 0x20 && tag < 0x7F)
           text += " ('" + std::string(1, static_cast<char>(tag)) + "')";
-        return {text, std::to_string(tag)};
+        return {text, std::to_string(tag), tag == 1 ? TValueForm::Byte1 : TValueForm::Ordinal};
       }
       case 2: {
         const unsigned u = tag | byteAt(Begin + 1) << 8;
         std::string text = "2-byte ordinal " + std::to_string(u);
         if (u >= 0x8000) text += " (" + std::to_string(static_cast<int>(u) - 0x10000) + " signed)";
-        return {text, std::to_string(u)};
+        return {text, std::to_string(u), TValueForm::Ordinal};
       }
       case 4: {
         const std::string n = std::to_string(int32At(Begin));
-        return {"4-byte integer " + n, n};
+        return {"4-byte integer " + n, n, TValueForm::Ordinal};
       }
       case 10: {
         const std::string x = extendedText(v);
@@ -423,16 +467,40 @@ class TWalker {
   }
 
   void countRow(int32_t Count, const char* One, const char* Many) {
-    std::string text = topLabel() + " has " + plural(Count, One, Many);
-    if (Count < 0) text += " (read as none)";
-    emit(Pos, 4, Stack.back().Depth, TRowKind::Count, text);
+    emit(Pos, 4, Stack.back().Depth, TRowKind::Count, [&] {
+      return topLabel() + " has " + plural(Count, One, Many) + (Count < 0 ? " (read as none)" : "");
+    });
     Pos += 4;
   }
 
+  // A body without records whose rest is no tree list body either holds values without names,
+  // in the order of the class's properties, as an old writer stored them: only the class could
+  // decode them, so they are listed as bytes and the walk goes on after the body.
   void treeListBody() {
-    const std::string name = topLabel();
-    need(4, Stack.back().End, "the child count of " + name, "the body of " + name);
+    const TFrame& f = Stack.back();
+    const size_t left = f.End - Pos;
+    const bool noRecords = Pos == f.Start;
+    if (noRecords && left > 0 && (left < 4 || (int32At(Pos) > 0 && !childAhead(Pos + 4, f.End)))) {
+      emit(Pos, left, f.Depth, TRowKind::Unread, [&] {
+        return plural(static_cast<int64_t>(left), "byte", "bytes") + " in the body of " +
+               topLabel() +
+               " that are neither property records nor a tree list body (values without names?),"
+               " not decoded";
+      });
+      Pos = f.End;
+      return;
+    }
+    if (f.End - Pos < 4) {
+      const std::string name = topLabel();
+      fail("the child count of " + name + " runs past the end of the body of " + name);
+    }
     startChildren(int32At(Pos));
+  }
+
+  // A child's class name and room for its body length lie at `At`.
+  bool childAhead(size_t At, size_t Limit) const {
+    const size_t end = stringEnd(At, Limit);
+    return end != 0 && isIdentifier(stringText(At, end)) && Limit - end >= 4;
   }
 
   void startChildren(int32_t Count) {
@@ -460,9 +528,10 @@ class TWalker {
         if (className) return startChildren(count);
       }
     }
-    emit(Pos, left, f.Depth, TRowKind::Unread,
-         plural(static_cast<int64_t>(left), "byte", "bytes") + " after the records of " +
-             topLabel() + ", not recognised");
+    emit(Pos, left, f.Depth, TRowKind::Unread, [&] {
+      return plural(static_cast<int64_t>(left), "byte", "bytes") + " after the records of " +
+             topLabel() + ", not recognised";
+    });
     Pos = f.End;
   }
 
@@ -480,9 +549,10 @@ class TWalker {
     const TFrame& f = Stack.back();
     for (int32_t i = 0; i < Count; ++i) {
       const size_t end = stringEnd(Pos, f.End);
-      const std::string text = quoted(stringText(Pos, end));
-      emit(Pos, end - Pos, f.Depth, TRowKind::Item, "string " + std::to_string(i) + ": " + text);
-      V.property(f.Name + "[" + std::to_string(i) + "]", text);
+      const std::string text = quoted(stringText(Pos, end), Shown);
+      emit(Pos, end - Pos, f.Depth, TRowKind::Item,
+           [&] { return "string " + std::to_string(i) + ": " + text; });
+      V.property(f.Name + "[" + std::to_string(i) + "]", text, TValueForm::String);
       Pos = end;
     }
   }
@@ -510,18 +580,18 @@ class TWalker {
     const bool outline = !child.InValue;
     const uint32_t treeDepth = child.TreeDepth;
     Stack.push_back(std::move(child));  // for its label; its body length is read below
-    const std::string name = topLabel();
     const size_t end = stringEnd(Pos, limit);
     if (end == 0) {
       if (Pos >= limit) {
-        fail("the body of " + label(parentAt) + " ends before the class name of " + name +
+        fail("the body of " + label(parentAt) + " ends before the class name of " + topLabel() +
              " (child " + std::to_string(index) + " of " + std::to_string(count) + ")");
       }
-      fail("the class name of " + name + " is no string value");
+      fail("the class name of " + topLabel() + " is no string value");
     }
-    const std::string className(stringText(Pos, end));
-    if (className.empty()) fail("the class name of " + name + " is empty");
-    emit(Pos, end - Pos, depth, TRowKind::ClassName, "class name of " + name + ": " + className);
+    const std::string_view className = stringText(Pos, end);
+    if (className.empty()) fail("the class name of " + topLabel() + " is empty");
+    emit(Pos, end - Pos, depth, TRowKind::ClassName,
+         [&] { return "class name of " + topLabel() + ": " + std::string(className); });
     Pos = end;
     if (outline) V.node(treeDepth, className);
     TFrame pushed = std::move(Stack.back());
@@ -559,14 +629,16 @@ class TWalker {
 
   std::string_view S;
   TStreamVisitor& V;
+  bool Rows;
+  size_t Shown;
   size_t Pos = 0;
   std::vector<TFrame> Stack;
 };
 
 }  // namespace
 
-void walkTreeStream(std::string_view Stream, TStreamVisitor& Visitor) {
-  TWalker(Stream, Visitor).run();
+size_t walkTreeStream(std::string_view Stream, TStreamVisitor& Visitor, size_t ShownCharacters) {
+  return TWalker(Stream, Visitor, ShownCharacters).run();
 }
 
 }  // namespace treecoll

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -42,12 +43,26 @@ struct TStreamRow {
   std::string Meaning;  ///< e.g. "end offset 16", "Caption value: string \"R\""
 };
 
+/// What the bytes of a decoded property value are, for a view that weighs every value of a
+/// property across the stream before naming them: a single byte 0 is an empty string or an
+/// ordinal 0, a single byte 1 an ordinal 1, and both are a Boolean where the property holds
+/// nothing else.
+enum class TValueForm : uint8_t {
+  String,   ///< a string of its own tag
+  Byte0,    ///< the single byte 0
+  Byte1,    ///< the single byte 1
+  Ordinal,  ///< any other ordinal: 1, 2 or 4 bytes
+  Other,    ///< a set, nil, a float, bytes of an unknown form
+};
+
 /// Receives the walk as it goes.
 class TStreamVisitor {
  public:
   virtual ~TStreamVisitor() = default;
-  /// Every row, in stream order.
+  /// Every row, in stream order, unless `wantsRows` says no.
   virtual void row(const TStreamRow& Row) = 0;
+  /// False for a visitor that needs no rows: the walk then spends nothing on them.
+  virtual bool wantsRows() const { return true; }
   /// A node of the tree begins: the root (`Depth` 0, empty class name) or a child found in a
   /// tree list body. Nodes of trees held inside property values are not reported here.
   virtual void node(unsigned Depth, std::string_view ClassName) {
@@ -56,9 +71,10 @@ class TStreamVisitor {
   }
   /// A decoded property value of the node reported last. `Path` leads from that node to the
   /// value, e.g. "Caption", "Font.Size", "Items[2].Name"; `Value` is short, e.g. "\"R\"", "1".
-  virtual void property(std::string_view Path, std::string_view Value) {
+  virtual void property(std::string_view Path, std::string_view Value, TValueForm Form) {
     (void)Path;
     (void)Value;
+    (void)Form;
   }
 };
 
@@ -72,9 +88,16 @@ class TWalkError : public std::runtime_error {
   size_t FOffset;
 };
 
+/// How strings are quoted: by default longer ones are cut after this many characters.
+inline constexpr size_t kShownCharacters = 64;
+
 /// Walks the tree stream `Stream`, reporting to `Visitor`. Raises `TWalkError` at the first
 /// part that does not fit (the rows before it have been reported). Bytes after the root object
-/// and bytes a reader would drop are reported as `TRowKind::Unread` rows, not as errors.
-void walkTreeStream(std::string_view Stream, TStreamVisitor& Visitor);
+/// and bytes a reader would drop are reported as `TRowKind::Unread` rows, not as errors, and
+/// so is the rest of a body that neither property records nor a list body fit (values without
+/// names, as an old writer stored them). Strings are quoted with at most `ShownCharacters`
+/// characters (0: whole). Returns the number of bytes after the root object.
+size_t walkTreeStream(std::string_view Stream, TStreamVisitor& Visitor,
+                      size_t ShownCharacters = kShownCharacters);
 
 }  // namespace treecoll

@@ -9,12 +9,15 @@
 #include <istream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <utility>
 #include <vector>
 
 #include "host/Classes.h"
 #include "tools/treecoll/Commands.h"
+#include "tools/treecoll/Completion.h"
+#include "tools/treecoll/DescriptorBuffer.h"
 
 namespace treecoll {
 
@@ -33,7 +36,8 @@ std::string systemError() {
 std::string readInput(const std::string& Name, TToolIO& IO) {
   if (Name == "-") {
     std::string content{std::istreambuf_iterator<char>(IO.In), std::istreambuf_iterator<char>()};
-    if (IO.In.bad()) throw TToolError(Name, "cannot read standard input");
+    const std::string failure = streamFailure(IO.In, IO.In.bad() ? "read error" : "");
+    if (!failure.empty()) throw TToolError(Name, "cannot read standard input: " + failure);
     return content;
   }
   std::unique_ptr<std::FILE, TFileCloser> file(std::fopen(Name.c_str(), "rb"));
@@ -46,54 +50,117 @@ std::string readInput(const std::string& Name, TToolIO& IO) {
   return content;
 }
 
+std::string withSystemReason(std::string Message) {
+  if (errno != 0 && Message.find(std::strerror(errno)) == std::string::npos) {
+    Message += std::string(": ") + std::strerror(errno);
+  }
+  return Message;
+}
+
+void checkOutput(std::ostream& Out) {
+  if (!Out.flush()) throw TToolError(kStandardOutput, streamFailure(Out, "write error"));
+}
+
 void writeOutput(const std::string& Name, std::string_view Content, TToolIO& IO) {
   if (Name == "-") {
     IO.Out.write(Content.data(), static_cast<std::streamsize>(Content.size()));
-    IO.Out.flush();
-    if (!IO.Out) throw TToolError(Name, "cannot write standard output");
+    checkOutput(IO.Out);
     return;
   }
+  errno = 0;
   try {
     host::WriteFileAtomically(Name, [&](host::TStream& Stream) {
       Stream.WriteBuffer(Content.data(), static_cast<int64_t>(Content.size()));
     });
   } catch (const host::Exception& e) {
-    throw TToolError(Name, e.what());
+    throw TToolError(Name, withSystemReason(e.what()));
   }
 }
 
+namespace {
+
+bool isCommand(std::string_view Name) {
+  for (const TCommand& command : kCommands) {
+    if (Name == command.Name) return true;
+  }
+  return false;
+}
+
+// "help" and "help COMMAND" as the options they stand for; an unknown command as such.
+// Returns the exit status when the command line is answered here.
+std::optional<int> answerDirectly(std::vector<const char*>& Args, TToolIO& IO) {
+  if (Args.size() < 2) return std::nullopt;
+  const std::string_view first = Args[1];
+  if (first == "help") {
+    if (Args.size() > 3) {
+      IO.Err << "treecoll: help takes at most one command\n";
+      return kExitBadUsage;
+    }
+    Args.erase(Args.begin() + 1);
+    Args.push_back("--help");
+    if (Args.size() == 3 && !isCommand(Args[1])) return answerDirectly(Args, IO);
+    return std::nullopt;
+  }
+  if (!first.starts_with('-') && !isCommand(first)) {
+    IO.Err << "treecoll: '" << first << "' is not a treecoll command; see 'treecoll --help'\n";
+    return kExitBadUsage;
+  }
+  return std::nullopt;
+}
+
+int report(const std::string& Text, TToolIO& IO) {
+  IO.Err << "treecoll: " << Text << "\n";
+  IO.Err.flush();
+  return kExitBadInput;
+}
+
+}  // namespace
+
 int runTreecoll(int Argc, const char* const* Argv, TToolIO& IO) {
-  CLI::App app{"Inspect, convert and make tree files and tree streams.", "treecoll"};
+  std::vector<const char*> args(Argv, Argv + Argc);
+  if (const std::optional<int> status = answerDirectly(args, IO)) return *status;
+  CLI::App app{"Inspect, convert and make tree files, tree streams and form files.", "treecoll"};
   app.require_subcommand(1, 1);
+  app.set_version_flag("--version", std::string("treecoll ") + kToolVersion,
+                       "Print the version and exit");
+  app.set_help_all_flag("--help-all", "Print the help of the tool and of every command");
+  app.footer("Run 'treecoll help COMMAND' for the options of one command.");
   std::vector<std::pair<CLI::App*, TCommandRun>> commands;
   for (const TCommand& command : kCommands) {
     CLI::App* sub = app.add_subcommand(command.Name, command.Summary);
     commands.emplace_back(sub, command.Declare(*sub));
   }
+  if (args.size() == 2 && std::string_view(args[1]) == "--bash-completion") {
+    IO.Out << bashCompletion(app);
+    checkOutput(IO.Out);
+    return kExitSuccess;
+  }
+  int status = kExitBadUsage;
   try {
-    app.parse(Argc, Argv);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e, IO.Out, IO.Err);
-  } catch (const CLI::ParseError& e) {
-    IO.Err << "treecoll: " << e.what() << "\n"
-           << "Run 'treecoll --help' for more information.\n";
-    return kExitBadUsage;
-  }
-  for (auto& [sub, run] : commands) {
-    if (!sub->parsed()) continue;
     try {
-      return run(IO);
-    } catch (const TToolError& e) {
-      IO.Out.flush();
-      IO.Err << "treecoll: " << e.File() << ": " << e.what() << "\n";
-      return kExitBadInput;
-    } catch (const std::exception& e) {  // out of memory, say: still one line, no crash
-      IO.Out.flush();
-      IO.Err << "treecoll: " << e.what() << "\n";
-      return kExitBadInput;
+      app.parse(static_cast<int>(args.size()), args.data());
+      for (auto& [sub, run] : commands) {
+        if (sub->parsed()) status = run(IO);
+      }
+    } catch (const CLI::Success& e) {  // --help, --version
+      status = app.exit(e, IO.Out, IO.Err);
+    } catch (const CLI::ParseError& e) {
+      IO.Err << "treecoll: " << e.what() << "\n"
+             << "Run 'treecoll --help' for more information.\n";
+      return kExitBadUsage;
     }
+    checkOutput(IO.Out);
+    return status;
+  } catch (const TToolError& e) {
+    // A failed standard output is the failure to report, whatever the command met after it.
+    if (!IO.Out.flush()) {
+      return report(kStandardOutput + ": " + streamFailure(IO.Out, "write error"), IO);
+    }
+    return report(e.File() + ": " + e.what(), IO);
+  } catch (const std::exception& e) {  // out of memory, say: still one line, no crash
+    IO.Out.flush();
+    return report(e.what(), IO);
   }
-  return kExitBadUsage;
 }
 
 }  // namespace treecoll

@@ -2,7 +2,8 @@
 //
 // The tool's streams, its error for bad input, and reading and writing the files that commands
 // name, "-" standing for standard input or output. Exit statuses: 0 success, 1 bad input (one
-// line "treecoll: <file>: <what is wrong>"), 2 bad usage.
+// line "treecoll: <file>: <what is wrong>", also when standard output cannot be written), 2 bad
+// usage.
 #pragma once
 
 #include <iosfwd>
@@ -16,11 +17,20 @@ inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitBadInput = 1;
 inline constexpr int kExitBadUsage = 2;
 
+/// The version of the project the tool is built from.
+inline constexpr const char* kToolVersion = TREECOLL_VERSION;
+
+/// How messages name standard output (standard input is "-", as the user gave it).
+inline const std::string kStandardOutput = "standard output";
+
 /// The streams a run of the tool uses in place of the process's own.
 struct TToolIO {
   std::istream& In;
   std::ostream& Out;
   std::ostream& Err;
+  /// Set by a caller that works the windows itself (a test posting the user's steps): `edit`
+  /// then opens its window on any platform, the offscreen one included.
+  bool WindowsDrivenByCaller = false;
 };
 
 /// Bad input or a failed file operation: reported as "treecoll: <File>: <what()>", status 1.
@@ -37,6 +47,14 @@ class TToolError : public std::runtime_error {
 /// The whole content of the file `Name` ("-": standard input). Raises `TToolError` when it
 /// cannot be read.
 std::string readInput(const std::string& Name, TToolIO& IO);
+
+/// `Message` of a failed file operation with the system's reason (`errno`, which the caller
+/// cleared before the operation) when it does not give it already.
+std::string withSystemReason(std::string Message);
+
+/// Flushes `Out`; raises `TToolError` with the system's reason when anything written to it
+/// was lost (a full disk, a closed descriptor).
+void checkOutput(std::ostream& Out);
 
 /// Replaces the file `Name` with `Content` ("-": writes to standard output). A file is written
 /// beside its target and renamed over it, so a failure leaves the old file as it was; raises

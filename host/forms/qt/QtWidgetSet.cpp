@@ -23,9 +23,20 @@ bool HasPlace(const char* Variable) {
   return value != nullptr && *value != '\0';
 }
 
+TMessageBoxBackend*& PreviousBoxes() {
+  static TMessageBoxBackend* previous = nullptr;
+  return previous;
+}
+
+// A real box while the application lives; once the program has destroyed its QApplication
+// there is nothing to show one on, and the backend from before Qt takes the box.
 class TQtMessageBoxes : public TMessageBoxBackend {
  public:
   int32_t MessageBox(const std::string& Text, const std::string& Caption, int32_t Flags) override {
+    if (QCoreApplication::instance() == nullptr) {
+      TMessageBoxBackend* previous = PreviousBoxes();
+      return previous != nullptr ? previous->MessageBox(Text, Caption, Flags) : IDOK;
+    }
     QMessageBox box(QMessageBox::NoIcon, ToQString(Caption), ToQString(Text), QMessageBox::Ok);
     if ((Flags & MB_ICONSTOP) == MB_ICONSTOP) {
       box.setIcon(QMessageBox::Critical);
@@ -36,11 +47,6 @@ class TQtMessageBoxes : public TMessageBoxBackend {
     return IDOK;
   }
 };
-
-TMessageBoxBackend*& PreviousBoxes() {
-  static TMessageBoxBackend* previous = nullptr;
-  return previous;
-}
 
 class TQtWidgetSet : public TWidgetSet {
  public:

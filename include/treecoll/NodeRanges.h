@@ -1,0 +1,212 @@
+//===- treecoll/NodeRanges.h - Children, descendants and ancestors as ranges (include Treecoll.h)
+//-*- C++ -*-===//
+//
+// The ranges a node hands out with `Children()`, `Descendants()` and `Ancestors()`. They name
+// the node they start from and hold nothing else, so they are cheap to copy and may outlive
+// the expression that made them (borrowed ranges), but not the nodes. `N` is
+// `TTreeCollection` or `const TTreeCollection`: a walk from a const node yields const nodes.
+//
+// The tree must not change shape while a range is walked, except that the node an iterator
+// stands on may be changed in place (caption, data, handler). Every step is O(1) amortised and
+// none recurses: the walks follow the parent links and the remembered positions of the nodes.
+#pragma once
+
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <ranges>
+#include <utility>
+
+namespace Treecoll {
+
+/// Random access by index into the children of one node.
+template <class N>
+class TChildIterator {
+ public:
+  using value_type = N*;
+  using difference_type = std::ptrdiff_t;
+  using iterator_concept = std::random_access_iterator_tag;
+  using iterator_category = std::input_iterator_tag;  // yields values, not references
+
+  TChildIterator() noexcept = default;
+  TChildIterator(N* Parent, int32_t Index) noexcept : FParent(Parent), FIndex(Index) {}
+
+  N* operator*() const noexcept { return FParent->GetItem(FIndex); }
+  N* operator[](difference_type Offset) const noexcept {
+    return FParent->GetItem(FIndex + static_cast<int32_t>(Offset));
+  }
+  TChildIterator& operator++() noexcept { return *this += 1; }
+  TChildIterator operator++(int) noexcept { return std::exchange(*this, *this + 1); }
+  TChildIterator& operator--() noexcept { return *this -= 1; }
+  TChildIterator operator--(int) noexcept { return std::exchange(*this, *this - 1); }
+  TChildIterator& operator+=(difference_type Offset) noexcept {
+    FIndex += static_cast<int32_t>(Offset);
+    return *this;
+  }
+  TChildIterator& operator-=(difference_type Offset) noexcept { return *this += -Offset; }
+  friend TChildIterator operator+(TChildIterator It, difference_type Offset) noexcept {
+    return It += Offset;
+  }
+  friend TChildIterator operator+(difference_type Offset, TChildIterator It) noexcept {
+    return It += Offset;
+  }
+  friend TChildIterator operator-(TChildIterator It, difference_type Offset) noexcept {
+    return It -= Offset;
+  }
+  friend difference_type operator-(const TChildIterator& A, const TChildIterator& B) noexcept {
+    return A.FIndex - B.FIndex;
+  }
+  friend bool operator==(const TChildIterator& A, const TChildIterator& B) noexcept {
+    return A.FIndex == B.FIndex;
+  }
+  friend std::strong_ordering operator<=>(const TChildIterator& A,
+                                          const TChildIterator& B) noexcept {
+    return A.FIndex <=> B.FIndex;
+  }
+
+ private:
+  N* FParent = nullptr;
+  int32_t FIndex = 0;
+};
+
+/// The children of a node, first to last.
+template <class N>
+class TChildRange : public std::ranges::view_interface<TChildRange<N>> {
+ public:
+  TChildRange() noexcept = default;
+  explicit TChildRange(N* Parent) noexcept : FParent(Parent) {}
+  TChildIterator<N> begin() const noexcept { return {FParent, 0}; }
+  TChildIterator<N> end() const noexcept {
+    return {FParent, FParent != nullptr ? FParent->GetCount() : 0};
+  }
+
+ private:
+  N* FParent = nullptr;
+};
+
+/// A node met by a walk of descendants, with its depth below the node the walk started from
+/// (1 for that node's children). Converts to the node, so that code wanting only the node can
+/// take it as a pointer; `auto [node, depth]` takes both.
+template <class N>
+struct TDescendant {
+  N* Node;
+  int32_t Depth;
+  operator N*() const noexcept { return Node; }  // NOLINT: implicit on purpose
+  N* operator->() const noexcept { return Node; }
+};
+
+/// Depth-first pre-order through the subtree of one node, that node excluded.
+template <class N>
+class TDescendantIterator {
+ public:
+  using value_type = TDescendant<N>;
+  using difference_type = std::ptrdiff_t;
+  using iterator_concept = std::forward_iterator_tag;
+  using iterator_category = std::input_iterator_tag;  // yields values, not references
+
+  TDescendantIterator() noexcept = default;
+  /// The first descendant of `Top`, or the end when it has none.
+  explicit TDescendantIterator(N* Top) noexcept
+      : FTop(Top), FNode(Top != nullptr ? Top->GetFirstChild() : nullptr) {}
+
+  TDescendant<N> operator*() const noexcept { return {FNode, FDepth}; }
+  /// The depth of the current node below the top (1 for a child of the top).
+  int32_t Depth() const noexcept { return FDepth; }
+
+  TDescendantIterator& operator++() noexcept {
+    if (FNode->GetCount() > 0) {
+      FNode = FNode->GetFirstChild();
+      ++FDepth;
+      return *this;
+    }
+    for (; FNode != FTop; FNode = FNode->GetCollection(), --FDepth) {
+      if (N* sibling = FNode->GetNextSibling()) {
+        FNode = sibling;
+        return *this;
+      }
+    }
+    FNode = nullptr;
+    return *this;
+  }
+  TDescendantIterator operator++(int) noexcept {
+    TDescendantIterator before = *this;
+    ++*this;
+    return before;
+  }
+  friend bool operator==(const TDescendantIterator& A, const TDescendantIterator& B) noexcept {
+    return A.FNode == B.FNode;
+  }
+
+ private:
+  N* FTop = nullptr;
+  N* FNode = nullptr;
+  int32_t FDepth = 1;
+};
+
+/// The subtree of a node in depth-first pre-order, the node itself excluded.
+template <class N>
+class TDescendantRange : public std::ranges::view_interface<TDescendantRange<N>> {
+ public:
+  TDescendantRange() noexcept = default;
+  explicit TDescendantRange(N* Top) noexcept : FTop(Top) {}
+  TDescendantIterator<N> begin() const noexcept { return TDescendantIterator<N>(FTop); }
+  TDescendantIterator<N> end() const noexcept { return {}; }
+
+ private:
+  N* FTop = nullptr;
+};
+
+/// From a node's parent up to the root.
+template <class N>
+class TAncestorIterator {
+ public:
+  using value_type = N*;
+  using difference_type = std::ptrdiff_t;
+  using iterator_concept = std::forward_iterator_tag;
+  using iterator_category = std::input_iterator_tag;  // yields values, not references
+
+  TAncestorIterator() noexcept = default;
+  explicit TAncestorIterator(N* Node) noexcept : FNode(Node) {}
+
+  N* operator*() const noexcept { return FNode; }
+  TAncestorIterator& operator++() noexcept {
+    FNode = FNode->GetCollection();
+    return *this;
+  }
+  TAncestorIterator operator++(int) noexcept {
+    TAncestorIterator before = *this;
+    ++*this;
+    return before;
+  }
+  friend bool operator==(const TAncestorIterator& A, const TAncestorIterator& B) noexcept {
+    return A.FNode == B.FNode;
+  }
+
+ private:
+  N* FNode = nullptr;
+};
+
+/// The ancestors of a node, its parent first and the root last.
+template <class N>
+class TAncestorRange : public std::ranges::view_interface<TAncestorRange<N>> {
+ public:
+  TAncestorRange() noexcept = default;
+  explicit TAncestorRange(N* Node) noexcept : FNode(Node) {}
+  TAncestorIterator<N> begin() const noexcept {
+    return TAncestorIterator<N>(FNode != nullptr ? FNode->GetCollection() : nullptr);
+  }
+  TAncestorIterator<N> end() const noexcept { return {}; }
+
+ private:
+  N* FNode = nullptr;
+};
+
+}  // namespace Treecoll
+
+template <class N>
+inline constexpr bool std::ranges::enable_borrowed_range<Treecoll::TChildRange<N>> = true;
+template <class N>
+inline constexpr bool std::ranges::enable_borrowed_range<Treecoll::TDescendantRange<N>> = true;
+template <class N>
+inline constexpr bool std::ranges::enable_borrowed_range<Treecoll::TAncestorRange<N>> = true;

@@ -1,0 +1,4 @@
+// The tree unit.
+#include "Treecoll.h"
+
+inline void DocBlock() {
