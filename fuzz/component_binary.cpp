@@ -4,13 +4,17 @@
 // image may give text that does not parse, or parses into something else: property names are
 // written as they stand, so a name holding a line break, a NUL or a space does not come back
 // the same. From the first image made from text on, though, the conversions must be a fixed
-// point: image -> text -> image gives the same bytes at every step.
+// point: image -> text -> image gives the same bytes at every step. Both dialects of the value
+// tags are tried: the host's, whose 21 is a double, and Free Pascal's, whose 21 is a wide
+// string.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "host/Classes.h"
+#include "host/classes/Filer.h"
+#include "host/classes/ObjectText.h"
 
 namespace {
 
@@ -25,15 +29,19 @@ bool sameBytes(host::TMemoryStream& A, host::TMemoryStream& B) {
           std::memcmp(A.Memory(), B.Memory(), static_cast<size_t>(A.GetSize())) == 0);
 }
 
-void convert(void (*Conversion)(host::TStream*, host::TStream*), host::TMemoryStream& From,
-             host::TMemoryStream& To) {
+using TConversion = void (*)(host::TStream*, host::TStream*, host::TFilerDialect);
+
+void convert(TConversion Conversion, host::TMemoryStream& From, host::TMemoryStream& To,
+             host::TFilerDialect Dialect) {
   From.SetPosition(0);
-  Conversion(&From, &To);
+  Conversion(&From, &To, Dialect);
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+void checkIn(host::TFilerDialect Dialect, const uint8_t* Data, size_t Size) {
+  const auto convert = [Dialect](TConversion Conversion, host::TMemoryStream& From,
+                                 host::TMemoryStream& To) {
+    ::convert(Conversion, From, To, Dialect);
+  };
   host::TMemoryStream image;
   image.WriteBuffer(Data, static_cast<int64_t>(Size));
   host::TMemoryStream text;
@@ -42,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     convert(host::ObjectBinaryToText, image, text);
     convert(host::ObjectTextToBinary, text, image2);
   } catch (const host::Exception&) {
-    return 0;
+    return;
   }
   host::TMemoryStream text2;
   host::TMemoryStream image3;
@@ -57,5 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   }
   if (!sameBytes(image2, image3)) fail("text -> image -> text -> image changed the image");
   if (!sameBytes(text2, text3)) fail("image -> text -> image -> text changed the text");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  checkIn(host::TFilerDialect::Host, Data, Size);
+  checkIn(host::TFilerDialect::FreePascal, Data, Size);
   return 0;
 }

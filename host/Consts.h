@@ -6,6 +6,7 @@
 namespace host {
 
 inline constexpr const char* SClassNotFound = "Class %s not found";
+inline constexpr const char* SMethodNotFound = "Method %s not found";
 inline constexpr const char* SInvalidPropertyValue = "Invalid property value";
 inline constexpr const char* SReadOnlyProperty = "Property is read-only";
 inline constexpr const char* SListIndexError = "List index out of bounds (%d)";
@@ -20,6 +21,8 @@ inline constexpr const char* SWriteError = "Stream write error";
 inline constexpr const char* SSeekNotImplemented = "Stream does not support seeking";
 inline constexpr const char* SFCreateError = "Cannot create file %s";
 inline constexpr const char* SFOpenError = "Cannot open file %s";
+inline constexpr const char* SFCreateErrorEx = "Cannot create file %s: %s";
+inline constexpr const char* SFWriteErrorEx = "Cannot write file %s: %s";
 inline constexpr const char* SMemoryStreamError = "Out of memory while expanding memory stream";
 inline constexpr const char* SInvalidImage = "Invalid stream format";
 inline constexpr const char* SResNotFound = "Resource %s not found";

@@ -104,6 +104,31 @@ void SetMethodProp(TObject* Instance, PPropInfo PropInfo, TMethod<Signature> Val
   PropInfo->Access->SetMethod(Instance, &Value);
 }
 
+/// The event held by a method property, whatever its signature (`Type` is the property's).
+TMethodRef GetMethodProp(TObject* Instance, PPropInfo PropInfo);
+/// Stores an event given whatever its signature; unassigned when `Value` has no code. A method
+/// of another type than the property's raises `EPropertyConvertError`.
+void SetMethodProp(TObject* Instance, PPropInfo PropInfo, const TMethodRef& Value);
+
+// Published methods (declared with `TPublisher::Method`, inherited ones included). Names are
+// found without regard to ASCII letter case, the exact spelling first.
+
+/// The published method named `Name` of class `AClass` or a base, or nil.
+PMethodInfo GetMethodInfo(TClass AClass, std::string_view Name);
+/// The host's `MethodAddress`: the code of that method, or nil.
+TMethodCode MethodAddress(TClass AClass, std::string_view Name);
+/// The host's `MethodName`: the name of the published method of `AClass` or a base whose code
+/// is `Code`, or "" (also for nil).
+std::string MethodName(TClass AClass, TMethodCode Code);
+/// The published method `Name` of `Root`'s class bound to `Root`, as the form reader binds an
+/// event; unassigned when there is none.
+TMethodRef FindMethod(TObject* Root, std::string_view Name);
+/// Binds event property `PropInfo` of `Instance` to the published method `MethodName` of
+/// `Root`. A name that `Root` does not publish raises `EPropertyError` (SMethodNotFound, naming
+/// the method); a method of another signature `EPropertyConvertError`.
+void SetMethodPropByName(TObject* Instance, PPropInfo PropInfo, TObject* Root,
+                         std::string_view MethodName);
+
 /// The name of value `Value` of an enumeration type; empty outside its range or for a type
 /// that is not an enumeration.
 std::string GetEnumName(PTypeInfo TypeInfo, int32_t Value);

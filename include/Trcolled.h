@@ -50,7 +50,7 @@ class TTreeCollEdit : public host::TForm {
   host::THeader* Header1;      ///< the two column titles
   host::TButton* Closebtn;     ///< "Close"
 
-  // The event handlers, bound to the controls by the layout.
+  // The event handlers: published methods, bound to the controls by name by the layout.
 
   /// "Add": appends a node of the selected class to the parent of the selected view node's
   /// node (the edited tree when none is selected), captioned with its class name, then
@@ -84,6 +84,7 @@ class TTreeCollEdit : public host::TForm {
   /// The designer given to `EditTreeCollection` (not owned), or nil.
   host::TFormDesigner* Designer() const noexcept { return FDesigner; }
 
+  /// The eight controls, and the eight handlers as published methods.
   static void Published(host::TPublisher<TTreeCollEdit>& p);
 
  private:

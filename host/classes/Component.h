@@ -88,9 +88,12 @@ class TComponent : public TPersistent {
   // Component streaming (host/classes/Filer.h).
 
   /// Reads the component's properties and children (`Reader->ReadData(this)`). A component
-  /// that lives in a parent takes it from `Reader->Parent()` first.
+  /// that lives in a parent takes it from `Reader->Parent()` first. Read as a child of another
+  /// component, its own children follow after `ReadState` returns: the reader reads every
+  /// level in one loop, without recursion.
   virtual void ReadState(TReader* Reader);
-  /// Writes the component (`Writer->WriteData(this)`).
+  /// Writes the component (`Writer->WriteData(this)`); as a child, its children follow after
+  /// `WriteState` returns.
   virtual void WriteState(TWriter* Writer);
   /// Reports to `Proc` each child component written with this one; `Root` is the component
   /// being written as a whole. The base has none: a form or data module reports the components

@@ -3,18 +3,10 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
-
-#include "host/Consts.h"
-#include "host/SysUtils.h"
-#include "host/classes/Errors.h"
-#include "host/classes/Streams.h"
+#include <cerrno>
 
 namespace host {
 
@@ -42,6 +34,23 @@ class TPosixFileSystem final : public TFileSystem {
     return ::rename(From.c_str(), To.c_str());
   }
   int Remove(const std::string& Path) override { return ::unlink(Path.c_str()); }
+  int Status(const std::string& Path, struct stat& Result, bool FollowLinks) override {
+    return FollowLinks ? ::stat(Path.c_str(), &Result) : ::lstat(Path.c_str(), &Result);
+  }
+  int ChangeMode(int Handle, int Mode) override {
+    return ::fchmod(Handle, static_cast<mode_t>(Mode));
+  }
+  int ChangeOwner(int Handle, uid_t Owner, gid_t Group) override {
+    return ::fchown(Handle, Owner, Group);
+  }
+  int Link(int Handle, const std::string& To) override {
+    // Naming the handle itself needs a privilege that ordinary users lack; its entry under
+    // /proc names the same file for everyone.
+    if (::linkat(Handle, "", AT_FDCWD, To.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (errno != ENOENT && errno != EPERM) return -1;
+    const std::string self = "/proc/self/fd/" + std::to_string(Handle);
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, To.c_str(), AT_SYMLINK_FOLLOW);
+  }
 };
 
 TPosixFileSystem posixFileSystem;
@@ -57,43 +66,6 @@ TFileSystem& FileSystem() {
 TFileSystem* SetFileSystem(TFileSystem* Replacement) {
   TFileSystem* previous = current.exchange(Replacement, std::memory_order_acq_rel);
   return previous != nullptr ? previous : &posixFileSystem;
-}
-
-void WriteFileAtomically(const std::string& FileName, const std::function<void(TStream&)>& Writer) {
-  // A link is followed, so that the file it names is replaced and the link stays a link; an
-  // existing file keeps its permissions.
-  std::string target = FileName;
-  if (char* resolved = ::realpath(FileName.c_str(), nullptr)) {
-    target = resolved;
-    std::free(resolved);
-  }
-  struct stat existing {};
-  const bool exists = ::stat(target.c_str(), &existing) == 0;
-
-  static std::atomic<unsigned> serial{0};
-  const std::string temporary = target + ".tmp" + IntToStr(::getpid()) + "-" +
-                                IntToStr(serial.fetch_add(1, std::memory_order_relaxed));
-  bool created = false;
-  try {
-    {
-      std::unique_ptr<TFileStream> stream;
-      try {
-        stream = std::make_unique<TFileStream>(temporary, fmCreate);
-      } catch (const EFCreateError&) {
-        throw EFCreateError(Format(SFCreateError, {FileName}));  // name the file asked for
-      }
-      created = true;
-      if (exists) ::chmod(temporary.c_str(), existing.st_mode & 07777);
-      Writer(*stream);
-      stream->Flush();
-    }
-    if (FileSystem().Rename(temporary, target) != 0) {
-      throw EFCreateError(Format(SFCreateError, {FileName}));
-    }
-  } catch (...) {
-    if (created) FileSystem().Remove(temporary);
-    throw;
-  }
 }
 
 }  // namespace host

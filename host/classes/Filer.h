@@ -49,6 +49,13 @@
 //   19   vaInt64       8 bytes, signed
 //   20   vaUTF8String  4-byte length, then UTF-8 bytes
 //   21   vaDouble      8 bytes, IEEE double
+//   22   vaQWord       8 bytes, unsigned (written by Free Pascal's Classes unit, whose tags this
+//                      reader takes in either dialect)
+//
+// Dialects: Free Pascal's Classes unit, an independent implementation of the host library,
+// gives tag 21 another meaning: a wide string, stored as vaWString is. A filer whose dialect is
+// `TFilerDialect::FreePascal` reads its 21 so and writes no vaDouble (a double goes out as
+// vaExtended); everything else is common to both.
 //
 // Example: a `TComponent` named "C1" with Tag 5 is the 26 bytes
 //   54 50 46 30  0A 54 43 6F 6D 70 6F 6E 65 6E 74  02 43 31  03 54 61 67  02 05  00  00
@@ -59,16 +66,18 @@
 // 8-bit; where a wide string meets an 8-bit one it is converted as UTF-8.
 //
 // Reading is bounded: a count is never trusted for an allocation (data is taken in pieces as
-// it arrives), a value or an image cut short raises `EReadError`, and nesting deeper than
-// `MaxFilerNesting` levels raises `EReadError` (SNestingTooDeep) instead of exhausting memory
-// or the stack.
+// it arrives), a value or an image cut short raises `EReadError`, and components nested deeper
+// than `MaxFilerNesting` levels (collections deeper than `MaxValueNesting`) raise `EReadError`
+// (SNestingTooDeep) instead of exhausting memory or the stack.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/System.h"
+#include "host/typinfo/Values.h"
 
 namespace host {
 
@@ -104,6 +113,13 @@ enum TValueType : uint8_t {
   vaInt64 = 19,
   vaUTF8String = 20,
   vaDouble = 21,
+  vaQWord = 22,
+};
+
+/// Which implementation's meaning of the value tags a filer follows (see the top of this file).
+enum class TFilerDialect : uint8_t {
+  Host,        ///< the host's own: tag 21 is a double
+  FreePascal,  ///< Free Pascal's Classes unit: tag 21 is a wide string
 };
 
 /// Flags of a component header, as bits of `TFilerFlags`.
@@ -112,10 +128,14 @@ using TFilerFlags = uint8_t;
 
 /// The four bytes that open a component image.
 inline constexpr char FilerSignature[4] = {'T', 'P', 'F', '0'};
-/// How deeply components and values may nest in an image or a text form. Real forms nest far
-/// less; the limit keeps the native stack of the readers bounded and the text of an image
-/// (indented two spaces a level) within a modest multiple of its size.
-inline constexpr int MaxFilerNesting = 64;
+/// How deeply components and values may nest in an image or a text form. No real form comes
+/// near it (the host sets none); it keeps a hostile image from growing the text (indented two
+/// spaces a level) or the reader's lists of open components without end. Components, lists
+/// and the conversions between the forms nest without native recursion.
+inline constexpr int MaxFilerNesting = 1000;
+/// How deeply `TReader` and `TWriter` nest collections in collections and objects in objects,
+/// which they read and write recursively; far beyond what a class declares.
+inline constexpr int MaxValueNesting = 64;
 
 /// The base of `TReader` and `TWriter`: a buffer over a stream that the filer does not own,
 /// and the declaration of unpublished data (`DefineProperty`, `DefineBinaryProperty`) that a
@@ -143,6 +163,17 @@ class TFiler : public TObject {
   /// The reader gives unread buffered bytes back to the stream; the writer writes its buffer.
   virtual void FlushBuffer() = 0;
 
+  /// The meaning of the value tags read and written; the host's own unless set.
+  TFilerDialect Dialect() const noexcept { return FDialect; }
+  void SetDialect(TFilerDialect Value) noexcept { FDialect = Value; }
+
+  /// The object the one being written is compared with (only what differs is written), or
+  /// nil; the writer sets it for each child from its parent's ancestor.
+  TPersistent* Ancestor() const noexcept { return FAncestor; }
+  void SetAncestor(TPersistent* Value) noexcept { FAncestor = Value; }
+  /// The ancestor of the root being written, or nil.
+  TComponent* RootAncestor() const noexcept { return FRootAncestor; }
+
   /// The component whose image is being read or written, or nil.
   TComponent* Root() const noexcept { return FRoot; }
   void SetRoot(TComponent* Value) noexcept { FRoot = Value; }
@@ -156,6 +187,9 @@ class TFiler : public TObject {
   size_t FBufEnd = 0;
   TComponent* FRoot = nullptr;
   TComponent* FLookupRoot = nullptr;
+  TFilerDialect FDialect = TFilerDialect::Host;
+  TPersistent* FAncestor = nullptr;
+  TComponent* FRootAncestor = nullptr;
 };
 
 /// Reads the binary component format. Every read that finds other data than asked for raises
@@ -206,7 +240,7 @@ class TReader : public TFiler {
   std::string ReadIdent();
   /// vaInt8, vaInt16, vaInt32.
   int32_t ReadInteger();
-  /// Any integer tag, vaInt64 included.
+  /// Any integer tag, vaInt64 included, and a vaQWord up to the largest Int64.
   int64_t ReadInt64();
   /// vaFalse or vaTrue.
   bool ReadBoolean();
@@ -224,18 +258,24 @@ class TReader : public TFiler {
   std::vector<std::string> ReadSet();
   /// vaBinary: the bytes.
   std::vector<uint8_t> ReadBinary();
+  /// A variant's value in any of its forms: vaNil is unassigned, vaNull is Null, and every
+  /// number and string keeps its form. A variant array raises EReadError.
+  TVariant ReadVariant();
   /// Takes the next value whatever it holds, lists and collections included.
   void SkipValue();
 
-  /// Raises EReadError (SNestingTooDeep) when one more level would pass `MaxFilerNesting`.
+  /// Raises EReadError (SNestingTooDeep) when one more level of collections would pass
+  /// `MaxValueNesting`.
   void EnterNesting();
   void LeaveNesting() noexcept { --FNesting; }
 
   // Components. Properties are found by name (exactly, else without regard to letter case)
   // and set by their type kind; a name that is neither published nor defined raises
   // EReadError (SUnknownProperty), a value that does not suit the property EReadError
-  // (SInvalidPropertyValue or the type information's message). Errors of the components'
-  // own code pass unchanged.
+  // (SInvalidPropertyValue or the type information's message). An event is bound to the
+  // published method of its name of the root (without root, of the first component read); a
+  // name the root does not publish raises EReadError (SMethodNotFound). A child's position
+  // (ffChildPos) is read and left aside. Errors of the components' own code pass unchanged.
 
   /// The parent given to the components read; a control takes it in its `ReadState`.
   TComponent* Parent() const noexcept { return FParent; }
@@ -275,6 +315,8 @@ class TReader : public TFiler {
   void ReadCollection(TCollection* Collection);
 
  protected:
+  /// The tag a byte stands for in the reader's dialect.
+  TValueType TagOf(uint8_t Byte) const noexcept;
   /// Reads `Count` bytes arriving in pieces, so that a false count costs no memory.
   std::string ReadBytes(int64_t Count);
   /// Steps over `Count` bytes.
@@ -295,6 +337,17 @@ class TReader : public TFiler {
     std::string Name;
   };
 
+  /// A component whose children are being read.
+  struct TOpenComponent {
+    TComponent* Instance;
+    TComponent* Parent;                   // given to its children
+    TComponent* Owner;                    // of its children
+    std::unique_ptr<TComponent> Created;  // made by this read, destroyed again when it fails
+  };
+
+  void ReadOpenChildren();
+  /// Ends the reading of a component whose children were read.
+  void Complete(TComponent* Component);
   void ReadPropValue(TPersistent* Instance, const TPropInfo* Prop);
   TComponent* CreateComponent(const std::string& ClassName);
   TComponent* ChildOwner() const noexcept;
@@ -308,6 +361,8 @@ class TReader : public TFiler {
   TComponent* FReading = nullptr;    // the component whose properties are being read
   std::vector<TComponent*> FLoaded;  // every component read, in order
   std::vector<TFixup> FFixups;
+  std::vector<TOpenComponent> FOpen;
+  bool FInChildLoop = false;
 };
 
 /// Writes the binary component format. Bytes collect in the buffer and reach the stream when it
@@ -351,24 +406,37 @@ class TWriter : public TFiler {
   void WriteChar(char Value) { WriteString(std::string(1, Value)); }
   void WriteFloat(long double Value);
   void WriteSingle(float Value);
+  /// vaDouble; vaExtended in the Free Pascal dialect, which has no double tag.
   void WriteDouble(double Value);
   void WriteDate(double Value);
   /// `Value` in ten-thousandths.
   void WriteCurrency(int64_t Value);
+  /// vaQWord, for values beyond Int64 (smaller ones as `WriteInteger`).
+  void WriteQWord(uint64_t Value);
   /// vaSet with the element names in the order given.
   void WriteSet(const std::vector<std::string>& Names);
   void WriteBinary(const void* Data, int64_t Count);
+  /// A variant's value in its own form; unassigned as vaNil, Null as vaNull.
+  void WriteVariant(const TVariant& Value);
 
   // Components. Published properties that have a writer are written in declaration order
   // when stored: ordinals always (an unsigned 32-bit value by its bits), strings when not
-  // empty, floats when not 0, component references by name when the component has one, nested
-  // objects as dotted names, collections as item lists; events are not written. Then the
-  // object's defined properties follow.
+  // empty, floats when not 0, variants when assigned, events by the name of the root's
+  // published method that holds their code, component references by name when the component
+  // has one, nested objects as dotted names, collections as item lists. Against an ancestor
+  // only what differs from it is written (an event or reference the ancestor has and this one
+  // lacks as nil). Then the object's defined properties follow.
 
   /// Writes the signature and `Root` with its children.
   void WriteRootComponent(TComponent* Root);
-  /// Writes `Component` through its `WriteState`. Nesting deeper than `MaxFilerNesting`
-  /// raises EWriteError (SNestingTooDeep).
+  /// Writes `Root` as a descendant of `AAncestor` (nil: as `WriteRootComponent`): of each
+  /// object only the properties that differ from its ancestor's, each child that the ancestor
+  /// has flagged inherited (and written against the ancestor's child of its name), and a child
+  /// that is new or stands elsewhere than in the ancestor flagged with its position.
+  void WriteDescendent(TComponent* Root, TComponent* AAncestor);
+  /// Writes `Component` through its `WriteState`. Components nested deeper than
+  /// `MaxFilerNesting` (nested objects deeper than `MaxValueNesting`) raise EWriteError
+  /// (SNestingTooDeep).
   void WriteComponent(TComponent* Component);
   /// Writes the header, properties and child components of `Instance`:
   /// `TComponent::WriteState`.
@@ -383,6 +451,18 @@ class TWriter : public TFiler {
   std::string FPropPath;
 
  private:
+  /// A component whose children are being written, with its ancestor's children.
+  struct TOpenComponent {
+    std::vector<TComponent*> Children;
+    size_t Next = 0;
+    bool HasAncestors = false;
+    std::vector<TComponent*> Ancestors;
+  };
+
+  void AddChild(TComponent* Child);
+  void PrepareChild(const TOpenComponent& Parent, TComponent* Child, int32_t Position);
+  void WriteOrdinal(const TTypeInfo* Type, int32_t Value);
+  static bool SameItems(TCollection* A, TCollection* B);
   void Emit(const void* Data, size_t Count);
   /// A tag followed by the low `Size` bytes of `Bits`, little-endian.
   void WriteTagged(TValueType Tag, uint64_t Bits, int Size);
@@ -391,6 +471,11 @@ class TWriter : public TFiler {
   void EnterNesting();
 
   int FNesting = 0;
+  std::vector<TOpenComponent> FOpen;
+  bool FInChildLoop = false;
+  std::vector<TComponent*>* FCollecting = nullptr;  // where GetChildren reports to
+  TFilerFlags FChildFlags = 0;                      // for the header of the next child
+  int32_t FChildPosition = 0;
 };
 
 }  // namespace host

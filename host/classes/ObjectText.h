@@ -28,26 +28,37 @@
 // for date and c for currency (which shows the value in ten-thousandths). Binary data of fewer
 // than 32 bytes stays on the line.
 //
+// Each conversion reads or writes the image in the dialect given, the host's own by default
+// (host/classes/Filer.h): in the Free Pascal dialect an image's tag 21 is a wide string, and an
+// integer beyond Int64 in the text is written as vaQWord.
+//
 // Reading takes any indentation, CR LF or LF line ends, keywords in any letter case, and every
 // value form written here; the component format is checked while it is converted, and text
 // after the root's final end is refused.
 #pragma once
 
+#include <cstdint>
+
 namespace host {
 
 class TStream;
+enum class TFilerDialect : uint8_t;  // host/classes/Filer.h
 
 /// Converts the component image at `Input`'s position (signature first) to the text form,
 /// written at `Output`'s position. A damaged image raises `EReadError`; `Output` may then hold
 /// part of the text.
 void ObjectBinaryToText(TStream* Input, TStream* Output);
+void ObjectBinaryToText(TStream* Input, TStream* Output, TFilerDialect Dialect);
 /// Converts the text form at `Input`'s position to a component image (signature first) written
 /// at `Output`'s position. Text that is no component raises `EParserError` naming the line.
 void ObjectTextToBinary(TStream* Input, TStream* Output);
+void ObjectTextToBinary(TStream* Input, TStream* Output, TFilerDialect Dialect);
 /// Reads a resource header (`TStream::ReadResHeader`), then converts the image behind it.
 void ObjectResourceToText(TStream* Input, TStream* Output);
+void ObjectResourceToText(TStream* Input, TStream* Output, TFilerDialect Dialect);
 /// Converts the text form, then writes a resource header named after the root's class (upper
 /// case) followed by the image.
 void ObjectTextToResource(TStream* Input, TStream* Output);
+void ObjectTextToResource(TStream* Input, TStream* Output, TFilerDialect Dialect);
 
 }  // namespace host

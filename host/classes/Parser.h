@@ -3,10 +3,12 @@
 // Splits the text form of components into tokens: symbols (letters, digits and underscores,
 // starting with a letter or underscore), strings ('quoted' parts with '' for a quote, and #nnn
 // or #$hh character codes, written next to each other; a code above 127 makes the string wide,
-// its quoted parts then read as UTF-8), integers (decimal with an optional
-// minus sign, or $ and hex digits), floats (with a fraction or an exponent, and an optional
-// suffix s, c or d) and single characters. White space, including either line-end style, only
-// separates tokens. Errors raise `EParserError` with the line number: "... on line 3".
+// its quoted bytes then widened one character each, as the host's 8-bit code page (Latin-1)),
+// integers (decimal with an optional minus sign, or $ and hex digits), floats (with a fraction or
+// an exponent, and an optional suffix s, c or d; or the words INF and NAN, upper case, and -INF,
+// +INF, -NAN in any letter case, with an optional suffix s or d) and single characters. White
+// space, including either line-end style, only separates tokens. Errors raise `EParserError` with
+// the line number: "... on line 3".
 #pragma once
 
 #include <cstdint>
@@ -69,6 +71,8 @@ class TParser : public TObject {
   void SkipBlanks();
   void ScanString();
   void ScanNumber();
+  // INF, NAN and their signed forms, with a suffix s or d; false (nothing taken) otherwise.
+  bool ScanFloatWord();
 
   std::string FText;
   size_t FPos = 0;

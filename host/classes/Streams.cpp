@@ -320,8 +320,7 @@ void TMemoryStream::LoadFromFile(const std::string& FileName) {
 }
 
 void TMemoryStream::SaveToFile(const std::string& FileName) {
-  TFileStream file(FileName, fmCreate);
-  SaveToStream(&file);
+  WriteFileAtomically(FileName, [this](TStream& File) { SaveToStream(&File); });
 }
 
 // ---------------------------------------------------------------------------------------------

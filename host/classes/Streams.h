@@ -122,6 +122,7 @@ class TMemoryStream : public TStream {
   void LoadFromStream(TStream* Stream);
   void SaveToStream(TStream* Stream);
   void LoadFromFile(const std::string& FileName);
+  /// Saves the bytes through `WriteFileAtomically`: a failed save leaves the previous file.
   void SaveToFile(const std::string& FileName);
 
   /// The bytes (nil while empty); valid until the next change of size.

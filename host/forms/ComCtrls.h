@@ -113,6 +113,8 @@ class TTreeView : public TWinControl {
   void FullExpand();
 
   TTVChangedEvent OnChange;
+  /// The event is published, so that a form binds it by the name of its handler.
+  static void Published(TPublisher<TTreeView>& p) { p.Property("OnChange", &TTreeView::OnChange); }
 
  private:
   friend class TTreeNodes;

@@ -52,6 +52,8 @@ class THeader : public TWinControl {
   /// outside the sections.
   void SectionResized(int32_t Index, int32_t Width);
   TSectionEvent OnSized;
+  /// The event is published, so that a form binds it by the name of its handler.
+  static void Published(TPublisher<THeader>& p) { p.Property("OnSized", &THeader::OnSized); }
 
   void ChangeScale(int32_t M, int32_t D) override;
 

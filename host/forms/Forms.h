@@ -90,6 +90,8 @@ class TForm : public TWinControl {
 
   /// Runs when the form has been made (`AfterConstruction`).
   TNotifyEvent OnCreate;
+  /// The event is published, so that a form binds it by the name of its handler.
+  static void Published(TPublisher<TForm>& p) { p.Property("OnCreate", &TForm::OnCreate); }
 
   /// Shows the window and returns at once.
   void Show();

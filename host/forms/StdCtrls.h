@@ -51,6 +51,10 @@ class TListBox : public TWinControl {
   /// Runs `OnDblClick`; what a double click in the list does.
   void DblClick();
   TNotifyEvent OnDblClick;
+  /// The event is published, so that a form binds it by the name of its handler.
+  static void Published(TPublisher<TListBox>& p) {
+    p.Property("OnDblClick", &TListBox::OnDblClick);
+  }
 
   void ChangeScale(int32_t M, int32_t D) override;
 
@@ -74,6 +78,8 @@ class TButton : public TWinControl {
   /// code can, and `Click` then runs the handler all the same.
   void Click();
   TNotifyEvent OnClick;
+  /// The event is published, so that a form binds it by the name of its handler.
+  static void Published(TPublisher<TButton>& p) { p.Property("OnClick", &TButton::OnClick); }
 };
 
 }  // namespace host

@@ -24,6 +24,7 @@ struct TClassTypeInfo : TTypeInfo {
   std::vector<std::unique_ptr<TPropInfo>> Own;
   std::vector<PPropInfo> Declared;
   std::vector<PPropInfo> Sorted;
+  std::vector<std::unique_ptr<TMethodInfo>> Methods;  // its own, in declaration order
 };
 
 std::mutex& BuildLock() {
@@ -45,6 +46,7 @@ void BuildOne(TClassTypeInfo& Block) {
     TPublishedTable table(cls);
     cls->Publish(table);
     own = std::move(table.Entries());
+    Block.Methods = std::move(table.Methods());
   }
   for (auto& prop : own) {
     auto same = std::find_if(declared.begin(), declared.end(),
@@ -144,6 +146,52 @@ PPropInfo GetPropInfo(PTypeInfo TypeInfo, std::string_view PropName) {
 PPropInfo GetPropInfo(TObject* Instance, std::string_view PropName) {
   if (Instance == nullptr) return nullptr;
   return GetPropInfo(ClassInfo(Instance->ClassType()), PropName);
+}
+
+PMethodInfo GetMethodInfo(TClass AClass, std::string_view Name) {
+  // The most derived declaration wins; within a class, the exact spelling before another case.
+  for (TClass c = AClass; c != nullptr; c = c->Parent) {
+    const TClassTypeInfo* block = CompleteClass(ClassInfo(c));
+    PMethodInfo found = nullptr;
+    for (const auto& method : block->Methods) {
+      if (method->Name == Name) return method.get();
+      if (found == nullptr && SameText(method->Name, Name)) found = method.get();
+    }
+    if (found != nullptr) return found;
+  }
+  return nullptr;
+}
+
+TMethodCode MethodAddress(TClass AClass, std::string_view Name) {
+  PMethodInfo method = GetMethodInfo(AClass, Name);
+  return method != nullptr ? method->Code : nullptr;
+}
+
+std::string MethodName(TClass AClass, TMethodCode Code) {
+  if (Code == nullptr) return {};
+  for (TClass c = AClass; c != nullptr; c = c->Parent) {
+    for (const auto& method : CompleteClass(ClassInfo(c))->Methods) {
+      if (method->Code == Code) return method->Name;
+    }
+  }
+  return {};
+}
+
+void TPublishedTable::AddMethod(std::string_view Name, PTypeInfo Type, TMethodCode Code,
+                                void* (*Self)(TObject*)) {
+  auto method = std::make_unique<TMethodInfo>();
+  method->Name = std::string(Name);
+  method->Type = Type;
+  method->Code = Code;
+  method->Owner = FOwner;
+  method->Self = Self;
+  auto same = std::find_if(FMethods.begin(), FMethods.end(),
+                           [&](const auto& m) { return m->Name == Name; });
+  if (same != FMethods.end()) {
+    *same = std::move(method);
+  } else {
+    FMethods.push_back(std::move(method));
+  }
 }
 
 TPropInfo& TPublishedTable::Add(std::string_view Name, PTypeInfo Type,

@@ -83,6 +83,12 @@ void TPropAccessor::GetMethod(TObject*, void*) const {
 void TPropAccessor::SetMethod(TObject*, const void*) const {
   QUORVEL_REFUSE;
 }
+TMethodRef TPropAccessor::GetMethodRef(TObject*) const {
+  QUORVEL_REFUSE;
+}
+void TPropAccessor::SetMethodRef(TObject*, const TMethodRef&) const {
+  QUORVEL_REFUSE;
+}
 #undef QUORVEL_REFUSE
 
 // ---------------------------------------------------------------------------------------------
@@ -174,6 +180,36 @@ void detail::CheckMethodProp(TObject* Instance, PPropInfo PropInfo, PTypeInfo Me
   } else {
     CheckRead(Instance, PropInfo, matches);
   }
+}
+
+TMethodRef GetMethodProp(TObject* Instance, PPropInfo PropInfo) {
+  CheckRead(Instance, PropInfo, PropInfo != nullptr && PropInfo->PropType->Kind == tkMethod);
+  return PropInfo->Access->GetMethodRef(Instance);
+}
+
+void SetMethodProp(TObject* Instance, PPropInfo PropInfo, const TMethodRef& Value) {
+  CheckWrite(Instance, PropInfo, PropInfo != nullptr && PropInfo->PropType->Kind == tkMethod);
+  if (Value.Code == nullptr) return PropInfo->Access->SetMethodRef(Instance, {});
+  if (Value.Type != PropInfo->PropType) {
+    throw EPropertyConvertError(Format(SInvalidPropertyType, {PropInfo->PropType->Name}));
+  }
+  PropInfo->Access->SetMethodRef(Instance, Value);
+}
+
+TMethodRef FindMethod(TObject* Root, std::string_view Name) {
+  if (Root == nullptr) return {};
+  PMethodInfo method = GetMethodInfo(Root->ClassType(), Name);
+  if (method == nullptr) return {};
+  return {method->Self(Root), method->Code, method->Type};
+}
+
+void SetMethodPropByName(TObject* Instance, PPropInfo PropInfo, TObject* Root,
+                         std::string_view MethodName) {
+  const TMethodRef method = FindMethod(Root, MethodName);
+  if (method.Code == nullptr) {
+    throw EPropertyError(Format(SMethodNotFound, {std::string(MethodName)}));
+  }
+  SetMethodProp(Instance, PropInfo, method);
 }
 
 // ---------------------------------------------------------------------------------------------

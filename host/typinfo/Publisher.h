@@ -9,6 +9,8 @@
 //     p.Property("Total", &TSampleNode::GetTotal);             // a getter alone: read-only
 //     p.Property("Note", &TSampleNode::FNote).Stored(false);   // never stored
 //     p.Property("Extra", &TSampleNode::FExtra).Stored(&TSampleNode::IsExtraStored);
+//     p.Property("OnChange", &TSampleNode::FOnChange);           // an event, stored by name
+//     p.Method<&TSampleNode::Refresh>("Refresh");                // a published method
 //   }
 //
 // The reader is a field or a getter taking no argument; the writer, when given, a field or a
@@ -206,6 +208,20 @@ class TPropAccessorOf final : public TPropAccessor {
       return Put(Instance, V(*static_cast<const V*>(Method)));
     TPropAccessor::SetMethod(Instance, Method);
   }
+  TMethodRef GetMethodRef(TObject* Instance) const override {
+    if constexpr (kKind == tkMethod) {
+      const V method = Get(Instance);
+      return {method.Data(), reinterpret_cast<TMethodCode>(method.Code()), TypeInfoOf<V>()};
+    }
+    return TPropAccessor::GetMethodRef(Instance);
+  }
+  void SetMethodRef(TObject* Instance, const TMethodRef& Value) const override {
+    // The caller has checked that the reference has the property's method type.
+    if constexpr (kWritable && kKind == tkMethod) {
+      return Put(Instance, V(Value.Data, reinterpret_cast<typename V::Thunk>(Value.Code)));
+    }
+    TPropAccessor::SetMethodRef(Instance, Value);
+  }
 
  private:
   V Get(TObject* Instance) const {
@@ -220,9 +236,25 @@ class TPropAccessorOf final : public TPropAccessor {
   Writer FWriter;
 };
 
+template <class M>
+struct TMethodOf {
+  static constexpr bool Valid = false;
+};
+#define QUORVEL_PUBLISHED_METHOD(Qualifiers)       \
+  template <class R, class U, class... Args>       \
+  struct TMethodOf<R (U::*)(Args...) Qualifiers> { \
+    static constexpr bool Valid = true;            \
+    using Class = U;                               \
+    using Event = TMethod<R(Args...)>;             \
+  };
+QUORVEL_PUBLISHED_METHOD()
+QUORVEL_PUBLISHED_METHOD(noexcept)
+#undef QUORVEL_PUBLISHED_METHOD
+
 }  // namespace detail
 
-/// The published properties that one class declares itself, as its `Published` fills them.
+/// The published properties and methods that one class declares itself, as its `Published`
+/// fills them.
 class TPublishedTable {
  public:
   explicit TPublishedTable(TClass Owner) noexcept : FOwner(Owner) {}
@@ -230,13 +262,17 @@ class TPublishedTable {
   /// Adds a property of the owning class, replacing an earlier one of the same name.
   TPropInfo& Add(std::string_view Name, PTypeInfo Type,
                  std::unique_ptr<const TPropAccessor> Access);
+  /// Adds a published method of the owning class, replacing an earlier one of the same name.
+  void AddMethod(std::string_view Name, PTypeInfo Type, TMethodCode Code, void* (*Self)(TObject*));
   TClass Owner() const noexcept { return FOwner; }
   /// The properties in declaration order; the type information unit takes them over.
   std::vector<std::unique_ptr<TPropInfo>>& Entries() noexcept { return FEntries; }
+  std::vector<std::unique_ptr<TMethodInfo>>& Methods() noexcept { return FMethods; }
 
  private:
   TClass FOwner;
   std::vector<std::unique_ptr<TPropInfo>> FEntries;
+  std::vector<std::unique_ptr<TMethodInfo>> FMethods;
 };
 
 /// The property just declared, to give its stored specifier (always stored by default).
@@ -282,6 +318,25 @@ class TPublisher {
       return Property(Name, Read, Read);
     } else {
       return Property(Name, Read, NoWriter);
+    }
+  }
+
+  /// A published method, found by name through `MethodAddress` and read into event properties
+  /// from a form: `p.Method<&TForm1::Button1Click>("Button1Click")`. A `TMethod` bound to an
+  /// object of this class with `TMethod<...>::Bind<&TForm1::Button1Click>(form)` holds its code,
+  /// so `MethodName` names it and the writer stores the event by that name.
+  template <auto M, std::size_t N>
+  void Method(const char (&Name)[N]) {
+    static_assert(N >= 2 && N <= 256, "a published method's name has 1 to 255 characters");
+    using Info = detail::TMethodOf<decltype(M)>;
+    static_assert(Info::Valid, "a published method is a non-static member function");
+    if constexpr (Info::Valid) {
+      static_assert(std::is_base_of_v<typename Info::Class, Self>,
+                    "a published method is a member of the class or of one of its bases");
+      using Event = typename Info::Event;
+      const Event bound = Event::template Bind<M>(static_cast<Self*>(nullptr));
+      FTable.AddMethod(Name, TypeInfoOf<Event>(), reinterpret_cast<TMethodCode>(bound.Code()),
+                       [](TObject* Instance) -> void* { return static_cast<Self*>(Instance); });
     }
   }
 

@@ -2,8 +2,9 @@
 //
 // Part of the type information unit; include host/TypInfo.h. A type is described by a
 // `TTypeInfo` (kind and name) with its `TTypeData`; a published property by a `TPropInfo`
-// (name, type, accessors, stored specifier). Every record lives as long as the program and is
-// shared: callers hold plain pointers (`PTypeInfo`, `PPropInfo`) and never free them.
+// (name, type, accessors, stored specifier); a published method by a `TMethodInfo`. Every record
+// lives as long as the program and is shared: callers hold plain pointers (`PTypeInfo`,
+// `PPropInfo`) and never free them.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +47,29 @@ struct TTypeData {
 };
 
 class TPropAccessor;
+
+/// The code of a method, as a `TMethod` holds it, with its signature set aside: a published
+/// method's thunk, comparable and convertible back to the `TMethod` of its own signature.
+using TMethodCode = void (*)();
+
+/// A method reference of any signature: the object, the code, and the method type
+/// (`TypeInfoOf<TMethod<Signature>>()`) that says how the code is called. Unassigned: no code.
+struct TMethodRef {
+  void* Data = nullptr;
+  TMethodCode Code = nullptr;
+  PTypeInfo Type = nullptr;
+};
+
+/// The descriptor of one published method.
+struct TMethodInfo {
+  std::string Name;
+  PTypeInfo Type = nullptr;  ///< the `TMethod` type it can be held in
+  TMethodCode Code = nullptr;
+  TClass Owner = nullptr;  ///< the class whose `Published` declares it
+  /// The object pointer the code expects, made from an instance of `Owner` (or a descendant).
+  void* (*Self)(TObject* Instance) = nullptr;
+};
+using PMethodInfo = const TMethodInfo*;
 
 /// How a property's stored test is given.
 enum class TStoredSpec : uint8_t { Always, Never, Test };
@@ -98,6 +122,9 @@ class TPropAccessor {
   /// `Method` points to a `TMethod` of the property's own signature.
   virtual void GetMethod(TObject* Instance, void* Method) const;
   virtual void SetMethod(TObject* Instance, const void* Method) const;
+  /// The same, whatever the signature: `Value.Type` is the property's own method type.
+  virtual TMethodRef GetMethodRef(TObject* Instance) const;
+  virtual void SetMethodRef(TObject* Instance, const TMethodRef& Value) const;
 };
 
 /// The type information of a class, made on first use and kept for the life of the program;

@@ -65,17 +65,15 @@ class TLevels : public host::TPersistent {
   /// The indexed nodes at depth `Depth` (0: the children of the indexed tree) in tree order;
   /// empty when `Depth` is negative or not below `GetDepth`.
   auto Row(int32_t Depth) const noexcept {
-    const TTreeCollection* level = std::as_const(*FLevels).GetItem(Depth);
-    return TChildRange<const TTreeCollection>(level) | std::views::transform(IndexedNode{});
+    return TChildRange<const TTreeCollection, IndexedNode>(std::as_const(*FLevels).GetItem(Depth));
   }
   /// The indexed nodes without children, in tree order.
   auto LeafNodes() const noexcept {
-    return TChildRange<const TTreeCollection>(FLeaves.get()) | std::views::transform(IndexedNode{});
+    return TChildRange<const TTreeCollection, IndexedNode>(FLeaves.get());
   }
   /// Every row, depth 0 first.
   auto Rows() const noexcept {
-    return std::views::iota(int32_t{0}, GetDepth()) |
-           std::views::transform([this](int32_t Depth) { return Row(Depth); });
+    return TChildRange<const TTreeCollection, RowOfLevel>(FLevels.get());
   }
 
  private:
@@ -83,6 +81,13 @@ class TLevels : public host::TPersistent {
   struct IndexedNode {
     TTreeCollection* operator()(const TTreeCollection* Entry) const noexcept {
       return static_cast<TTreeCollection*>(Entry->GetData());
+    }
+  };
+  // The indexed nodes a level node's entries name.
+  struct RowOfLevel {
+    TChildRange<const TTreeCollection, IndexedNode> operator()(
+        const TTreeCollection* Level) const noexcept {
+      return TChildRange<const TTreeCollection, IndexedNode>(Level);
     }
   };
 

@@ -9,6 +9,10 @@
 // The tree must not change shape while a range is walked, except that the node an iterator
 // stands on may be changed in place (caption, data, handler). Every step is O(1) amortised and
 // none recurses: the walks follow the parent links and the remembered positions of the nodes.
+//
+// The ranges are views by `std::ranges::view_base`, with the few members of
+// `std::ranges::view_interface` written out: clang 14 checks that interface's constraints when
+// the node class names its ranges, while the node class is still incomplete.
 #pragma once
 
 #include <compare>
@@ -20,11 +24,19 @@
 
 namespace Treecoll {
 
-/// Random access by index into the children of one node.
-template <class N>
+/// The node itself: what a walk of children yields unless told otherwise.
+struct TSameNode {
+  template <class T>
+  T* operator()(T* Node) const noexcept {
+    return Node;
+  }
+};
+
+/// Random access by index into the children of one node; yields `Project(child)`.
+template <class N, class Project = TSameNode>
 class TChildIterator {
  public:
-  using value_type = N*;
+  using value_type = decltype(Project{}(std::declval<N*>()));
   using difference_type = std::ptrdiff_t;
   using iterator_concept = std::random_access_iterator_tag;
   using iterator_category = std::input_iterator_tag;  // yields values, not references
@@ -32,10 +44,8 @@ class TChildIterator {
   TChildIterator() noexcept = default;
   TChildIterator(N* Parent, int32_t Index) noexcept : FParent(Parent), FIndex(Index) {}
 
-  N* operator*() const noexcept { return FParent->GetItem(FIndex); }
-  N* operator[](difference_type Offset) const noexcept {
-    return FParent->GetItem(FIndex + static_cast<int32_t>(Offset));
-  }
+  value_type operator*() const noexcept { return Project{}(FParent->GetItem(FIndex)); }
+  value_type operator[](difference_type Offset) const noexcept { return *(*this + Offset); }
   TChildIterator& operator++() noexcept { return *this += 1; }
   TChildIterator operator++(int) noexcept { return std::exchange(*this, *this + 1); }
   TChildIterator& operator--() noexcept { return *this -= 1; }
@@ -70,18 +80,25 @@ class TChildIterator {
   int32_t FIndex = 0;
 };
 
-/// The children of a node, first to last.
-template <class N>
-class TChildRange : public std::ranges::view_interface<TChildRange<N>> {
+/// The children of a node, first to last (each as `Project(child)`).
+template <class N, class Project = TSameNode>
+class TChildRange : public std::ranges::view_base {
  public:
+  using iterator = TChildIterator<N, Project>;
+
   TChildRange() noexcept = default;
   explicit TChildRange(N* Parent) noexcept : FParent(Parent) {}
-  TChildIterator<N> begin() const noexcept { return {FParent, 0}; }
-  TChildIterator<N> end() const noexcept {
-    return {FParent, FParent != nullptr ? FParent->GetCount() : 0};
+  iterator begin() const noexcept { return {FParent, 0}; }
+  iterator end() const noexcept { return {FParent, Count()}; }
+  std::size_t size() const noexcept { return static_cast<std::size_t>(Count()); }
+  bool empty() const noexcept { return Count() == 0; }
+  typename iterator::value_type operator[](std::ptrdiff_t Index) const noexcept {
+    return begin()[Index];
   }
 
  private:
+  int32_t Count() const noexcept { return FParent != nullptr ? FParent->GetCount() : 0; }
+
   N* FParent = nullptr;
 };
 
@@ -146,12 +163,13 @@ class TDescendantIterator {
 
 /// The subtree of a node in depth-first pre-order, the node itself excluded.
 template <class N>
-class TDescendantRange : public std::ranges::view_interface<TDescendantRange<N>> {
+class TDescendantRange : public std::ranges::view_base {
  public:
   TDescendantRange() noexcept = default;
   explicit TDescendantRange(N* Top) noexcept : FTop(Top) {}
   TDescendantIterator<N> begin() const noexcept { return TDescendantIterator<N>(FTop); }
   TDescendantIterator<N> end() const noexcept { return {}; }
+  bool empty() const noexcept { return begin() == end(); }
 
  private:
   N* FTop = nullptr;
@@ -189,7 +207,7 @@ class TAncestorIterator {
 
 /// The ancestors of a node, its parent first and the root last.
 template <class N>
-class TAncestorRange : public std::ranges::view_interface<TAncestorRange<N>> {
+class TAncestorRange : public std::ranges::view_base {
  public:
   TAncestorRange() noexcept = default;
   explicit TAncestorRange(N* Node) noexcept : FNode(Node) {}
@@ -197,6 +215,7 @@ class TAncestorRange : public std::ranges::view_interface<TAncestorRange<N>> {
     return TAncestorIterator<N>(FNode != nullptr ? FNode->GetCollection() : nullptr);
   }
   TAncestorIterator<N> end() const noexcept { return {}; }
+  bool empty() const noexcept { return begin() == end(); }
 
  private:
   N* FNode = nullptr;
@@ -204,8 +223,8 @@ class TAncestorRange : public std::ranges::view_interface<TAncestorRange<N>> {
 
 }  // namespace Treecoll
 
-template <class N>
-inline constexpr bool std::ranges::enable_borrowed_range<Treecoll::TChildRange<N>> = true;
+template <class N, class Project>
+inline constexpr bool std::ranges::enable_borrowed_range<Treecoll::TChildRange<N, Project>> = true;
 template <class N>
 inline constexpr bool std::ranges::enable_borrowed_range<Treecoll::TDescendantRange<N>> = true;
 template <class N>

@@ -9,6 +9,7 @@
 #include "host/Classes.h"
 #include "host/Consts.h"
 #include "host/SysUtils.h"
+#include "robustness/SmallStack.h"
 #include "support/ExpectThrowMsg.h"
 
 using namespace host;
@@ -49,6 +50,62 @@ TEST_F(ComponentStream, EveryKindIsWrittenAsTheTextFixtureShows) {
   text.SetPosition(0);
   ObjectTextToBinary(&text, &again);
   EXPECT_EQ(Contents(again), image);
+}
+
+// A variant keeps the form of its value through the image and the text: each has its own tag.
+TEST_F(ComponentStream, EveryVariantFormComesBackWithItsOwnTag) {
+  const struct {
+    TVariant Value;
+    uint8_t Tag;
+  } rows[] = {
+      {TVariant::Null(), vaNull},
+      {true, vaTrue},
+      {int64_t{-70000}, vaInt32},
+      {int64_t{1} << 40, vaInt64},
+      {1.5L, vaExtended},
+      {TVariant::Double(0.1), vaDouble},
+      {TVariant::Single(2.5f), vaSingle},
+      {TVariant::Currency(15000), vaCurrency},
+      {TVariant::Date(40000.5), vaDate},
+      {"text", vaString},
+      {std::u16string(u"w\u263A"), vaWString},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(static_cast<int>(row.Tag));
+    TWideThing source(nullptr);
+    source.Var = row.Value;
+    const std::string image = Image(&source);
+    const size_t at = image.find("\x03Var");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(static_cast<uint8_t>(image[at + 4]), row.Tag);
+    TMemoryStream stream;
+    Fill(stream, image);
+    TWideThing copy(nullptr);
+    stream.ReadComponent(&copy);
+    EXPECT_EQ(copy.Var, row.Value);
+    // The text has no double form: a double comes back as the extended that holds it.
+    if (row.Tag == vaDouble) continue;
+    TMemoryStream text;
+    TMemoryStream again;
+    stream.SetPosition(0);
+    ObjectBinaryToText(&stream, &text);
+    text.SetPosition(0);
+    ObjectTextToBinary(&text, &again);
+    EXPECT_EQ(Contents(again), image);
+  }
+  // Unassigned is not stored; against an ancestor that holds a value it is stored as nil.
+  TWideThing unassigned(nullptr);
+  EXPECT_EQ(Image(&unassigned).find("\x03Var"), std::string::npos);
+  TWideThing ancestor(nullptr);
+  ancestor.Var = TVariant::Null();
+  TMemoryStream stream;
+  {
+    TWriter writer(&stream, 4096);
+    writer.WriteDescendent(&unassigned, &ancestor);
+    writer.FlushBuffer();
+  }
+  const std::string descendant = Contents(stream);
+  EXPECT_NE(descendant.find("\x03Var\x0D"), std::string::npos);
 }
 
 TEST_F(ComponentStream, ReadingRebuildsEveryPropertyTheChildrenAndTheReferences) {
@@ -148,8 +205,8 @@ TEST_F(ComponentStream, FormsThatDoNotFitTheComponentRaiseAndCreateNothing) {
        SInvalidPropertyValue},
       {"integer beyond 32 bits", "object T: TThing\n  Long = 4294967296\nend\n", "EReadError",
        SInvalidPropertyValue},
-      {"event by name", "object T: TThing\n  OnChange = Handler\nend\n", "EReadError",
-       SInvalidPropertyValue},
+      {"event naming no method of the root", "object T: TThing\n  OnChange = Handler\nend\n",
+       "EReadError", Format(SMethodNotFound, {"Handler"})},
       {"child of a class not registered", "object T: TThing\n  object X: TNowhere\n  end\nend\n",
        "EClassNotFound", Format(SClassNotFound, {"TNowhere"})},
       {"inherited child that does not exist",
@@ -214,6 +271,50 @@ TEST_F(ComponentStream, AResourceHoldsTheHeaderThenTheImage) {
   TWideThing copy(nullptr);
   stream.ReadComponent(&copy);
   EXPECT_EQ(Image(&copy), image);
+}
+
+// A root holding a chain of `Depth` controls, each inside the one before.
+std::unique_ptr<TThing> NestedControls(int Depth) {
+  auto root = std::make_unique<TThing>(nullptr);
+  root->SetName("Root");
+  TControlLike* outer = nullptr;
+  for (int i = 0; i < Depth; ++i) {
+    auto* control = new TControlLike(root.get());
+    control->SetName("C" + std::to_string(i));
+    control->ContainedBy = outer;
+    outer = control;
+  }
+  return root;
+}
+
+// nested_65.txt: one level more than this library once refused; an independent implementation
+// of the host library reads and writes it.
+TEST_F(ComponentStream, ComponentsNestToTheLimitWithoutRecursion) {
+  const std::string text = Fixture("nested_65.txt");
+  TMemoryStream text_stream;
+  TMemoryStream image;
+  Fill(text_stream, text);
+  ObjectTextToBinary(&text_stream, &image);
+  EXPECT_EQ(Contents(image), Image(NestedControls(65).get()));
+  // With the root, the deepest chain has MaxFilerNesting levels; a small stack shows that no
+  // level costs native stack.
+  quorvel_test::RunOnSmallStack([] {
+    for (int depth : {65, MaxFilerNesting - 1}) {
+      SCOPED_TRACE(depth);
+      const std::string written = Image(NestedControls(depth).get());
+      TMemoryStream stream;
+      Fill(stream, written);
+      TThing read(nullptr);
+      stream.ReadComponent(&read);
+      ASSERT_EQ(read.ComponentCount(), depth);
+      EXPECT_EQ(static_cast<TControlLike*>(read.Components(depth - 1))->ContainedBy,
+                read.Components(depth - 2));
+      EXPECT_EQ(Image(&read), written);
+    }
+  });
+  TMemoryStream too_deep;
+  EXPECT_THROW_MSG(too_deep.WriteComponent(NestedControls(MaxFilerNesting).get()), EWriteError,
+                   Format(SNestingTooDeep, {MaxFilerNesting}));
 }
 
 TEST_F(ComponentStream, NestingBeyondTheLimitRaisesInsteadOfExhaustingTheStack) {

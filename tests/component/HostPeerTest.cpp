@@ -4,9 +4,12 @@
 #include <string>
 
 #include "component/HostPeer.h"
+#include "component/PeerForm.h"
 #include "component/StreamVariants.h"
 #include "component/TestComponents.h"
 #include "host/Classes.h"
+#include "host/TypInfo.h"
+#include "host/classes/Filer.h"
 #include "host/classes/ObjectText.h"
 
 using namespace host;
@@ -60,6 +63,47 @@ TEST(HostPeer, EachReadsTheTextTheOtherWrites) {
   EXPECT_EQ(Convert(ObjectTextToBinary, PeerConvert("r2t", resource)), image);
 }
 
+std::string ConvertIn(TFilerDialect Dialect, void (*Conversion)(TStream*, TStream*, TFilerDialect),
+                      const std::string& Input) {
+  TMemoryStream in;
+  TMemoryStream out;
+  Fill(in, Input);
+  Conversion(&in, &out, Dialect);
+  return Contents(out);
+}
+
+// peer_dialect.bin is the peer's image of a component with a wide string, which it writes with
+// its own tag 21. Read in its dialect, it converts to text and back; the text and the image
+// made of it are those of the peer's own conversion, and the peer reads that image to the
+// values it wrote.
+TEST(HostPeer, FormsOfThePeersDialectConvertBothWays) {
+  constexpr TFilerDialect kPeer = TFilerDialect::FreePascal;
+  const std::string theirs = Fixture("peer_dialect.bin");
+  const std::string text = ConvertIn(kPeer, ObjectBinaryToText, theirs);
+  EXPECT_EQ(text, Fixture("peer_dialect.txt"));
+  std::string ours = theirs;
+  ours[ours.find('\x15')] = '\x12';  // the same string with the tag both write for it
+  EXPECT_EQ(ConvertIn(kPeer, ObjectTextToBinary, text), ours);
+  // An unsigned value beyond Int64 has the peer's tag 22; the host's text has no such number.
+  const std::string big = "object T\n  Q = 18446744073709551614\nend\n";
+  EXPECT_EQ(ConvertIn(kPeer, ObjectTextToBinary, big).substr(9, 9),
+            std::string("\x16\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 9));
+  EXPECT_EQ(ConvertIn(kPeer, ObjectBinaryToText, ConvertIn(kPeer, ObjectTextToBinary, big)),
+            "object T\r\n  Q = 18446744073709551614\r\nend\r\n");
+  EXPECT_THROW(Convert(ObjectTextToBinary, big), EParserError);
+
+  REQUIRE_HOST_PEER();
+  EXPECT_EQ(PeerConvert("t2b", text), ours);
+  THostPeer& peer = THostPeer::Get();
+  const std::string program = peer.Program("peer_dialect");
+  ASSERT_FALSE(program.empty());
+  THostPeer::WriteFile(peer.Path("ours.bin"), ours);
+  ASSERT_TRUE(peer.Run(program, "read '" + peer.Path("ours.bin") + "' '" + peer.Path("out") + "'"));
+  EXPECT_EQ(THostPeer::ReadFile(peer.Path("out")), Fixture("peer_dialect_read.txt"));
+  ASSERT_TRUE(peer.Run(program, "write '" + peer.Path("theirs.bin") + "'"));
+  EXPECT_EQ(THostPeer::ReadFile(peer.Path("theirs.bin")), theirs);
+}
+
 std::string Image(TComponent* Component) {
   TMemoryStream stream;
   stream.WriteComponent(Component);
@@ -97,6 +141,87 @@ TEST(HostPeer, ThePeerWritesAndReadsComponentsAsWeDo) {
   THostPeer::WriteFile(peer.Path("ours.bin"), Image(&ours));
   ASSERT_TRUE(peer.Run(program, "read '" + peer.Path("ours.bin") + "' '" + peer.Path("out") + "'"));
   EXPECT_EQ(THostPeer::ReadFile(peer.Path("out")), Fixture("peer_thing_read.txt"));
+}
+
+std::string Descendant(TComponent* Root, TComponent* Ancestor) {
+  TMemoryStream stream;
+  {
+    TWriter writer(&stream, 4096);
+    writer.WriteDescendent(Root, Ancestor);
+    writer.FlushBuffer();
+  }
+  return Contents(stream);
+}
+
+// peer_form.bin is the peer's image of the form that peer_form.pas builds (three events bound
+// to the form's published methods, a Null variant); peer_form_descendant.bin its descendant,
+// written against that form as its ancestor. Both read here to the same values and are written
+// here to the same bytes, whether the peer is installed or not.
+TEST(HostPeer, FormsWithEventsAncestorsAndNullReadAndWriteAsThePeersDo) {
+  using component_test::BuildPeerForm;
+  using component_test::DerivePeerForm;
+  using component_test::TNotifyEvent;
+  using component_test::TPeerForm;
+  component_test::RegisterPeerForm();
+  const std::string form_image = Fixture("peer_form.bin");
+  const std::string descendant_image = Fixture("peer_form_descendant.bin");
+
+  TPeerForm built(nullptr);
+  BuildPeerForm(built);
+  EXPECT_EQ(Image(&built), form_image);
+  TPeerForm derived(nullptr);
+  DerivePeerForm(derived);
+  EXPECT_EQ(Descendant(&derived, &built), descendant_image);
+
+  TPeerForm read(nullptr);
+  TMemoryStream stream;
+  Fill(stream, form_image);
+  stream.ReadComponent(&read);
+  EXPECT_TRUE(read.Value.IsNull());
+  EXPECT_EQ(read.OnCreate, TNotifyEvent::Bind<&TPeerForm::FormCreate>(&read));
+  EXPECT_EQ(read.Button("Button2")->OnClick, TNotifyEvent::Bind<&TPeerForm::Button2Click>(&read));
+  EXPECT_EQ(Image(&read), form_image);
+  // A descendant is read into a form that already holds what its ancestor made.
+  TPeerForm read_descendant(nullptr);
+  BuildPeerForm(read_descendant);
+  TMemoryStream descendant_stream;
+  Fill(descendant_stream, descendant_image);
+  descendant_stream.ReadComponent(&read_descendant);
+  EXPECT_FALSE(Assigned(read_descendant.OnCreate));
+  EXPECT_EQ(read_descendant.Button("Button1")->OnClick,
+            TNotifyEvent::Bind<&TPeerForm::Button2Click>(&read_descendant));
+  EXPECT_EQ(Image(&read_descendant), Image(&derived));
+  // The text form names the methods and the Null, and gives the same images back.
+  const std::string text = Convert(ObjectBinaryToText, form_image);
+  EXPECT_NE(text.find("Value = Null\r\n  OnCreate = FormCreate\r\n"), std::string::npos);
+  EXPECT_EQ(Convert(ObjectTextToBinary, text), form_image);
+  EXPECT_EQ(Convert(ObjectTextToBinary, Convert(ObjectBinaryToText, descendant_image)),
+            descendant_image);
+
+  REQUIRE_HOST_PEER();
+  THostPeer& peer = THostPeer::Get();
+  const std::string program = peer.Program("peer_form");
+  ASSERT_FALSE(program.empty());
+  ASSERT_TRUE(peer.Run(program, "write '" + peer.Path("form.bin") + "'"));
+  EXPECT_EQ(THostPeer::ReadFile(peer.Path("form.bin")), Image(&built));
+  ASSERT_TRUE(peer.Run(program, "descendant '" + peer.Path("descendant.bin") + "'"));
+  EXPECT_EQ(THostPeer::ReadFile(peer.Path("descendant.bin")), Descendant(&derived, &built));
+  // The peer reads our images to the values it prints for its own.
+  THostPeer::WriteFile(peer.Path("ours.bin"), Image(&built));
+  ASSERT_TRUE(peer.Run(program, "read '" + peer.Path("ours.bin") + "' '" + peer.Path("out") + "'"));
+  EXPECT_EQ(THostPeer::ReadFile(peer.Path("out")), Fixture("peer_form_read.txt"));
+  THostPeer::WriteFile(peer.Path("ours.bin"), Descendant(&derived, &built));
+  ASSERT_TRUE(peer.Run(
+      program, "readdescendant '" + peer.Path("ours.bin") + "' '" + peer.Path("out") + "'"));
+  EXPECT_EQ(THostPeer::ReadFile(peer.Path("out")), Fixture("peer_form_descendant_read.txt"));
+}
+
+// nested_65.txt nests one component more than this library once allowed; the peer reads it
+// to the same image.
+TEST(HostPeer, ThePeerReadsTheNestingWeRead) {
+  REQUIRE_HOST_PEER();
+  const std::string text = Fixture("nested_65.txt");
+  EXPECT_EQ(PeerConvert("t2b", text), Convert(ObjectTextToBinary, text));
 }
 
 }  // namespace

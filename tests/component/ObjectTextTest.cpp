@@ -1,6 +1,7 @@
 //===- component/ObjectTextTest.cpp - Binary and text forms, resource headers ===//
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "component/StreamVariants.h"
@@ -125,6 +126,14 @@ TEST(ObjectText, WideStringsKeepTheirFormThroughTheText) {
   }
 }
 
+// quoted_high_bytes.txt joins raw bytes above 127 with character codes; its image is what an
+// independent implementation of the host library makes of it: each byte one character.
+TEST(ObjectText, QuotedBytesOfAWideStringAreCharactersOfTheCodePage) {
+  const std::string image = Fixture("quoted_high_bytes.bin");
+  EXPECT_EQ(ToBinary(Fixture("quoted_high_bytes.txt")), image);
+  EXPECT_EQ(ToBinary(ToText(image)), image);
+}
+
 TEST(ObjectText, FloatsUseTheFewestDigitsThatGiveTheValueBack) {
   const struct {
     long double Value;
@@ -155,6 +164,42 @@ TEST(ObjectText, FloatsUseTheFewestDigitsThatGiveTheValueBack) {
   EXPECT_EQ(ToBinary(ToText(image)), image);
 }
 
+// float_classes.bin holds a value of every class of float (zeros, normals, the extremes,
+// denormals, infinities, NaNs) in each float form; float_classes.txt is its text. Through the
+// text and back every value keeps its bits; a double comes back as the extended that holds it.
+TEST(ObjectText, EveryClassOfFloatKeepsItsBitsThroughTheText) {
+  const std::string binary = Fixture("float_classes.bin");
+  const std::string text = Fixture("float_classes.txt");
+  EXPECT_EQ(ToText(binary), text);
+  EXPECT_EQ(ToBinary(text), binary);
+
+  using L = std::numeric_limits<long double>;
+  using D = std::numeric_limits<double>;
+  const long double specials[] = {L::infinity(),   -L::infinity(),  L::quiet_NaN(),
+                                  -L::quiet_NaN(), L::denorm_min(), L::min() - L::denorm_min()};
+  for (long double value : specials) {
+    SCOPED_TRACE(static_cast<double>(value));
+    const std::string image =
+        OnePropertyImage("F", [&](TWriter& writer) { writer.WriteFloat(value); });
+    EXPECT_EQ(ToBinary(ToText(image)), image);
+  }
+  for (double value : {D::denorm_min(), -D::infinity(), D::quiet_NaN()}) {
+    SCOPED_TRACE(value);
+    const std::string back = ToBinary(
+        ToText(OnePropertyImage("F", [&](TWriter& writer) { writer.WriteDouble(value); })));
+    EXPECT_EQ(back, OnePropertyImage("F", [&](TWriter& writer) { writer.WriteFloat(value); }));
+  }
+  // The host's words are read where an independent implementation writes them, signed, and
+  // so are the 21 digits it writes for a denormal.
+  EXPECT_EQ(ToBinary("object T\n  F = +Inf\nend\n"),
+            OnePropertyImage("F", [](TWriter& writer) { writer.WriteFloat(L::infinity()); }));
+  EXPECT_EQ(ToBinary("object T\n  F =  3.64519953188247460253E-4951\nend\n"),
+            OnePropertyImage("F", [](TWriter& writer) { writer.WriteFloat(L::denorm_min()); }));
+  // Other words stay identifiers: a component may be named Nan.
+  EXPECT_EQ(ToBinary("object T\n  F = Nan\nend\n"),
+            OnePropertyImage("F", [](TWriter& writer) { writer.WriteIdent("Nan"); }));
+}
+
 TEST(ObjectText, DamagedImagesRaiseTheReadError) {
   const std::string binary = Fixture("all_values.bin");
   // Every cut of a valid image fails cleanly.
@@ -168,16 +213,17 @@ TEST(ObjectText, DamagedImagesRaiseTheReadError) {
     std::string Message;
   } rows[] = {
       {"no signature", "TPF1", SInvalidImage},
-      {"unknown value tag", std::string("TPF0\x01T\x00\x01P\x16\x00\x00", 12), SInvalidImage},
+      {"unknown value tag", std::string("TPF0\x01T\x00\x01P\x17\x00\x00", 12), SInvalidImage},
       {"collection item without its list",
        std::string("TPF0\x01T\x00\x01P\x0E\x02\x05\x00\x00\x00", 15), SInvalidImage},
-      {"lists nested too deeply", std::string("TPF0\x01T\x00\x01P", 9) + std::string(300, '\x01'),
+      {"lists nested too deeply",
+       std::string("TPF0\x01T\x00\x01P", 9) + std::string(MaxFilerNesting + 1, '\x01'),
        Format(SNestingTooDeep, {MaxFilerNesting})},
       {"components nested too deeply",
        "TPF0" +
            [] {
              std::string s;
-             for (int i = 0; i < 300; ++i) s += std::string("\x01T\x00\x00", 4);
+             for (int i = 0; i <= MaxFilerNesting; ++i) s += std::string("\x01T\x00\x00", 4);
              return s;
            }(),
        Format(SNestingTooDeep, {MaxFilerNesting})},
@@ -215,7 +261,7 @@ TEST(ObjectText, MalformedTextRaisesTheParserErrorWithItsLine) {
        "Number expected on line 2"},
       {"an end too many", "object A: T\nend\nend\n", "End of text expected on line 3"},
       {"a second object", "object A: T\nend\nobject B: T\nend\n", "End of text expected on line 3"},
-      {"lists nested too deeply", "object A: T\n  L = " + std::string(300, '('),
+      {"lists nested too deeply", "object A: T\n  L = " + std::string(MaxFilerNesting + 1, '('),
        Format(SParseError, {Format(SNestingTooDeep, {MaxFilerNesting}), 2})},
   };
   for (const auto& row : rows) {

@@ -197,10 +197,18 @@ class TControlLike : public host::TComponent {
 
   void ReadState(host::TReader* Reader) override {
     ParentSeen = Reader->Parent();
+    ContainedBy = host::As<TControlLike>(ParentSeen);
     inherited::ReadState(Reader);
   }
   host::TComponent* GetParentComponent() override { return ContainedBy; }
   bool HasParent() override { return ContainedBy != nullptr; }
+  /// The components of `Root` that this one contains, as a control writes its controls.
+  void GetChildren(host::TGetChildProc Proc, host::TComponent* Root) override {
+    for (int i = 0; Root != nullptr && i < Root->ComponentCount(); ++i) {
+      auto* control = host::As<TControlLike>(Root->Components(i));
+      if (control != nullptr && control->ContainedBy == this) Proc(control);
+    }
+  }
 };
 
 /// Sets every property of `Root` (as peer_thing.pas builds it) and gives it a child that

@@ -198,7 +198,7 @@ TEST(ValueStream, DamagedValuesRaiseTheReadError) {
        [](TReader& r) { r.ReadInteger(); }, SInvalidImage},
       {"string where an integer is asked", std::string("\x06\x00", 2),
        [](TReader& r) { r.ReadInt64(); }, SInvalidImage},
-      {"unknown tag", "\x16", [](TReader& r) { r.ReadString(); }, SInvalidImage},
+      {"unknown tag", "\x17", [](TReader& r) { r.ReadString(); }, SInvalidImage},
       {"short string cut short",
        "\x06\x05"
        "ab",

@@ -327,6 +327,30 @@ TEST_P(EditorWindow, TheWindowIsLaidOutAsDesigned) {
   }
 }
 
+TEST_P(EditorWindow, TheLayoutBindsTheHandlersByTheNamesOfThePublishedMethods) {
+  TTreeCollEdit& w = Open(Root);
+  const struct {
+    TObject* Control;
+    const char* Event;
+    const char* Handler;
+  } rows[] = {{&w, "OnCreate", "FormCreate"},
+              {w.DeptsTree, "OnChange", "DeptsTreeChange"},
+              {w.DeptList, "OnDblClick", "DeptListDblClick"},
+              {w.Add, "OnClick", "AddClick"},
+              {w.Button2, "OnClick", "Button2Click"},
+              {w.Button1, "OnClick", "Button1Click"},
+              {w.Closebtn, "OnClick", "ClosebtnClick"},
+              {w.Header1, "OnSized", "Header1Sized"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Handler);
+    const TMethodRef bound = GetMethodProp(row.Control, GetPropInfo(row.Control, row.Event));
+    EXPECT_EQ(bound.Data, static_cast<void*>(&w));
+    EXPECT_EQ(MethodName(w.ClassType(), bound.Code), row.Handler);
+    EXPECT_EQ(bound.Code, MethodAddress(w.ClassType(), row.Handler));
+  }
+  EXPECT_EQ(w.Add->OnClick, TNotifyEvent::Bind<&TTreeCollEdit::AddClick>(&w));
+}
+
 TEST_P(EditorWindow, WithoutADesignerTheCallReturnsOnlyAfterTheWindowClosedAndWasFreed) {
   new TNodeA(&Root);
   bool wasModal = false;

@@ -83,7 +83,7 @@ TEST(FormTool, DamagedFormsReportTheHostErrorOnOneLine) {
   } rows[] = {
       {{"show", "-"}, "object A: T\n  Tag = 1\n", "treecoll: -: Identifier expected on line 3\n"},
       {{"dump", "-"},
-       std::string("TPF0\x01T\x00\x01P\x16", 10),
+       std::string("TPF0\x01T\x00\x01P\x17", 10),
        "treecoll: -: Invalid stream format\n"},
       {{"show", "-"},
        std::string("TPF0\x01T\x00\x05items\x0A\x09\x00\x00\x00\x01", 17),

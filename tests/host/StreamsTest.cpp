@@ -99,7 +99,9 @@ TEST(WriteFileAtomically, KeepsPermissionsAndLinksAndNamesTheTarget) {
     host::WriteFileAtomically(missing, [](host::TStream&) {});
     ADD_FAILURE() << "no error";
   } catch (const host::EFCreateError& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot create file " + missing);
+    EXPECT_EQ(std::string(e.what()), "Cannot create file " + missing +
+                                         ": no temporary file can be made in " +
+                                         (dir / "no").string() + ": No such file or directory");
   }
   fs::remove_all(dir);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/treecoll/Commands.h"
+#include "tools/treecoll/DialectOption.h"
 #include "tools/treecoll/FormFiles.h"
 #include "tools/treecoll/Formats.h"
 
@@ -33,6 +34,7 @@ TCommandRun declareConvert(CLI::App& Command) {
   Command.add_option("--tree", options->Tree,
                      "Of a form file with several trees, the one to convert: its path as show\n"
                      "prints it (Form1.Sample.items), without .items, or its component's name");
+  addDialectOption(Command);
   Command.add_option("IN", options->In, "The input; - for standard input")->required();
   Command.add_option("OUT", options->Out, "The output, replaced; - for standard output")
       ->required();

@@ -9,6 +9,7 @@
 #include <ostream>
 
 #include "tools/treecoll/Commands.h"
+#include "tools/treecoll/DialectOption.h"
 #include "tools/treecoll/Formats.h"
 #include "tools/treecoll/StreamWalker.h"
 
@@ -76,6 +77,7 @@ TCommandRun declareDump(CLI::App& Command) {
       .add_option("FILE", *file,
                   "A tree file, hex text, raw tree stream or form file; - for standard input")
       ->required();
+  addDialectOption(Command);
   Command.footer(
       "Each line: the offset in the tree stream, the bytes, and what they are. Values are sized\n"
       "by their end offsets and decoded by their tags or widths; no node class is needed.");

@@ -9,6 +9,7 @@
 #include "host/classes/Filer.h"
 #include "host/classes/ObjectText.h"
 #include "tools/treecoll/Commands.h"
+#include "tools/treecoll/DialectOption.h"
 
 namespace treecoll {
 
@@ -62,7 +63,7 @@ TImage imageOf(std::string_view Content) {
     fill(in, Content);
     if (isFormText(Content)) {
       host::TMemoryStream out;
-      host::ObjectTextToBinary(&in, &out);
+      host::ObjectTextToBinary(&in, &out, formDialect());
       return {contentOf(out), 0};
     }
     if (isResource(Content)) in.ReadResHeader();
@@ -87,6 +88,7 @@ std::vector<TFormTree> walkForm(const TImage& Image) {
     host::TMemoryStream stream;
     fill(stream, image);
     host::TReader reader(&stream, 4096);
+    reader.SetDialect(formDialect());
     reader.ReadSignature();
     // The open components, each with its name and whether its properties are behind it.
     struct TOpen {
@@ -218,7 +220,7 @@ std::string formToText(std::string_view Content) {
     host::TMemoryStream in;
     fill(in, image.Bytes);
     host::TMemoryStream out;
-    host::ObjectBinaryToText(&in, &out);
+    host::ObjectBinaryToText(&in, &out, formDialect());
     return contentOf(out);
   } catch (const host::Exception& e) {
     throw std::runtime_error(e.Message());

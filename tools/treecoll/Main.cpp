@@ -1,4 +1,5 @@
 //===- tools/treecoll/Main.cpp - Entry point of the treecoll tool ---===//
+#include <csignal>
 #include <istream>
 #include <ostream>
 
@@ -21,6 +22,7 @@ class TNoMessageBoxes final : public host::TMessageBoxBackend {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::signal(SIGXFSZ, SIG_IGN);  // beyond a file-size limit a write fails (EFBIG), and is reported
   // Never destroyed: the notice comes while the process's static objects are destroyed.
   static auto* const noMessageBoxes = new TNoMessageBoxes;
   host::Application()->SetMessageBoxBackend(noMessageBoxes);

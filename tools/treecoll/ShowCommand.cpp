@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "tools/treecoll/Commands.h"
+#include "tools/treecoll/DialectOption.h"
 #include "tools/treecoll/Formats.h"
 #include "tools/treecoll/StreamWalker.h"
 
@@ -131,6 +132,7 @@ TCommandRun declareShow(CLI::App& Command) {
       .add_option("FILE", options->File,
                   "A tree file, hex text, raw tree stream or form file; - for standard input")
       ->required();
+  addDialectOption(Command);
   Command.add_flag("--whole-strings", options->WholeStrings,
                    "Print every string whole (by default strings are cut after " +
                        std::to_string(kShownCharacters) + " characters)");

@@ -2,8 +2,6 @@
 //
 // One pass over the image with an explicit stack of open objects, lists, collections and
 // collection items, so that nesting costs no native stack.
-#include <charconv>
-#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "host/classes/Filer.h"
 #include "host/classes/ObjectText.h"
 #include "host/classes/Streams.h"
+#include "host/classes/filer/FloatText.h"
 
 namespace host {
 
@@ -45,59 +44,6 @@ class TTextOut {
   TStream* FStream;
   std::string FText;
 };
-
-/// `Value` in the host's general float format with `Digits` significant digits: fixed point
-/// for 1E-5 up to 10^Digits, else d.dddE[-]x; trailing zeros dropped.
-std::string GeneralFormat(long double Value, int Digits) {
-  char buf[64];
-  const auto r =
-      std::to_chars(buf, buf + sizeof buf, Value, std::chars_format::scientific, Digits - 1);
-  const std::string_view sci(buf, static_cast<size_t>(r.ptr - buf));
-  const bool negative = sci.front() == '-';
-  const size_t e_at = sci.find('e');
-  std::string digits;
-  for (char c : sci.substr(negative ? 1 : 0, e_at - (negative ? 1 : 0))) {
-    if (c != '.') digits += c;
-  }
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  int exponent = 0;
-  std::from_chars(sci.data() + e_at + (sci[e_at + 1] == '+' ? 2 : 1), sci.data() + sci.size(),
-                  exponent);
-  std::string out = negative ? "-" : "";
-  if (exponent >= -5 && exponent < Digits) {
-    if (exponent < 0) {
-      out += "0.";
-      out.append(static_cast<size_t>(-exponent - 1), '0');
-      out += digits;
-    } else {
-      const auto whole = static_cast<size_t>(exponent) + 1;
-      if (digits.size() < whole) digits.append(whole - digits.size(), '0');
-      out.append(digits, 0, whole);
-      // A whole value keeps a fraction: without one the text would read back as an integer.
-      out += "." + (digits.size() > whole ? digits.substr(whole) : "0");
-    }
-    return out;
-  }
-  out += digits[0];
-  if (digits.size() > 1) out += "." + digits.substr(1);
-  return out + "E" + std::to_string(exponent);
-}
-
-/// The fewest digits, from the host's 15 on, that read back as the same `F`.
-template <class F>
-std::string FloatText(F Value) {
-  if (std::isnan(Value)) return "NAN";
-  if (std::isinf(Value)) return Value < 0 ? "-INF" : "INF";
-  if (Value == 0) return std::signbit(Value) ? "-0.0" : "0.0";
-  std::string text;
-  for (int digits = 15; digits <= 21; ++digits) {
-    text = GeneralFormat(Value, digits);
-    long double back = 0;
-    std::from_chars(text.data(), text.data() + text.size(), back);
-    if (static_cast<F>(back) == Value) break;
-  }
-  return text;
-}
 
 /// A string as quoted parts and #nnn codes, split into lines of 64 characters. `Units` are
 /// bytes of an 8-bit string or UTF-16 code units of a wide one (`Wide`), of which those above
@@ -176,7 +122,10 @@ struct TFrame {
 
 class TBinaryToText {
  public:
-  TBinaryToText(TStream* Input, TStream* Output) : FReader(Input, 4096), FOut(Output) {}
+  TBinaryToText(TStream* Input, TStream* Output, TFilerDialect Dialect)
+      : FReader(Input, 4096), FOut(Output) {
+    FReader.SetDialect(Dialect);
+  }
 
   void Run() {
     FReader.ReadSignature();
@@ -238,17 +187,26 @@ class TBinaryToText {
       case vaInt64:
         FOut.Put(std::to_string(FReader.ReadInt64()));
         break;
-      case vaExtended:
-        FOut.Put(FloatText(FReader.ReadFloat()));
+      case vaQWord: {
+        FReader.ReadValue();
+        uint8_t b[8];
+        FReader.Read(b, 8);
+        uint64_t bits = 0;
+        for (int i = 7; i >= 0; --i) bits = bits << 8 | b[i];
+        FOut.Put(std::to_string(bits));
         break;
+      }
+      case vaExtended:
       case vaDouble:
-        FOut.Put(FloatText(static_cast<double>(FReader.ReadFloat())));
+        // The text has no double form: a double reads back as the extended that holds it
+        // exactly, so it is written with the digits of that extended.
+        FOut.Put(filer::FloatText(FReader.ReadFloat()));
         break;
       case vaSingle:
-        FOut.Put(FloatText(FReader.ReadSingle()) + "s");
+        FOut.Put(filer::FloatText(FReader.ReadSingle()) + "s");
         break;
       case vaDate:
-        FOut.Put(FloatText(FReader.ReadDate()) + "d");
+        FOut.Put(filer::FloatText(FReader.ReadDate()) + "d");
         break;
       case vaCurrency:
         FOut.Put(std::to_string(FReader.ReadCurrency()) + "c");
@@ -344,12 +302,20 @@ class TBinaryToText {
 }  // namespace
 
 void ObjectBinaryToText(TStream* Input, TStream* Output) {
-  TBinaryToText(Input, Output).Run();
+  ObjectBinaryToText(Input, Output, TFilerDialect::Host);
+}
+
+void ObjectBinaryToText(TStream* Input, TStream* Output, TFilerDialect Dialect) {
+  TBinaryToText(Input, Output, Dialect).Run();
 }
 
 void ObjectResourceToText(TStream* Input, TStream* Output) {
+  ObjectResourceToText(Input, Output, TFilerDialect::Host);
+}
+
+void ObjectResourceToText(TStream* Input, TStream* Output, TFilerDialect Dialect) {
   Input->ReadResHeader();
-  ObjectBinaryToText(Input, Output);
+  ObjectBinaryToText(Input, Output, Dialect);
 }
 
 }  // namespace host

@@ -9,6 +9,7 @@
 
 #include "host/Consts.h"
 #include "host/SysUtils.h"
+#include "host/classes/Component.h"
 #include "host/classes/Errors.h"
 #include "host/classes/Streams.h"
 #include "host/classes/filer/Utf.h"
@@ -108,15 +109,21 @@ int32_t TReader::ReadLength() {
   return n;
 }
 
+TValueType TReader::TagOf(uint8_t Byte) const noexcept {
+  // The dialect's wide string has the layout of vaWString.
+  if (FDialect == TFilerDialect::FreePascal && Byte == vaDouble) return vaWString;
+  return static_cast<TValueType>(Byte);
+}
+
 TValueType TReader::NextValue() {
   if (FBufPos == FBufEnd) FillBuffer();
-  return static_cast<TValueType>(FBuffer[FBufPos]);
+  return TagOf(FBuffer[FBufPos]);
 }
 
 TValueType TReader::ReadValue() {
   uint8_t b;
   Read(&b, 1);
-  return static_cast<TValueType>(b);
+  return TagOf(b);
 }
 
 void TReader::CheckValue(TValueType Value) {
@@ -191,7 +198,8 @@ int32_t TReader::ReadInteger() {
 
 int64_t TReader::ReadInt64() {
   int size = 0;
-  switch (ReadValue()) {
+  const TValueType tag = ReadValue();
+  switch (tag) {
     case vaInt8:
       size = 1;
       break;
@@ -202,6 +210,7 @@ int64_t TReader::ReadInt64() {
       size = 4;
       break;
     case vaInt64:
+    case vaQWord:
       size = 8;
       break;
     default:
@@ -209,7 +218,9 @@ int64_t TReader::ReadInt64() {
   }
   uint8_t b[8];
   Read(b, size);
-  return LittleEndian(b, size);
+  const int64_t value = LittleEndian(b, size);
+  if (tag == vaQWord && value < 0) throw EReadError(SInvalidPropertyValue);
+  return value;
 }
 
 bool TReader::ReadBoolean() {
@@ -350,6 +361,7 @@ void TReader::SkipValue() {
         Skip(4);
         break;
       case vaInt64:
+      case vaQWord:
       case vaCurrency:
       case vaDate:
       case vaDouble:
@@ -384,7 +396,7 @@ void TReader::SkipValue() {
 }
 
 void TReader::EnterNesting() {
-  if (FNesting >= MaxFilerNesting) throw EReadError(Format(SNestingTooDeep, {MaxFilerNesting}));
+  if (FNesting >= MaxValueNesting) throw EReadError(Format(SNestingTooDeep, {MaxValueNesting}));
   ++FNesting;
 }
 

@@ -3,12 +3,16 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "host/Consts.h"
 #include "host/SysUtils.h"
+#include "host/TypInfo.h"
 #include "host/classes/Errors.h"
 #include "host/classes/Streams.h"
+#include "host/classes/filer/FloatText.h"
 #include "host/classes/filer/Utf.h"
 
 namespace host {
@@ -23,6 +27,10 @@ bool IsDigit(char C) {
 }
 bool IsHex(char C) {
   return IsDigit(C) || (C >= 'A' && C <= 'F') || (C >= 'a' && C <= 'f');
+}
+/// The suffixes of single and date values; currency (c) shows no special value.
+bool IsFloatSuffix(char C) {
+  return C == 's' || C == 'S' || C == 'd' || C == 'D';
 }
 int HexValue(char C) {
   if (IsDigit(C)) return C - '0';
@@ -76,6 +84,10 @@ char TParser::NextToken() {
     return FToken = toEOF;
   }
   const char c = FText[FPos];
+  if (IsAlpha(c) ||
+      ((c == '-' || c == '+') && FPos + 1 < FText.size() && IsAlpha(FText[FPos + 1]))) {
+    if (ScanFloatWord()) return FToken = toFloat;
+  }
   if (IsAlpha(c)) {
     const size_t start = FPos;
     while (FPos < FText.size() && (IsAlpha(FText[FPos]) || IsDigit(FText[FPos]))) ++FPos;
@@ -156,17 +168,37 @@ void TParser::ScanString() {
     FToken = toString;
     return;
   }
+  // The quoted bytes of a wide string are characters of the 8-bit code page, widened as the
+  // host widens them (Latin-1), so that a byte 0xE9 and #233 are the same character.
   for (const auto& [bytes, code] : parts) {
     if (code >= 0) {
       FTokenWide += static_cast<char16_t>(code);
       continue;
     }
-    auto decoded = filer::Utf8ToUtf16(bytes);
-    if (!decoded) Error(SInvalidString);
-    FTokenWide += *decoded;
+    FTokenWide += detail::WidenString(bytes);
   }
   FTokenString = filer::Utf16ToUtf8(FTokenWide);
   FToken = toWString;
+}
+
+bool TParser::ScanFloatWord() {
+  const bool sign = FText[FPos] == '-' || FText[FPos] == '+';
+  size_t end = FPos + (sign ? 1 : 0);
+  const size_t word = end;
+  while (end < FText.size() && (IsAlpha(FText[end]) || IsDigit(FText[end]))) ++end;
+  std::string_view symbol(FText.data() + word, end - word);
+  char suffix = 0;
+  if (symbol.size() == 4 && IsFloatSuffix(symbol.back())) {
+    suffix = symbol.back();
+    symbol.remove_suffix(1);
+  }
+  const bool is_word = sign ? filer::SameName(symbol, "INF") || filer::SameName(symbol, "NAN")
+                            : filer::IsFloatWord(symbol);
+  if (!is_word) return false;
+  FTokenString.assign(FText, FPos, word - FPos + symbol.size());
+  FFloatType = suffix;
+  FPos = end;
+  return true;
 }
 
 void TParser::ScanNumber() {
@@ -181,8 +213,7 @@ void TParser::ScanNumber() {
   FTokenString.assign(FText, start, FPos - start);
   if (FPos < FText.size()) {
     const char suffix = FText[FPos];
-    if (suffix == 's' || suffix == 'S' || suffix == 'c' || suffix == 'C' || suffix == 'd' ||
-        suffix == 'D') {
+    if (IsFloatSuffix(suffix) || suffix == 'c' || suffix == 'C') {
       FFloatType = suffix;
       FToken = toFloat;
       ++FPos;
@@ -208,12 +239,9 @@ int64_t TParser::TokenInt() const {
 
 long double TParser::TokenFloat() const {
   if (FToken == toInteger) return static_cast<long double>(TokenInt());
-  const char* first = FTokenString.data();
-  const char* last = first + FTokenString.size();
-  long double value = 0;
-  const auto r = std::from_chars(first, last, value);
-  if (r.ec != std::errc() || r.ptr != last || !std::isfinite(value)) Error(SNumberExpected);
-  return value;
+  const std::optional<long double> value = filer::ParseFloat(FTokenString);
+  if (!value) Error(SNumberExpected);
+  return *value;
 }
 
 std::string TParser::TokenComponentIdent() {

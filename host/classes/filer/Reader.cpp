@@ -99,7 +99,9 @@ void TReader::Forget(TComponent* Component) {
 }
 
 TComponent* TReader::ReadComponent(TComponent* Component) {
-  TNestingGuard nesting(*this);
+  if (FOpen.size() >= static_cast<size_t>(MaxFilerNesting)) {
+    throw EReadError(Format(SNestingTooDeep, {MaxFilerNesting}));
+  }
   TFilerFlags flags = 0;
   int32_t position = 0;
   ReadPrefix(flags, position);
@@ -116,12 +118,12 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
     result = created.get();
   }
   if (FFirst == nullptr) FFirst = result;
+  const size_t depth = FOpen.size();
   try {
     result->SetComponentState(csLoading | csReading);
     if ((flags & ffInherited) == 0) result->SetName(name);
     TRestore reading(FReading, result);
     result->ReadState(this);
-    result->ClearComponentState(csReading);
   } catch (...) {
     if (created) {
       Forget(result);
@@ -129,12 +131,23 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
     }
     throw;
   }
-  // A component made here is new to the list; only an existing one may have been read before.
-  if (created || std::find(FLoaded.begin(), FLoaded.end(), result) == FLoaded.end()) {
-    FLoaded.push_back(result);
+  // Inside the children loop, ReadData left the component open: the loop reads its children
+  // and completes it.
+  if (FOpen.size() > depth && FOpen.back().Instance == result) {
+    FOpen.back().Created = std::move(created);
+    return result;
   }
+  Complete(result);
   created.release();
   return result;
+}
+
+void TReader::Complete(TComponent* Component) {
+  Component->ClearComponentState(csReading);
+  // A component made here is new to the list; only an existing one may have been read before.
+  if (std::find(FLoaded.begin(), FLoaded.end(), Component) == FLoaded.end()) {
+    FLoaded.push_back(Component);
+  }
 }
 
 TComponent* TReader::ReadRootComponent(TComponent* Root) {
@@ -161,7 +174,6 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
   FRoot = FLookupRoot = FOwner = FFirst = result;
   FLoaded.push_back(result);
   {
-    TNestingGuard nesting(*this);
     TRestore reading(FReading, result);
     result->ReadState(this);
   }
@@ -174,11 +186,54 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
 void TReader::ReadData(TComponent* Instance) {
   while (!EndOfList()) ReadProperty(Instance);
   ReadListEnd();
-  TRestore parent(FParent, Instance->GetChildParent());
   TComponent* child_owner = Instance->GetChildOwner();
-  TRestore owner(FOwner, child_owner != nullptr ? child_owner : FRoot);
-  while (!EndOfList()) ReadComponent(nullptr);
-  ReadListEnd();
+  FOpen.push_back({Instance, Instance->GetChildParent(),
+                   child_owner != nullptr ? child_owner : FRoot, nullptr});
+  // Children are read by one loop over the open components, whatever their depth, so that
+  // nesting costs no native stack: a ReadData met inside the loop leaves its component open.
+  if (FOpen.size() > 1 && FInChildLoop) return;
+  ReadOpenChildren();
+}
+
+void TReader::ReadOpenChildren() {
+  const size_t base = FOpen.size() - 1;
+  TComponent* const outer_parent = FParent;
+  TComponent* const outer_owner = FOwner;
+  FInChildLoop = true;
+  try {
+    for (;;) {
+      if (!EndOfList()) {
+        FParent = FOpen.back().Parent;
+        FOwner = FOpen.back().Owner;
+        ReadComponent(nullptr);
+        continue;
+      }
+      ReadListEnd();
+      if (FOpen.size() - 1 == base) break;
+      TComponent* done = FOpen.back().Instance;
+      FOpen.back().Created.release();
+      FOpen.pop_back();
+      Complete(done);
+    }
+  } catch (...) {
+    // The components made for the failed read go again, the deepest first.
+    while (FOpen.size() - 1 > base) {
+      if (FOpen.back().Created) {
+        Forget(FOpen.back().Instance);
+        if (FFirst == FOpen.back().Instance) FFirst = nullptr;
+      }
+      FOpen.pop_back();
+    }
+    FOpen.pop_back();
+    FInChildLoop = base > 0;
+    FParent = outer_parent;
+    FOwner = outer_owner;
+    throw;
+  }
+  FOpen.pop_back();
+  FInChildLoop = base > 0;
+  FParent = outer_parent;
+  FOwner = outer_owner;
 }
 
 void TReader::ReadProperty(TPersistent* Instance) {
@@ -251,31 +306,17 @@ void TReader::ReadPropValue(TPersistent* Instance, PPropInfo Prop) {
       SetWideStrProp(Instance, Prop, ReadWideString());
       return;
     case tkVariant:
-      switch (NextValue()) {
-        case vaNil:
-          ReadValue();
-          SetVariantProp(Instance, Prop, TVariant());
-          return;
-        case vaFalse:
-        case vaTrue:
-          SetVariantProp(Instance, Prop, ReadBoolean());
-          return;
-        case vaInt8:
-        case vaInt16:
-        case vaInt32:
-        case vaInt64:
-          SetVariantProp(Instance, Prop, ReadInt64());
-          return;
-        case vaString:
-        case vaLString:
-        case vaUTF8String:
-        case vaWString:
-          SetVariantProp(Instance, Prop, ReadString());
-          return;
-        default:
-          SetVariantProp(Instance, Prop, ReadFloat());
-          return;
+      SetVariantProp(Instance, Prop, ReadVariant());
+      return;
+    case tkMethod:
+      if (NextValue() == vaNil) {
+        ReadValue();
+        SetMethodProp(Instance, Prop, TMethodRef{});
+        return;
       }
+      // Bound to the method of that name that the root publishes, as the host binds it.
+      SetMethodPropByName(Instance, Prop, FRoot != nullptr ? FRoot : FFirst, ReadIdent());
+      return;
     case tkClass:
       switch (NextValue()) {
         case vaNil:
@@ -299,7 +340,45 @@ void TReader::ReadPropValue(TPersistent* Instance, PPropInfo Prop) {
         }
       }
     default:
-      // Events are not kept by name: a stored event cannot be given back.
+      InvalidValue();
+  }
+}
+
+TVariant TReader::ReadVariant() {
+  switch (NextValue()) {
+    case vaNil:
+      ReadValue();
+      return {};
+    case vaNull:
+      ReadValue();
+      return TVariant::Null();
+    case vaFalse:
+    case vaTrue:
+      return ReadBoolean();
+    case vaInt8:
+    case vaInt16:
+    case vaInt32:
+    case vaInt64:
+    case vaQWord:
+      return ReadInt64();
+    case vaExtended:
+      return ReadFloat();
+    case vaDouble:
+      return TVariant::Double(static_cast<double>(ReadFloat()));
+    case vaSingle:
+      return TVariant::Single(ReadSingle());
+    case vaCurrency:
+      return TVariant::Currency(ReadCurrency());
+    case vaDate:
+      return TVariant::Date(ReadDate());
+    case vaWString:
+      return ReadWideString();
+    case vaString:
+    case vaLString:
+    case vaUTF8String:
+      return ReadString();
+    default:
+      // Variant arrays (vaList) have no place in this variant.
       InvalidValue();
   }
 }

@@ -82,8 +82,12 @@ void TStream::ReadResHeader() {
 }
 
 void ObjectTextToResource(TStream* Input, TStream* Output) {
+  ObjectTextToResource(Input, Output, TFilerDialect::Host);
+}
+
+void ObjectTextToResource(TStream* Input, TStream* Output, TFilerDialect Dialect) {
   TMemoryStream image;
-  ObjectTextToBinary(Input, &image);
+  ObjectTextToBinary(Input, &image, Dialect);
   // The resource is named after the root's class: skip the signature and the prefix.
   image.SetPosition(0);
   std::string class_name;

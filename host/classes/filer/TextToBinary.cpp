@@ -2,6 +2,7 @@
 //
 // One pass over the tokens with an explicit stack of open objects, lists, collections and
 // collection items, so that nesting costs no native stack.
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -9,12 +10,12 @@
 
 #include "host/Consts.h"
 #include "host/SysUtils.h"
+#include "host/TypInfo.h"
 #include "host/classes/Errors.h"
 #include "host/classes/Filer.h"
 #include "host/classes/ObjectText.h"
 #include "host/classes/Parser.h"
 #include "host/classes/Streams.h"
-#include "host/classes/filer/Utf.h"
 
 namespace host {
 
@@ -24,7 +25,10 @@ enum class TFrameKind { ObjectProps, ObjectChildren, List, Collection, ItemProps
 
 class TTextToBinary {
  public:
-  TTextToBinary(TStream* Input, TStream* Output) : FParser(Input), FWriter(Output, 4096) {}
+  TTextToBinary(TStream* Input, TStream* Output, TFilerDialect Dialect)
+      : FParser(Input), FWriter(Output, 4096) {
+    FWriter.SetDialect(Dialect);
+  }
 
   void Run() {
     FWriter.WriteSignature();
@@ -109,7 +113,8 @@ class TTextToBinary {
   }
 
   /// A string and the parts joined to it by '+'. A wide part (a code above 127) makes the
-  /// whole string wide; its 8-bit parts are then read as UTF-8, as the tokenizer reads them.
+  /// whole string wide; its 8-bit parts are then widened byte by byte, as the tokenizer
+  /// widens the quoted bytes of a wide part.
   void StringValue() {
     std::vector<std::pair<std::string, std::u16string>> parts;
     bool wide = false;
@@ -131,9 +136,7 @@ class TTextToBinary {
         all += wide_part;
         continue;
       }
-      const auto decoded = filer::Utf8ToUtf16(narrow);
-      if (!decoded) FParser.Error(SInvalidString);
-      all += *decoded;
+      all += detail::WidenString(narrow);
     }
     FWriter.WriteWideString(all);
   }
@@ -148,7 +151,7 @@ class TTextToBinary {
         FWriter.WriteIdent(FParser.TokenComponentIdent());
         break;
       case toInteger:
-        FWriter.WriteInteger(FParser.TokenInt());
+        IntegerValue64();
         break;
       case toFloat:
         FloatValue();
@@ -178,14 +181,30 @@ class TTextToBinary {
     FParser.NextToken();
   }
 
+  /// An integer of the Int64 range; in the Free Pascal dialect also an unsigned one beyond it.
+  void IntegerValue64() {
+    uint64_t unsigned_value = 0;
+    const std::string& digits = FParser.TokenString();
+    if (FWriter.Dialect() == TFilerDialect::FreePascal && !digits.starts_with('-') &&
+        !digits.starts_with('$') &&
+        std::from_chars(digits.data(), digits.data() + digits.size(), unsigned_value).ptr ==
+            digits.data() + digits.size()) {
+      FWriter.WriteQWord(unsigned_value);
+      return;
+    }
+    FWriter.WriteInteger(FParser.TokenInt());
+  }
+
   void FloatValue() {
     const long double v = FParser.TokenFloat();
     switch (FParser.FloatType()) {
       case 's':
       case 'S':
-        // A literal beyond the type's range would turn into an infinity, whose text does not
-        // read back: refuse it, as a number that cannot be stored.
-        if (!(std::fabs(v) <= std::numeric_limits<float>::max())) FParser.Error(SNumberExpected);
+        // A finite literal beyond the type's range would turn into an infinity: refuse it, as
+        // a number that cannot be stored. INF and NAN are stored as they are.
+        if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max()) {
+          FParser.Error(SNumberExpected);
+        }
         FWriter.WriteSingle(static_cast<float>(v));
         break;
       case 'c':
@@ -195,7 +214,9 @@ class TTextToBinary {
         break;
       case 'd':
       case 'D':
-        if (!(std::fabs(v) <= std::numeric_limits<double>::max())) FParser.Error(SNumberExpected);
+        if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<double>::max()) {
+          FParser.Error(SNumberExpected);
+        }
         FWriter.WriteDate(static_cast<double>(v));
         break;
       default:
@@ -276,7 +297,11 @@ class TTextToBinary {
 }  // namespace
 
 void ObjectTextToBinary(TStream* Input, TStream* Output) {
-  TTextToBinary(Input, Output).Run();
+  ObjectTextToBinary(Input, Output, TFilerDialect::Host);
+}
+
+void ObjectTextToBinary(TStream* Input, TStream* Output, TFilerDialect Dialect) {
+  TTextToBinary(Input, Output, Dialect).Run();
 }
 
 }  // namespace host

@@ -1,4 +1,7 @@
 //===- host/classes/filer/Writer.cpp - TWriter: components and properties ===//
+#include <algorithm>
+#include <cmath>
+
 #include "host/Consts.h"
 #include "host/SysUtils.h"
 #include "host/TypInfo.h"
@@ -26,38 +29,103 @@ std::string ComponentValue(TComponent* Component, TComponent* LookupRoot) {
 }  // namespace
 
 void TWriter::EnterNesting() {
-  if (FNesting >= MaxFilerNesting) throw EWriteError(Format(SNestingTooDeep, {MaxFilerNesting}));
+  if (FNesting >= MaxValueNesting) throw EWriteError(Format(SNestingTooDeep, {MaxValueNesting}));
   ++FNesting;
 }
 
 void TWriter::WriteRootComponent(TComponent* Root) {
+  WriteDescendent(Root, nullptr);
+}
+
+void TWriter::WriteDescendent(TComponent* Root, TComponent* AAncestor) {
   FRoot = FLookupRoot = Root;
+  FAncestor = FRootAncestor = AAncestor;
   WriteSignature();
   WriteComponent(Root);
 }
 
 void TWriter::WriteComponent(TComponent* Component) {
-  EnterNesting();
+  if (FOpen.size() >= static_cast<size_t>(MaxFilerNesting)) {
+    throw EWriteError(Format(SNestingTooDeep, {MaxFilerNesting}));
+  }
   Component->SetComponentState(csWriting);
   try {
     Component->WriteState(this);
   } catch (...) {
     Component->ClearComponentState(csWriting);
-    --FNesting;
     throw;
   }
   Component->ClearComponentState(csWriting);
-  --FNesting;
 }
 
 void TWriter::WriteData(TComponent* Instance) {
-  WritePrefix((Instance->ComponentState() & csInline) != 0 ? ffInline : 0, 0);
+  TFilerFlags flags = FChildFlags;
+  FChildFlags = 0;
+  if (FAncestor != nullptr) {
+    flags |= ffInherited;
+  } else if ((Instance->ComponentState() & csInline) != 0) {
+    flags |= ffInline;
+  }
+  WritePrefix(flags, FChildPosition);
   WriteStr(Instance->ClassName());
   WriteStr(Instance->Name());
   WriteProperties(Instance);
   WriteListEnd();
-  Instance->GetChildren(TGetChildProc::Bind<&TWriter::WriteComponent>(this), FRoot);
-  WriteListEnd();
+  TOpenComponent& open = FOpen.emplace_back();
+  if (auto* ancestor = As<TComponent>(FAncestor)) {
+    open.HasAncestors = true;
+    FCollecting = &open.Ancestors;
+    ancestor->GetChildren(TGetChildProc::Bind<&TWriter::AddChild>(this), FRootAncestor);
+  }
+  FCollecting = &FOpen.back().Children;
+  Instance->GetChildren(TGetChildProc::Bind<&TWriter::AddChild>(this), FRoot);
+  FCollecting = nullptr;
+  // As the reader reads them: one loop over the open components writes the children at any
+  // depth; a WriteData met inside the loop leaves its component open.
+  if (FOpen.size() > 1 && FInChildLoop) return;
+  const size_t base = FOpen.size() - 1;
+  TPersistent* const outer_ancestor = FAncestor;
+  FInChildLoop = true;
+  try {
+    for (;;) {
+      TOpenComponent& top = FOpen.back();
+      if (top.Next < top.Children.size()) {
+        const auto position = static_cast<int32_t>(top.Next);
+        TComponent* child = top.Children[top.Next++];
+        PrepareChild(top, child, position);
+        WriteComponent(child);
+        continue;
+      }
+      WriteListEnd();
+      FOpen.pop_back();
+      if (FOpen.size() == base) break;
+    }
+  } catch (...) {
+    FOpen.resize(base);
+    FInChildLoop = base > 0;
+    FAncestor = outer_ancestor;
+    throw;
+  }
+  FInChildLoop = base > 0;
+  FAncestor = outer_ancestor;
+}
+
+void TWriter::PrepareChild(const TOpenComponent& Parent, TComponent* Child, int32_t Position) {
+  FAncestor = nullptr;
+  FChildFlags = 0;
+  FChildPosition = Position;
+  if (!Parent.HasAncestors) return;
+  // A child is written against the ancestor's child of its name; one that is new, or that
+  // stands elsewhere than in the ancestor, carries its position.
+  const auto& ancestors = Parent.Ancestors;
+  const auto same = std::find_if(ancestors.begin(), ancestors.end(),
+                                 [&](TComponent* a) { return SameText(a->Name(), Child->Name()); });
+  if (same != ancestors.end()) FAncestor = *same;
+  if (same == ancestors.end() || same - ancestors.begin() != Position) FChildFlags = ffChildPos;
+}
+
+void TWriter::AddChild(TComponent* Child) {
+  FCollecting->push_back(Child);
 }
 
 void TWriter::WriteProperties(TPersistent* Instance) {
@@ -72,118 +140,176 @@ void TWriter::WriteProperty(TPersistent* Instance, PPropInfo Prop) {
   if (!Prop->HasWriter()) return;
   const PTypeInfo type = Prop->PropType;
   if (type->Kind == tkClass) return WriteObjectProp(Instance, Prop);
+  // Against an ancestor of the same class only what differs from it is written.
+  TPersistent* const ancestor =
+      FAncestor != nullptr && FAncestor->InheritsFrom(Prop->Owner) ? FAncestor : nullptr;
   const std::string name = FPropPath + Prop->Name;
   switch (type->Kind) {
     case tkInteger:
-      // As the host writes it: the 32-bit ordinal, so an unsigned value above 2^31 - 1 is
-      // stored by its bits as a negative integer.
-      WriteStr(name);
-      WriteInteger(GetOrdProp(Instance, Prop));
-      return;
     case tkChar:
-      WriteStr(name);
-      WriteChar(static_cast<char>(GetOrdProp(Instance, Prop)));
-      return;
     case tkWChar:
-      WriteStr(name);
-      WriteWideString(std::u16string(1, static_cast<char16_t>(GetOrdProp(Instance, Prop))));
-      return;
     case tkEnumeration:
-      WriteStr(name);
-      WriteIdent(GetEnumName(type, GetOrdProp(Instance, Prop)));
-      return;
     case tkSet: {
-      const auto bits = static_cast<uint32_t>(GetOrdProp(Instance, Prop));
-      const PTypeInfo element = GetTypeData(type)->CompType;
+      const int32_t value = GetOrdProp(Instance, Prop);
+      if (ancestor != nullptr && value == GetOrdProp(ancestor, Prop)) return;
+      WriteStr(name);
+      WriteOrdinal(type, value);
+      return;
+    }
+    case tkFloat: {
+      const long double value = GetFloatProp(Instance, Prop);
+      const long double base = ancestor != nullptr ? GetFloatProp(ancestor, Prop) : 0;
+      if (value == base || (std::isnan(value) && std::isnan(base))) return;
+      WriteStr(name);
+      WriteFloat(value);
+      return;
+    }
+    case tkString:
+    case tkLString: {
+      const std::string value = GetStrProp(Instance, Prop);
+      if (value == (ancestor != nullptr ? GetStrProp(ancestor, Prop) : std::string())) return;
+      WriteStr(name);
+      WriteString(value);
+      return;
+    }
+    case tkWString: {
+      const std::u16string value = GetWideStrProp(Instance, Prop);
+      if (value == (ancestor != nullptr ? GetWideStrProp(ancestor, Prop) : std::u16string())) {
+        return;
+      }
+      WriteStr(name);
+      WriteWideString(value);
+      return;
+    }
+    case tkVariant: {
+      const TVariant value = GetVariantProp(Instance, Prop);
+      if (value == (ancestor != nullptr ? GetVariantProp(ancestor, Prop) : TVariant())) return;
+      WriteStr(name);
+      WriteVariant(value);
+      return;
+    }
+    case tkMethod: {
+      // Stored by the name of the root's published method that holds its code; an event bound
+      // to code the root does not publish is not stored, as the host does.
+      const TMethodRef value = GetMethodProp(Instance, Prop);
+      const TMethodCode base = ancestor != nullptr ? GetMethodProp(ancestor, Prop).Code : nullptr;
+      if (value.Code == base) return;
+      if (value.Code == nullptr) {
+        WriteStr(name);
+        WriteValue(vaNil);
+        return;
+      }
+      const std::string method =
+          FLookupRoot != nullptr ? MethodName(FLookupRoot->ClassType(), value.Code) : "";
+      if (method.empty()) return;
+      WriteStr(name);
+      WriteIdent(method);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void TWriter::WriteOrdinal(PTypeInfo Type, int32_t Value) {
+  switch (Type->Kind) {
+    case tkChar:
+      return WriteChar(static_cast<char>(Value));
+    case tkWChar:
+      return WriteWideString(std::u16string(1, static_cast<char16_t>(Value)));
+    case tkEnumeration:
+      return WriteIdent(GetEnumName(Type, Value));
+    case tkSet: {
+      const auto bits = static_cast<uint32_t>(Value);
+      const PTypeInfo element = GetTypeData(Type)->CompType;
       std::vector<std::string> names;
       for (int32_t i = 0; i < 32; ++i) {
         if ((bits & (uint32_t{1} << i)) != 0) names.push_back(GetEnumName(element, i));
       }
-      WriteStr(name);
-      WriteSet(names);
-      return;
-    }
-    case tkFloat:
-      if (const long double value = GetFloatProp(Instance, Prop); value != 0) {
-        WriteStr(name);
-        WriteFloat(value);
-      }
-      return;
-    case tkString:
-    case tkLString:
-      if (const std::string value = GetStrProp(Instance, Prop); !value.empty()) {
-        WriteStr(name);
-        WriteString(value);
-      }
-      return;
-    case tkWString:
-      if (const std::u16string value = GetWideStrProp(Instance, Prop); !value.empty()) {
-        WriteStr(name);
-        WriteWideString(value);
-      }
-      return;
-    case tkVariant: {
-      const TVariant value = GetVariantProp(Instance, Prop);
-      if (value.IsEmpty()) return;
-      WriteStr(name);
-      std::visit(
-          [this](const auto& v) {
-            using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, bool>) {
-              WriteBoolean(v);
-            } else if constexpr (std::is_same_v<V, int64_t>) {
-              WriteInteger(v);
-            } else if constexpr (std::is_same_v<V, long double>) {
-              WriteFloat(v);
-            } else if constexpr (std::is_same_v<V, std::string>) {
-              WriteString(v);
-            }
-          },
-          value.Value());
-      return;
+      return WriteSet(names);
     }
     default:
-      // Events are bound to code, not to names: they are not written.
-      return;
+      // As the host writes it: the 32-bit ordinal, so an unsigned value above 2^31 - 1 is
+      // stored by its bits as a negative integer.
+      return WriteInteger(Value);
   }
 }
 
 void TWriter::WriteObjectProp(TPersistent* Instance, PPropInfo Prop) {
   TObject* value = GetObjectProp(Instance, Prop);
-  if (value == nullptr) return;
+  TObject* const base = FAncestor != nullptr && FAncestor->InheritsFrom(Prop->Owner)
+                            ? GetObjectProp(FAncestor, Prop)
+                            : nullptr;
+  const bool against_ancestor = FAncestor != nullptr && FAncestor->InheritsFrom(Prop->Owner);
+  if (value == nullptr) {
+    // Only an ancestor's reference can differ from no object.
+    if (base == nullptr || !Is<TComponent>(base)) return;
+    WriteStr(FPropPath + Prop->Name);
+    WriteValue(vaNil);
+    return;
+  }
   if (auto* component = As<TComponent>(value)) {
     const std::string reference = ComponentValue(component, FLookupRoot);
     if (reference.empty()) return;
+    if (auto* same = As<TComponent>(base);
+        same != nullptr && against_ancestor && ComponentValue(same, FLookupRoot) == reference) {
+      return;
+    }
     WriteStr(FPropPath + Prop->Name);
     WriteIdent(reference);
     return;
   }
   auto* nested = As<TPersistent>(value);
   if (nested == nullptr) return;
-  // A nested object's properties are written with its dotted path; a collection's items
-  // follow as the property's value.
+  // A nested object's properties are written with its dotted path, against the ancestor's
+  // nested object; a collection's items follow as the property's value unless they are the
+  // ancestor's.
   EnterNesting();
   const std::string outer_path = FPropPath;
+  TPersistent* const outer_ancestor = FAncestor;
+  auto* nested_base = As<TPersistent>(base);
   try {
     FPropPath += Prop->Name + ".";
+    FAncestor = nested_base != nullptr && nested_base->ClassType() == nested->ClassType()
+                    ? nested_base
+                    : nullptr;
     WriteProperties(nested);
     FPropPath = outer_path;
+    FAncestor = outer_ancestor;
     if (auto* collection = As<TCollection>(nested)) {
-      WriteStr(FPropPath + Prop->Name);
-      WriteCollection(collection);
+      if (!against_ancestor || !SameItems(collection, As<TCollection>(base))) {
+        WriteStr(FPropPath + Prop->Name);
+        WriteCollection(collection);
+      }
     }
   } catch (...) {
     FPropPath = outer_path;
+    FAncestor = outer_ancestor;
     --FNesting;
     throw;
   }
   --FNesting;
 }
 
+bool TWriter::SameItems(TCollection* A, TCollection* B) {
+  if (B == nullptr || A->GetCount() != B->GetCount()) return false;
+  auto image = [](TCollection* Collection) {
+    TMemoryStream stream;
+    TWriter writer(&stream, 4096);
+    writer.WriteCollection(Collection);
+    writer.FlushBuffer();
+    return std::string(reinterpret_cast<const char*>(stream.Memory()),
+                       static_cast<size_t>(stream.GetSize()));
+  };
+  return image(A) == image(B);
+}
+
 void TWriter::WriteCollection(TCollection* Value) {
   WriteValue(vaCollection);
   const std::string outer_path = FPropPath;
+  TPersistent* const outer_ancestor = FAncestor;
   FPropPath.clear();
+  FAncestor = nullptr;
   try {
     for (int32_t i = 0; i < Value->GetCount(); ++i) {
       WriteListBegin();
@@ -192,9 +318,11 @@ void TWriter::WriteCollection(TCollection* Value) {
     }
   } catch (...) {
     FPropPath = outer_path;
+    FAncestor = outer_ancestor;
     throw;
   }
   FPropPath = outer_path;
+  FAncestor = outer_ancestor;
   WriteListEnd();
 }
 

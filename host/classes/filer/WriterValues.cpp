@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <type_traits>
+#include <variant>
 
 #include "host/Consts.h"
 #include "host/classes/Errors.h"
@@ -161,7 +163,13 @@ void TWriter::WriteSingle(float Value) {
 }
 
 void TWriter::WriteDouble(double Value) {
+  if (FDialect == TFilerDialect::FreePascal) return WriteFloat(Value);
   WriteTagged(vaDouble, std::bit_cast<uint64_t>(Value), 8);
+}
+
+void TWriter::WriteQWord(uint64_t Value) {
+  if (Value <= INT64_MAX) return WriteInteger(static_cast<int64_t>(Value));
+  WriteTagged(vaQWord, Value, 8);
 }
 
 void TWriter::WriteDate(double Value) {
@@ -185,6 +193,38 @@ void TWriter::WriteBinary(const void* Data, int64_t Count) {
   PutLittleEndian(n, static_cast<uint64_t>(Count), 4);
   Emit(n, 4);
   Emit(Data, static_cast<size_t>(Count));
+}
+
+void TWriter::WriteVariant(const TVariant& Value) {
+  std::visit(
+      [this](const auto& v) {
+        using V = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<V, std::monostate>) {
+          WriteValue(vaNil);
+        } else if constexpr (std::is_same_v<V, TVariant::TNull>) {
+          WriteValue(vaNull);
+        } else if constexpr (std::is_same_v<V, bool>) {
+          WriteBoolean(v);
+        } else if constexpr (std::is_same_v<V, int64_t>) {
+          WriteInteger(v);
+        } else if constexpr (std::is_same_v<V, long double>) {
+          WriteFloat(v);
+        } else if constexpr (std::is_same_v<V, double>) {
+          WriteDouble(v);
+        } else if constexpr (std::is_same_v<V, float>) {
+          WriteSingle(v);
+        } else if constexpr (std::is_same_v<V, TVariant::TCurrency>) {
+          WriteCurrency(v.TenThousandths);
+        } else if constexpr (std::is_same_v<V, TVariant::TDate>) {
+          WriteDate(v.Days);
+        } else if constexpr (std::is_same_v<V, std::string>) {
+          WriteString(v);
+        } else {
+          static_assert(std::is_same_v<V, std::u16string>);
+          WriteWideString(v);
+        }
+      },
+      Value.Value());
 }
 
 void TWriter::DefineProperty(const std::string& Name, TReaderProc, TWriterProc WriteData,

@@ -1,0 +1,35 @@
+//===- tests/tools/DialectOptionTest.cpp - treecoll --dialect on the form commands -===//
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/tools/ToolSupport.h"
+
+namespace {
+
+using namespace treecoll::testing;
+
+std::string componentFixture(const std::string& Name) {
+  return std::string(QUORVEL_FIXTURES) + "/component/" + Name;
+}
+
+// peer_dialect.bin was written by Free Pascal's Classes unit, whose tag 21 is a wide string.
+TEST(TreecollDialect, FormsOfTheFreePascalDialectConvertBothWays) {
+  const std::string theirs = readFile(componentFixture("peer_dialect.bin"));
+  const std::string text = readFile(componentFixture("peer_dialect.txt"));
+  const TRun to_text =
+      runTool({"convert", "--dialect", "fpc", "--to", "form-text", "-", "-"}, theirs);
+  EXPECT_EQ(to_text.Status, 0) << to_text.Err;
+  EXPECT_EQ(to_text.Out, text);
+  std::string ours = theirs;
+  ours[ours.find('\x15')] = '\x12';  // the tag both write for a wide string
+  EXPECT_EQ(runTool({"convert", "--dialect", "fpc", "--to", "form-binary", "-", "-"}, text).Out,
+            ours);
+  EXPECT_EQ(runTool({"show", "--dialect", "fpc", "-"}, theirs).Status, 0);
+  EXPECT_EQ(runTool({"dump", "--dialect", "FPC", "-"}, theirs).Status, 0);
+  // The host's dialect is the default, also after a run that chose another.
+  EXPECT_NE(runTool({"convert", "--to", "form-text", "-", "-"}, theirs).Out, text);
+  EXPECT_NE(runTool({"show", "--dialect", "pascal", "-"}, theirs).Status, 0);
+}
+
+}  // namespace
