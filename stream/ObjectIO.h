@@ -48,14 +48,15 @@ class TNestingGuard {
   int& FNesting;
 };
 
-/// A growing byte buffer: its own, or the room past the end of a memory stream.
+/// A growing byte buffer: its own, or the room past the end of a stream in memory. It grows
+/// by half, so that its spare room stays below half of the bytes written.
 class TByteSink {
  public:
   TByteSink() = default;
-  /// Writes into the room past the end of `Target` (whose position must be its end), which
-  /// grows through `Reserve` and keeps its size and position until `CommitTo`: the bytes land
-  /// where the stream's one write would have copied them.
-  explicit TByteSink(host::TMemoryStream* Target) noexcept
+  /// Writes into the room past the end of `Target` (whose position must be its end and whose
+  /// `RoomPastEnd` gives room), which keeps its size and position until `CommitTo`: the bytes
+  /// land where the stream's one write would have copied them.
+  explicit TByteSink(host::TStream* Target)
       : FTarget(Target), FBase(static_cast<std::size_t>(Target->GetSize())) {}
   TByteSink(const TByteSink&) = delete;
   TByteSink& operator=(const TByteSink&) = delete;
@@ -91,7 +92,7 @@ class TByteSink {
   }
   void Grow(std::size_t Count);
 
-  host::TMemoryStream* FTarget = nullptr;
+  host::TStream* FTarget = nullptr;
   std::size_t FBase = 0;  // where the bytes start in the target
   uint8_t* FData = nullptr;
   std::size_t FSize = 0;

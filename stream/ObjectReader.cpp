@@ -193,10 +193,12 @@ void TObjectReader::MergeProperties(host::TPersistent* Object, const TReadPlan& 
       RaisePropertyError(Object, prop, passStart);
     }
   }
-  // Records of properties that sort after the class's last one (a name starts with 06).
+  // Records of properties that sort after the class's last one (a name starts with 06), and so
+  // every record of a class with no property to compare them with. A body in which the merge
+  // found no name was written by the old method: its bytes are values, not records.
   std::size_t recordStart = FPos;
   try {
-    while ((sawName || FKeep) && !oldMethod && FPos < FLimit && FData[FPos] == vaString &&
+    while (!oldMethod && FPos < FLimit && FData[FPos] == vaString &&
            ProbeName(BodyStart).WholeRecord) {
       recordStart = FPos;
       FKeep ? KeepProperty(Object, BodyStart) : SkipProperty(BodyStart);

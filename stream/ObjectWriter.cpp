@@ -43,7 +43,6 @@ void Prefetch(const TTreeCollection* Node) noexcept {
 #if defined(__GNUC__)
   __builtin_prefetch(Node);
   __builtin_prefetch(reinterpret_cast<const char*>(Node) + 64);
-  __builtin_prefetch(reinterpret_cast<const char*>(Node) + 128);
 #else
   (void)Node;
 #endif
@@ -148,11 +147,18 @@ void TObjectWriter::WriteChildren(TTreeCollection* Node, std::size_t LengthAt) {
       FSink.PutInt32(stack.back().Count);
       continue;
     }
-    FSink.PutBytes(plan.ClassRecord.data(), plan.ClassRecord.size());
-    const std::size_t lengthAt = FSink.Reserve32();
+    // The class name and the body length to patch, in one step.
+    const std::size_t record = plan.ClassRecord.size();
+    CopySmall(FSink.Append(record + 4), plan.ClassRecord.data(), record);
+    const std::size_t lengthAt = FSink.Size() - 4;
     WriteProperties(child, plan, static_cast<int64_t>(FSink.Size()));
-    stack.push_back({child, 0, child->GetCount(), lengthAt});
-    FSink.PutInt32(stack.back().Count);
+    const int32_t count = child->GetCount();
+    FSink.PutInt32(count);
+    if (count == 0) {
+      PatchLength(lengthAt);  // a leaf's frame would close at once
+      continue;
+    }
+    stack.push_back({child, 0, count, lengthAt});
   }
 }
 

@@ -36,7 +36,8 @@ void TTreeCollection::Assign(host::TPersistent* Source) {
   BeginUpdate();
   try {
     Clear();
-    if (FKept != nullptr) FKept->Records.clear();  // the source's records take their place
+    if (detail::TKeptData* kept = KeptData())
+      kept->Records.clear();  // the source's take their place
     ReadCollectionFromStream(this, &stream, options);
   } catch (...) {
     EndUpdate();

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "host/SysUtils.h"
+#include "tree/NodeInternals.h"
 #include "treecoll/TreeNode.h"
 
 namespace Treecoll {
@@ -14,7 +15,8 @@ void TKeptDataDeleter::operator()(TKeptData* Data) const noexcept {
 
 const std::vector<TKeptRecord>& TTreeCollection::KeptRecords() const noexcept {
   static const std::vector<TKeptRecord> kNone;
-  return FKept != nullptr ? FKept->Records : kNone;
+  const detail::TKeptData* kept = KeptData();
+  return kept != nullptr ? kept->Records : kNone;
 }
 
 const std::string* TTreeCollection::FindKeptRecord(std::string_view Name) const noexcept {
@@ -37,9 +39,18 @@ void TTreeCollection::SetKeptRecord(std::string_view Name, std::string Value) {
   records.insert(at, TKeptRecord{std::string(Name), std::move(Value)});
 }
 
+detail::TKeptData* TTreeCollection::keptDataOfExtras() const noexcept {
+  return FExtras.Get()->Kept.get();
+}
+
 detail::TKeptData& TTreeCollection::MakeKeptData() {
-  if (FKept == nullptr) FKept.reset(new detail::TKeptData);
-  return *FKept;
+  detail::TKeptDataPtr& kept = FExtras.Make().Kept;
+  if (kept == nullptr) kept.reset(new detail::TKeptData);
+  return *kept;
+}
+
+void TTreeCollection::DropKeptData() noexcept {
+  if (FExtras.Get() != nullptr) FExtras.Get()->Kept.reset();
 }
 
 }  // namespace Treecoll
