@@ -1,25 +1,46 @@
-//===- bench/stream_bench.cpp - Saving and loading trees, side by side with cereal -===//
+//===- bench/stream_bench.cpp - Saving and loading trees beside cereal and a hand-written bound
+//-===//
 //
-// Three trees of TSampleNode (1,000 x 1,000; a deterministic random tree of 1,000,000 nodes
-// with fan-out 1 to 8; a chain of 100,000) are saved with WriteCollectionToStream into a
-// memory stream and loaded with ReadCollectionFromStream into an empty root. The same shapes,
-// as a plain struct {caption, weight, children}, go through cereal's binary archive in the
-// same iteration. Counters: ns and bytes per node of each, and the ratios ours / cereal, over
-// the rounds after a first one whose times are shown apart. cereal recurses per level, so its
-// work runs on a thread with a large stack.
+// Trees of three shapes (wide: a root with k children of k children each; bushy: every node in
+// level order gets 1 to 8 children; chain), at 10^6 and 10^7 nodes, are saved and loaded by
+//   ours    WriteCollectionToStream into a TMemoryStream, whose bytes are copied out into a
+//           std::string (DataString), and ReadCollectionFromStream from a TBytesStream over
+//           that string (no copy in), into TSampleNode nodes (published Caption and Weight);
+//           saving into a TStringStream hands its string over without a copy, but growing a
+//           std::string costs more than that one copy out of the memory stream's block;
+//   cereal  its binary archive on a plain node {caption, weight, children as
+//           std::vector<std::unique_ptr<node>>}, written to a std::ostringstream whose string is
+//           taken out (one copy, as its users get bytes), read through a stream buffer over the
+//           bytes (no copy);
+//   hand    a hand-written pre-order format on the same plain nodes (varint caption length,
+//           caption, 4-byte weight, varint child count) with an explicit work list: the bound.
+// Both kinds of tree are allocated in pre-order, as a reader of a pre-order file allocates them,
+// with the same captions (1 to 8 characters) and weights. Times are the medians over the rounds
+// after an untimed first one; counters give ns per node, the ratios ours / cereal and ours /
+// hand, bytes of the image per node, the bytes a node of ours takes (built by `Add`, loaded),
+// and the peak memory above the source tree of one save and load (first round; ours and cereal).
+// The bytes of a loaded node are measured where the pool is still fresh, in the first benchmark
+// of the program (the wide tree of 10^6); later ones reuse its memory and show 0.
+// cereal recurses per level: its chains run on a thread with a large stack, and its chain of
+// 10^7 is left out (it needs more stack than that).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <pthread.h>
 
 #include <algorithm>
 #include <cereal/archives/binary.hpp>
+#include <cereal/types/memory.hpp>
 #include <cereal/types/string.hpp>
 #include <cereal/types/vector.hpp>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -31,10 +52,103 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Treecoll::TTreeCollection;
 
+// ---- The shapes, as child counts in level order ------------------------------------------
+
+enum class Shape { Wide, Bushy, Chain };
+
+// Node q's children are the nodes First[q] .. First[q] + Count[q] - 1 (level order).
+struct TShape {
+  std::vector<int32_t> First;
+  std::vector<int32_t> Count;
+  int64_t Nodes() const { return static_cast<int64_t>(Count.size()); }
+};
+
+TShape MakeShape(Shape S, int64_t N) {
+  TShape shape;
+  shape.First.reserve(static_cast<std::size_t>(N) + 1);
+  shape.Count.reserve(static_cast<std::size_t>(N) + 1);
+  int64_t made = 1;
+  const auto give = [&](int64_t Children) {
+    shape.First.push_back(static_cast<int32_t>(made));
+    shape.Count.push_back(static_cast<int32_t>(Children));
+    made += Children;
+  };
+  switch (S) {
+    case Shape::Wide: {
+      const auto k = static_cast<int64_t>(std::llround(std::sqrt(static_cast<double>(N))));
+      give(k);
+      for (int64_t i = 0; i < k; ++i) give(k);
+      for (int64_t i = 0; i < k * k; ++i) give(0);
+      break;
+    }
+    case Shape::Bushy: {
+      std::mt19937 rng(12345);
+      std::uniform_int_distribution<int64_t> fanout(1, 8);
+      for (int64_t q = 0; q < N; ++q) give(std::min<int64_t>(fanout(rng), N - made));
+      break;
+    }
+    case Shape::Chain:
+      for (int64_t q = 0; q < N; ++q) give(q + 1 < N ? 1 : 0);
+      break;
+  }
+  return shape;
+}
+
+std::string CaptionOf(int64_t Id) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz";
+  auto h = static_cast<uint64_t>(Id) * 0x9E3779B97F4A7C15ull;
+  std::string caption(1 + h % 8, 'a');
+  for (char& c : caption) {
+    h = h * 6364136223846793005ull + 1442695040888963407ull;
+    c = kLetters[(h >> 33) % 26];
+  }
+  return caption;
+}
+
+int32_t WeightOf(int64_t Id) {
+  return static_cast<int32_t>(static_cast<uint64_t>(Id) * 2654435761u % 2000001u) - 1000000;
+}
+
+// Visits the shape in pre-order with an explicit stack: `Make(id, parent)` returns the new
+// node, which becomes the parent of the ids below it.
+template <class Node, class MakeNode>
+void InPreOrder(const TShape& S, Node* Root, MakeNode&& Make) {
+  struct TItem {
+    int32_t Id;
+    Node* Parent;
+  };
+  std::vector<TItem> stack;
+  const auto push = [&](int32_t Id, Node* Parent) {
+    for (int32_t c = S.Count[Id]; c-- > 0;) stack.push_back({S.First[Id] + c, Parent});
+  };
+  push(0, Root);
+  while (!stack.empty()) {
+    const TItem item = stack.back();
+    stack.pop_back();
+    push(item.Id, Make(item.Id, item.Parent));
+  }
+}
+
+// ---- The plain model for cereal and the hand-written format ----------------------------------
+
 struct PlainNode {
   std::string caption;
   int32_t weight = 0;
-  std::vector<PlainNode> children;
+  std::vector<std::unique_ptr<PlainNode>> children;
+
+  PlainNode() = default;
+  PlainNode(const PlainNode&) = delete;
+  PlainNode& operator=(const PlainNode&) = delete;
+  // Without recursion, so that chains of any length go.
+  ~PlainNode() {
+    std::vector<std::unique_ptr<PlainNode>> work = std::move(children);
+    while (!work.empty()) {
+      std::unique_ptr<PlainNode> n = std::move(work.back());
+      work.pop_back();
+      for (auto& c : n->children) work.push_back(std::move(c));
+      n->children.clear();
+    }
+  }
 
   template <class Archive>
   void serialize(Archive& ar) {
@@ -42,68 +156,132 @@ struct PlainNode {
   }
 };
 
-enum class Shape { Wide, Random, Chain };
-
-// Builds the shape twice, as TSampleNode and as PlainNode, with the same captions and weights.
-// Returns the node count.
-int64_t Build(Shape S, TSampleNode& Root, PlainNode& Plain) {
-  int64_t count = 1;
-  Root.SetCaption("root");
-  Plain.caption = "root";
-  auto add = [&](TTreeCollection* parent, PlainNode& plainParent, int32_t i) {
-    auto* node = static_cast<TSampleNode*>(
-        Treecoll::TTreeCollectionClass(TSampleNode::StaticClass()).Create(parent));
-    node->SetCaption("node " + std::to_string(i % 1000));
-    node->SetWeight(i);
-    plainParent.children.push_back(PlainNode{node->GetCaption(), i, {}});
-    ++count;
-    return node;
-  };
-  switch (S) {
-    case Shape::Wide:
-      Plain.children.reserve(1000);
-      for (int32_t i = 0; i < 1000; ++i) {
-        TSampleNode* mid = add(&Root, Plain, i);
-        PlainNode& plainMid = Plain.children.back();
-        plainMid.children.reserve(1000);
-        for (int32_t j = 0; j < 1000; ++j) add(mid, plainMid, j);
-      }
-      break;
-    case Shape::Random: {
-      // Breadth-first: each node in turn gets 1 to 8 children until 1,000,000 nodes exist.
-      // A node's plain children are reserved at once, so the queued pointers stay valid.
-      std::mt19937 rng(12345);
-      std::uniform_int_distribution<int64_t> fanout(1, 8);
-      std::vector<std::pair<TTreeCollection*, PlainNode*>> queue{{&Root, &Plain}};
-      for (std::size_t q = 0; count < 1'000'000; ++q) {
-        auto [node, plainNode] = queue[q];
-        const int64_t f = std::min<int64_t>(fanout(rng), 1'000'000 - count);
-        plainNode->children.reserve(static_cast<std::size_t>(f));
-        for (int64_t k = 0; k < f; ++k) {
-          TSampleNode* child = add(node, *plainNode, static_cast<int32_t>(count));
-          queue.emplace_back(child, &plainNode->children.back());
-        }
-      }
-      break;
-    }
-    case Shape::Chain: {
-      TTreeCollection* tip = &Root;
-      PlainNode* plainTip = &Plain;
-      for (int32_t i = 0; i < 100'000; ++i) {
-        tip = add(tip, *plainTip, i);
-        plainTip = &plainTip->children.back();
-      }
-      break;
-    }
-  }
-  return count;
+std::unique_ptr<PlainNode> BuildPlain(const TShape& S) {
+  auto root = std::make_unique<PlainNode>();
+  root->caption = CaptionOf(0);
+  root->weight = WeightOf(0);
+  InPreOrder(S, root.get(), [&](int32_t Id, PlainNode* Parent) {
+    auto node = std::make_unique<PlainNode>();
+    node->caption = CaptionOf(Id);
+    node->weight = WeightOf(Id);
+    Parent->children.push_back(std::move(node));
+    return Parent->children.back().get();
+  });
+  return root;
 }
 
-// Runs `Work` on a thread with a 1 GiB stack, for cereal's recursion.
+std::unique_ptr<TSampleNode> BuildOurs(const TShape& S) {
+  auto root = std::make_unique<TSampleNode>(nullptr);
+  root->SetCaption(CaptionOf(0));
+  root->SetWeight(WeightOf(0));
+  InPreOrder(S, static_cast<TTreeCollection*>(root.get()),
+             [&](int32_t Id, TTreeCollection* Parent) {
+               auto* node = static_cast<TSampleNode*>(Parent->Add(CaptionOf(Id), "TSampleNode"));
+               node->SetWeight(WeightOf(Id));
+               return static_cast<TTreeCollection*>(node);
+             });
+  return root;
+}
+
+// A read-only stream buffer over bytes the caller keeps.
+class TViewBuffer : public std::streambuf {
+ public:
+  explicit TViewBuffer(const std::string& Bytes) {
+    char* begin = const_cast<char*>(Bytes.data());
+    setg(begin, begin, begin + Bytes.size());
+  }
+};
+
+// ---- The hand-written format ---------------------------------------------------------------
+
+void PutVarint(std::string& Out, uint64_t V) {
+  while (V >= 0x80) {
+    Out.push_back(static_cast<char>(V | 0x80));
+    V >>= 7;
+  }
+  Out.push_back(static_cast<char>(V));
+}
+
+std::string HandSave(const PlainNode& Root) {
+  std::string out;
+  std::vector<const PlainNode*> stack{&Root};
+  while (!stack.empty()) {
+    const PlainNode* n = stack.back();
+    stack.pop_back();
+    PutVarint(out, n->caption.size());
+    out.append(n->caption);
+    const auto w = static_cast<uint32_t>(n->weight);
+    const char bytes[4] = {static_cast<char>(w), static_cast<char>(w >> 8),
+                           static_cast<char>(w >> 16), static_cast<char>(w >> 24)};
+    out.append(bytes, 4);
+    PutVarint(out, n->children.size());
+    for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(it->get());
+  }
+  return out;
+}
+
+struct THandReader {
+  const std::string& In;
+  std::size_t Pos = 0;
+  uint64_t Varint() {
+    uint64_t v = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+      if (Pos >= In.size()) throw std::runtime_error("hand: cut short");
+      const auto b = static_cast<uint8_t>(In[Pos++]);
+      v |= uint64_t{b & 0x7Fu} << shift;
+      if (b < 0x80) return v;
+    }
+    throw std::runtime_error("hand: bad varint");
+  }
+  void Node(PlainNode& N, std::size_t& Children) {
+    const uint64_t n = Varint();
+    if (n > In.size() - Pos || In.size() - Pos - n < 4) throw std::runtime_error("hand: cut short");
+    N.caption.assign(In, Pos, n);
+    Pos += n;
+    uint32_t w = 0;
+    for (int k = 3; k >= 0; --k) w = w << 8 | static_cast<uint8_t>(In[Pos + k]);
+    Pos += 4;
+    N.weight = static_cast<int32_t>(w);
+    Children = Varint();
+  }
+};
+
+std::unique_ptr<PlainNode> HandLoad(const std::string& Bytes) {
+  THandReader reader{Bytes};
+  auto root = std::make_unique<PlainNode>();
+  struct TFrame {
+    PlainNode* Node;
+    std::size_t Remaining;
+  };
+  std::vector<TFrame> stack(1, {root.get(), 0});
+  reader.Node(*root, stack.back().Remaining);
+  root->children.reserve(stack.back().Remaining);
+  while (!stack.empty()) {
+    TFrame& top = stack.back();
+    if (top.Remaining == 0) {
+      stack.pop_back();
+      continue;
+    }
+    --top.Remaining;
+    top.Node->children.push_back(std::make_unique<PlainNode>());
+    PlainNode* child = top.Node->children.back().get();
+    std::size_t count = 0;
+    reader.Node(*child, count);
+    if (count > 0) {
+      child->children.reserve(count);
+      stack.push_back({child, count});
+    }
+  }
+  return root;
+}
+
+// ---- Measuring -------------------------------------------------------------------------------
+
+// Runs `Work` on a thread with a 2 GiB stack (reserved, used only as far as cereal goes).
 void OnLargeStack(const std::function<void()>& Work) {
   pthread_attr_t attr;
   pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, std::size_t{1} << 30);
+  pthread_attr_setstacksize(&attr, std::size_t{2} << 30);
   pthread_t thread;
   auto* work = new std::function<void()>(Work);
   pthread_create(
@@ -122,111 +300,173 @@ double Seconds(Clock::duration D) {
   return std::chrono::duration<double>(D).count();
 }
 
-// The times of one save and one load, and the bytes saved.
-struct TRound {
-  double Save = 0;
-  double Load = 0;
-  int64_t Bytes = 0;
-};
-
-TRound OursRound(TSampleNode* Root) {
-  TRound round;
-  host::TMemoryStream stream;
-  auto t0 = Clock::now();
-  Treecoll::WriteCollectionToStream(Root, &stream);
-  auto t1 = Clock::now();
-  stream.SetPosition(0);
-  auto loaded = std::make_unique<TSampleNode>(nullptr);
-  auto t2 = Clock::now();
-  Treecoll::ReadCollectionFromStream(loaded.get(), &stream);
-  auto t3 = Clock::now();
-  round.Save = Seconds(t1 - t0);
-  round.Load = Seconds(t3 - t2);
-  round.Bytes = stream.GetSize();
-  return round;
+// The resident memory of the process, and its peak since the last `ResetPeak`, in bytes.
+int64_t StatusBytes(const char* Field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(Field, 0) == 0) return std::stoll(line.substr(std::string(Field).size())) * 1024;
+  }
+  return 0;
+}
+int64_t Resident() {
+  return StatusBytes("VmRSS:");
+}
+int64_t Peak() {
+  return StatusBytes("VmHWM:");
+}
+void ResetPeak() {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-TRound CerealRound(const PlainNode& Plain) {
-  TRound round;
+struct TTimes {
+  std::vector<double> Save;
+  std::vector<double> Load;
+  int64_t Bytes = 0;
+  int64_t PeakAbove = 0;  // peak memory above the source during the first save and load
+  static double Median(std::vector<double> V) {
+    std::sort(V.begin(), V.end());
+    return V.empty() ? 0 : V[V.size() / 2];
+  }
+};
+
+// One side: `Round(timed)` saves and loads once and returns {save s, load s, bytes}.
+template <class RoundFn>
+TTimes Measure(int Rounds, RoundFn&& Round) {
+  TTimes times;
+  const int64_t base = Resident();
+  ResetPeak();
+  Round(nullptr);  // untimed first round: its peak is the side's peak memory
+  times.PeakAbove = Peak() - base;
+  for (int r = 0; r < Rounds; ++r) Round(&times);
+  return times;
+}
+
+void OursRound(TSampleNode* Root, TTimes* Into) {
+  const auto t0 = Clock::now();
+  std::string bytes;
+  {
+    host::TMemoryStream out;
+    Treecoll::WriteCollectionToStream(Root, &out);
+    bytes = out.DataString();
+  }
+  const auto t1 = Clock::now();
+  auto loaded = std::make_unique<TSampleNode>(nullptr);
+  host::TBytesStream in(bytes);
+  Treecoll::ReadCollectionFromStream(loaded.get(), &in);
+  const auto t2 = Clock::now();
+  if (Into == nullptr) return;
+  Into->Save.push_back(Seconds(t1 - t0));
+  Into->Load.push_back(Seconds(t2 - t1));
+  Into->Bytes = static_cast<int64_t>(bytes.size());
+}
+
+void CerealRound(const PlainNode& Root, TTimes* Into) {
   OnLargeStack([&] {
-    std::string bytes;
+    const auto t0 = Clock::now();
+    std::ostringstream out;
     {
-      std::ostringstream out;
-      auto t0 = Clock::now();
-      {
-        cereal::BinaryOutputArchive archive(out);
-        archive(Plain);
-      }
-      bytes = std::move(out).str();
-      round.Save = Seconds(Clock::now() - t0);
+      cereal::BinaryOutputArchive archive(out);
+      archive(Root);
     }
-    round.Bytes = static_cast<int64_t>(bytes.size());
+    const std::string bytes = std::move(out).str();
+    const auto t1 = Clock::now();
     PlainNode loaded;
-    std::istringstream in(std::move(bytes));
-    auto t2 = Clock::now();
     {
+      TViewBuffer buffer(bytes);
+      std::istream in(&buffer);
       cereal::BinaryInputArchive archive(in);
       archive(loaded);
     }
-    round.Load = Seconds(Clock::now() - t2);
+    const auto t2 = Clock::now();
+    if (Into == nullptr) return;
+    Into->Save.push_back(Seconds(t1 - t0));
+    Into->Load.push_back(Seconds(t2 - t1));
+    Into->Bytes = static_cast<int64_t>(bytes.size());
   });
-  return round;
 }
 
-// A first round of both sides runs untimed and is reported apart (first_*): in a fresh process
-// it pays for fresh memory, which the operating system fills with zeros at first touch (about
-// 1 ns per byte on a virtual machine), and both sides keep what they got for the next rounds.
-// The ratios compare the rounds after it.
-void BM_StreamVersusCereal(benchmark::State& State, Shape S) {
+void HandRound(const PlainNode& Root, TTimes* Into) {
+  const auto t0 = Clock::now();
+  const std::string bytes = HandSave(Root);
+  const auto t1 = Clock::now();
+  const std::unique_ptr<PlainNode> loaded = HandLoad(bytes);
+  const auto t2 = Clock::now();
+  if (Into == nullptr) return;
+  Into->Save.push_back(Seconds(t1 - t0));
+  Into->Load.push_back(Seconds(t2 - t1));
+  Into->Bytes = static_cast<int64_t>(bytes.size());
+}
+
+void BM_TreeStream(benchmark::State& State, Shape S, int64_t N) {
   Treecoll::RegisterTreeCollectionWithHost();
   host::RegisterClass(TSampleNode::StaticClass());
-  auto root = std::make_unique<TSampleNode>(nullptr);
-  auto plain = std::make_unique<PlainNode>();
-  int64_t nodes = 0;
-  OnLargeStack([&] { nodes = Build(S, *root, *plain); });
-
-  const TRound oursFirst = OursRound(root.get());
-  const TRound cerealFirst = CerealRound(*plain);
-  TRound ours;
-  TRound cereal;
+  const TShape shape = MakeShape(S, N);
+  const auto nodes = static_cast<double>(shape.Nodes());
+  const int rounds = N > 2'000'000 ? 3 : 5;
+  const bool withCereal = !(S == Shape::Chain && N > 2'000'000);
+  TTimes ours;
+  TTimes cereal;
+  TTimes hand;
+  double builtBytes = 0;
+  double loadedBytes = 0;
   for (auto _ : State) {
-    const TRound o = OursRound(root.get());
-    const TRound c = CerealRound(*plain);
-    ours.Save += o.Save;
-    ours.Load += o.Load;
-    cereal.Save += c.Save;
-    cereal.Load += c.Load;
+    {
+      malloc_trim(0);
+      const int64_t before = Resident();
+      const std::unique_ptr<TSampleNode> root = BuildOurs(shape);
+      builtBytes = static_cast<double>(Resident() - before) / nodes;
+      {
+        // The loaded tree's own memory: the image is made first, then the tree beside it.
+        host::TStringStream out;
+        Treecoll::WriteCollectionToStream(root.get(), &out);
+        const std::string bytes = out.TakeString();
+        const int64_t beforeLoad = Resident();
+        TSampleNode loaded(nullptr);
+        host::TBytesStream in(bytes);
+        Treecoll::ReadCollectionFromStream(&loaded, &in);
+        loadedBytes = static_cast<double>(Resident() - beforeLoad) / nodes;
+      }
+      ours = Measure(rounds, [&](TTimes* Into) { OursRound(root.get(), Into); });
+    }
+    std::unique_ptr<PlainNode> plain = BuildPlain(shape);
+    if (withCereal) cereal = Measure(rounds, [&](TTimes* Into) { CerealRound(*plain, Into); });
+    hand = Measure(rounds, [&](TTimes* Into) { HandRound(*plain, Into); });
   }
-  const auto perNode = [&](double Seconds, double Runs) {
-    return Seconds * 1e9 / (Runs * static_cast<double>(nodes));
+  const auto perNode = [&](const std::vector<double>& V) {
+    return TTimes::Median(V) * 1e9 / nodes;
   };
-  const auto runs = static_cast<double>(State.iterations());
-  State.counters["save_ns_per_node"] = perNode(ours.Save, runs);
-  State.counters["load_ns_per_node"] = perNode(ours.Load, runs);
-  State.counters["cereal_save_ns"] = perNode(cereal.Save, runs);
-  State.counters["cereal_load_ns"] = perNode(cereal.Load, runs);
-  State.counters["save_ratio"] = ours.Save / cereal.Save;
-  State.counters["load_ratio"] = ours.Load / cereal.Load;
-  State.counters["first_save_ns"] = perNode(oursFirst.Save, 1);
-  State.counters["first_load_ns"] = perNode(oursFirst.Load, 1);
-  State.counters["cereal_first_save_ns"] = perNode(cerealFirst.Save, 1);
-  State.counters["cereal_first_load_ns"] = perNode(cerealFirst.Load, 1);
-  State.counters["bytes_per_node"] =
-      static_cast<double>(oursFirst.Bytes) / static_cast<double>(nodes);
-  State.counters["cereal_bytes"] =
-      static_cast<double>(cerealFirst.Bytes) / static_cast<double>(nodes);
-  State.counters["nodes"] = static_cast<double>(nodes);
-  OnLargeStack([&] { plain.reset(); });
+  const auto ratio = [&](const std::vector<double>& A, const std::vector<double>& B) {
+    return B.empty() ? 0.0 : TTimes::Median(A) / TTimes::Median(B);
+  };
+  State.counters["nodes"] = nodes;
+  State.counters["save_ns"] = perNode(ours.Save);
+  State.counters["load_ns"] = perNode(ours.Load);
+  State.counters["cereal_save_ns"] = perNode(cereal.Save);
+  State.counters["cereal_load_ns"] = perNode(cereal.Load);
+  State.counters["hand_save_ns"] = perNode(hand.Save);
+  State.counters["hand_load_ns"] = perNode(hand.Load);
+  State.counters["save_x_cereal"] = ratio(ours.Save, cereal.Save);
+  State.counters["load_x_cereal"] = ratio(ours.Load, cereal.Load);
+  State.counters["save_x_hand"] = ratio(ours.Save, hand.Save);
+  State.counters["load_x_hand"] = ratio(ours.Load, hand.Load);
+  State.counters["image_B"] = static_cast<double>(ours.Bytes) / nodes;
+  State.counters["cereal_image_B"] = static_cast<double>(cereal.Bytes) / nodes;
+  State.counters["node_B_added"] = builtBytes;
+  State.counters["node_B_loaded"] = loadedBytes;
+  State.counters["peak_MiB"] = static_cast<double>(ours.PeakAbove) / (1 << 20);
+  State.counters["cereal_peak_MiB"] = static_cast<double>(cereal.PeakAbove) / (1 << 20);
 }
 
-BENCHMARK_CAPTURE(BM_StreamVersusCereal, wide_1000x1000, Shape::Wide)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
-BENCHMARK_CAPTURE(BM_StreamVersusCereal, random_1000000, Shape::Random)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
-BENCHMARK_CAPTURE(BM_StreamVersusCereal, chain_100000, Shape::Chain)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
+#define QUORVEL_STREAM_BENCH(name, shape, n) \
+  BENCHMARK_CAPTURE(BM_TreeStream, name, shape, n)->Unit(benchmark::kMillisecond)->Iterations(1)
+
+QUORVEL_STREAM_BENCH(wide_1e6, Shape::Wide, 1'000'000);
+QUORVEL_STREAM_BENCH(bushy_1e6, Shape::Bushy, 1'000'000);
+QUORVEL_STREAM_BENCH(chain_1e6, Shape::Chain, 1'000'000);
+QUORVEL_STREAM_BENCH(wide_1e7, Shape::Wide, 10'000'000);
+QUORVEL_STREAM_BENCH(bushy_1e7, Shape::Bushy, 10'000'000);
+QUORVEL_STREAM_BENCH(chain_1e7, Shape::Chain, 10'000'000);
 
 }  // namespace

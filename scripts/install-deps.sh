@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake make g++ clang libclang-rt-14-dev llvm googletest libgtest-dev libgmock-dev
-          libbenchmark-dev libcli11-dev libcereal-dev qt6-base-dev help2man fp-compiler)
+          libbenchmark-dev libcli11-dev libcereal-dev nlohmann-json3-dev qt6-base-dev help2man fp-compiler)
 
 if ! command -v apt-get >/dev/null 2>&1 || ! command -v dpkg-query >/dev/null 2>&1; then
   echo "install-deps: no apt-get here; install by hand (Debian names): ${packages[*]}" >&2

@@ -36,11 +36,10 @@ TByteSink::~TByteSink() {
 }
 
 void TByteSink::Grow(std::size_t Count) {
-  std::size_t capacity = FCapacity < 256 ? 256 : FCapacity * 2;
-  while (capacity - FSize < Count) capacity *= 2;
+  std::size_t capacity = FCapacity < 256 ? 256 : FCapacity + FCapacity / 2;
+  while (capacity - FSize < Count) capacity += capacity / 2;
   if (FTarget != nullptr) {
-    FTarget->Reserve(static_cast<int64_t>(FBase + capacity));
-    FData = FTarget->Memory() + FBase;
+    FData = FTarget->RoomPastEnd(static_cast<int64_t>(capacity));
     FCapacity = capacity;
     return;
   }

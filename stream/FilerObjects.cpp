@@ -2,9 +2,10 @@
 //
 // Each step runs the in-memory object layer (stream/ObjectIO.h) at the stream's position:
 // writing assembles the bytes in a buffer and hands them to the stream in one write; reading
-// parses the bytes from the position to the end of the stream (the memory of a memory stream
-// itself, a copy for other streams) and leaves the stream just past what was read.
+// parses the bytes from the position to the end of the stream (where they lie for a stream in
+// memory, a copy for other streams) and leaves the stream just past what was read.
 #include <algorithm>
+#include <span>
 #include <vector>
 
 #include "host/Consts.h"
@@ -29,14 +30,14 @@ void ReadAtPosition(host::TStream* Stream, Step&& ReadStep) {
   const int64_t rest = std::max<int64_t>(Stream->GetSize() - start, 0);
   std::vector<uint8_t> copy;
   const uint8_t* data = nullptr;
-  if (auto* memory = host::As<host::TMemoryStream>(Stream)) {
-    data = memory->Memory() + (rest > 0 ? start : 0);
+  if (std::span<const uint8_t> bytes; Stream->ViewBytes(bytes)) {
+    data = bytes.data() + (rest > 0 ? start : 0);
   } else {
     copy.resize(static_cast<std::size_t>(rest));
     Stream->ReadBuffer(copy.data(), rest);
     data = copy.data();
   }
-  detail::TObjectReader reader(data, static_cast<std::size_t>(rest));
+  detail::TObjectReader reader(data, static_cast<std::size_t>(rest), start);
   try {
     ReadStep(reader);
   } catch (...) {
@@ -50,14 +51,11 @@ void ReadAtPosition(host::TStream* Stream, Step&& ReadStep) {
 
 void TTreeCollFiler::WriteObject(host::TPersistent* Object) {
   CheckStream();
-  // Appending to a plain memory stream, the tree is written where its bytes will stay.
-  auto* memory = FStream->ClassType() == host::TMemoryStream::StaticClass()
-                     ? static_cast<host::TMemoryStream*>(FStream)
-                     : nullptr;
-  if (memory != nullptr && memory->GetPosition() == memory->GetSize()) {
-    detail::TByteSink sink(memory);
+  // Appending to a stream in memory, the tree is written where its bytes will stay.
+  if (FStream->GetPosition() == FStream->GetSize() && FStream->RoomPastEnd(1) != nullptr) {
+    detail::TByteSink sink(FStream);
     detail::TObjectWriter(sink).WriteObject(Object);
-    return sink.CommitTo(memory);
+    return sink.CommitTo(FStream);
   }
   detail::TByteSink sink;
   detail::TObjectWriter(sink).WriteObject(Object);
@@ -72,8 +70,8 @@ void TTreeCollFiler::ReadObject(host::TPersistent* Object) {
   if (length > FStream->GetSize() - start) throw host::EReadError(host::SReadError);
   std::vector<uint8_t> copy;
   const uint8_t* body = nullptr;
-  if (auto* memory = host::As<host::TMemoryStream>(FStream)) {
-    body = memory->Memory() + start;
+  if (std::span<const uint8_t> bytes; FStream->ViewBytes(bytes)) {
+    body = bytes.data() + start;
     FStream->SetPosition(start + length);
   } else {
     copy.resize(static_cast<std::size_t>(length));
@@ -81,7 +79,7 @@ void TTreeCollFiler::ReadObject(host::TPersistent* Object) {
     body = copy.data();
   }
   // The stream now stands past the body, whatever happens while it is parsed.
-  detail::TObjectReader(body, static_cast<std::size_t>(length))
+  detail::TObjectReader(body, static_cast<std::size_t>(length), start)
       .ReadBody(Object, static_cast<std::size_t>(length));
 }
 
@@ -152,6 +150,16 @@ void WriteCollectionToStream(TTreeCollection* Node, host::TStream* Stream) {
 
 void ReadCollectionFromStream(TTreeCollection* Node, host::TStream* Stream) {
   TTreeCollFiler(Stream).ReadObject(Node);
+}
+
+void ReadCollectionFromStream(TTreeCollection* Node, host::TStream* Stream,
+                              const TReadOptions& Options) {
+  if (!Options.KeepUnknown) return ReadCollectionFromStream(Node, Stream);
+  TTreeCollFiler(Stream).CheckStream();
+  ReadAtPosition(Stream, [&](detail::TObjectReader& reader) {
+    reader.SetKeepUnknown(true);
+    reader.ReadObject(Node);
+  });
 }
 
 }  // namespace Treecoll

@@ -48,14 +48,15 @@ class TNestingGuard {
   int& FNesting;
 };
 
-/// A growing byte buffer: its own, or the room past the end of a memory stream.
+/// A growing byte buffer: its own, or the room past the end of a stream in memory. It grows
+/// by half, so that its spare room stays below half of the bytes written.
 class TByteSink {
  public:
   TByteSink() = default;
-  /// Writes into the room past the end of `Target` (whose position must be its end), which
-  /// grows through `Reserve` and keeps its size and position until `CommitTo`: the bytes land
-  /// where the stream's one write would have copied them.
-  explicit TByteSink(host::TMemoryStream* Target) noexcept
+  /// Writes into the room past the end of `Target` (whose position must be its end and whose
+  /// `RoomPastEnd` gives room), which keeps its size and position until `CommitTo`: the bytes
+  /// land where the stream's one write would have copied them.
+  explicit TByteSink(host::TStream* Target)
       : FTarget(Target), FBase(static_cast<std::size_t>(Target->GetSize())) {}
   TByteSink(const TByteSink&) = delete;
   TByteSink& operator=(const TByteSink&) = delete;
@@ -91,7 +92,7 @@ class TByteSink {
   }
   void Grow(std::size_t Count);
 
-  host::TMemoryStream* FTarget = nullptr;
+  host::TStream* FTarget = nullptr;
   std::size_t FBase = 0;  // where the bytes start in the target
   uint8_t* FData = nullptr;
   std::size_t FSize = 0;
@@ -142,6 +143,11 @@ class TObjectWriter {
 
   const TWritePlan& PlanOf(host::TClass Class);
   void WriteProperties(host::TPersistent* Object, const TWritePlan& Plan, int64_t BodyStart);
+  /// One property of the merge; false when it does not take part.
+  bool WriteStep(host::TPersistent* Object, const TWritePlan::TStep& Step, int64_t BodyStart);
+  /// The merge with the records `Node` keeps, in name order among the class's own; a kept
+  /// record of a property the class writes gives way to it.
+  void WriteWithKept(TTreeCollection* Node, const TWritePlan& Plan, int64_t BodyStart);
   void WriteValue(host::TPersistent* Object, host::PPropInfo Prop);
   bool WriteWholeRecord(host::TPersistent* Object, const TWritePlan::TStep& Step,
                         int64_t BodyStart);
@@ -152,6 +158,8 @@ class TObjectWriter {
   std::vector<std::unique_ptr<TWritePlan>> FPlans;
   const TWritePlan* FLastPlan = nullptr;
   int FNesting = 0;
+  int64_t FOrigin;
+  bool FKeep = false;
 };
 
 /// What the reader knows of each property of one class, made once per class and reader, in
@@ -175,9 +183,13 @@ struct TReadPlan {
 /// current frame raises `host::EReadError` (SReadError).
 class TObjectReader {
  public:
-  TObjectReader(const uint8_t* Data, std::size_t Size) noexcept : FData(Data), FLimit(Size) {}
+  /// `Origin`: the position of `Data[0]` in the caller's stream, for the errors that say where.
+  TObjectReader(const uint8_t* Data, std::size_t Size, int64_t Origin = 0) noexcept
+      : FData(Data), FLimit(Size), FOrigin(Origin) {}
 
   std::size_t Position() const noexcept { return FPos; }
+  /// Keep unknown records and read unregistered children as generic nodes (TReadOptions).
+  void SetKeepUnknown(bool Keep) noexcept { FKeep = Keep; }
 
   /// A framed object into the existing `Object`; a body length of 0 or less reads nothing
   /// more.
@@ -193,6 +205,8 @@ class TObjectReader {
   /// The skip step: name, end offset, and on to that offset, which must lie beyond the
   /// record's header and within the frame (else `ETreeCollectionError`).
   void SkipProperty(int64_t BodyStart);
+  /// As the skip step, keeping the record with `Object` when it is a tree node.
+  void KeepProperty(host::TPersistent* Object, int64_t BodyStart);
 
   /// A string value as a view of the bytes (valid as long as they are).
   std::string_view ReadStringView();
@@ -239,6 +253,11 @@ class TObjectReader {
   /// True when `Name` is the class name of the child made last.
   bool IsLastClassName(std::string_view Name) const noexcept;
   TTreeCollection* AddChild(TTreeCollection* Parent, std::string_view ClassName);
+  /// The errors that say where: a record of `Object` at `At` (`Prop` nil: past its last
+  /// property), and a class name that names no node class.
+  [[noreturn]] void RaisePropertyError(host::TPersistent* Object, host::PPropInfo Prop,
+                                       std::size_t At) const;
+  [[noreturn]] void RaiseClassNotFound(TTreeCollection* Parent, std::string_view ClassName) const;
   std::size_t EnterFrame(int32_t Length);
 
   const uint8_t* FData;
@@ -252,6 +271,8 @@ class TObjectReader {
   uint64_t FLastClassHead = 0;
   uint64_t FLastClassTail = 0;
   int FNesting = 0;
+  int64_t FOrigin;
+  bool FKeep = false;
 };
 
 }  // namespace Treecoll::detail

@@ -10,6 +10,8 @@
 #include "tree/NodeInternals.h"
 #include "tree/NodeMemory.h"
 #include "treecoll/Filer.h"
+#include "treecoll/GenericNode.h"
+#include "treecoll/StreamError.h"
 
 namespace Treecoll::detail {
 
@@ -136,9 +138,15 @@ void TObjectReader::MergeProperties(host::TPersistent* Object, const TReadPlan& 
   bool sawName = false;
   std::string_view name;
   std::size_t i = 0;
+  if (FKeep) {
+    if (auto* node = host::As<TTreeCollection>(Object); node && node->KeptData()) {
+      node->KeptData()->Records.clear();  // read afresh
+    }
+  }
   while (i < props.size()) {
     const TReadPlan::TStep& step = props[i];
     const host::PPropInfo prop = step.Prop;
+    const std::size_t passStart = FPos;
     try {
       // The common case, a record of an always stored property in its place, decided by one
       // comparison of the name bytes; what follows it treats the record the same way.
@@ -173,7 +181,8 @@ void TObjectReader::MergeProperties(host::TPersistent* Object, const TReadPlan& 
       if (name.empty()) oldMethod = true;
       const int order = oldMethod ? 0 : host::CompareStr(prop->Name, name);
       if (order > 0) {
-        SkipProperty(BodyStart);  // a record of a property this class lacks or does not store
+        // A record of a property this class lacks or does not store.
+        FKeep ? KeepProperty(Object, BodyStart) : SkipProperty(BodyStart);
       } else if (order < 0) {
         ++i;  // the stream lacks this property: it keeps its value
       } else {
@@ -181,18 +190,56 @@ void TObjectReader::MergeProperties(host::TPersistent* Object, const TReadPlan& 
         ++i;
       }
     } catch (...) {
-      throw ETreeCollectionError(host::SInvalidPropertyValue);
+      RaisePropertyError(Object, prop, passStart);
     }
   }
-  // Records of properties that sort after the class's last one (a name starts with 06).
+  // Records of properties that sort after the class's last one (a name starts with 06), and so
+  // every record of a class with no property to compare them with. A body in which the merge
+  // found no name was written by the old method: its bytes are values, not records.
+  std::size_t recordStart = FPos;
   try {
-    while (sawName && !oldMethod && FPos < FLimit && FData[FPos] == vaString &&
+    while (!oldMethod && FPos < FLimit && FData[FPos] == vaString &&
            ProbeName(BodyStart).WholeRecord) {
-      SkipProperty(BodyStart);
+      recordStart = FPos;
+      FKeep ? KeepProperty(Object, BodyStart) : SkipProperty(BodyStart);
     }
   } catch (...) {
-    throw ETreeCollectionError(host::SInvalidPropertyValue);
+    RaisePropertyError(Object, nullptr, recordStart);
   }
+}
+
+// Called within the handler of the failure: a property error from an object nested in this
+// record already names the innermost place and passes on as it is.
+void TObjectReader::RaisePropertyError(host::TPersistent* Object, host::PPropInfo Prop,
+                                       std::size_t At) const {
+  try {
+    throw;
+  } catch (const ETreeStreamError& e) {
+    if (e.Text() == host::SInvalidPropertyValue) throw;
+  } catch (...) {
+  }
+  const std::string className = Object->ClassName();
+  const std::string property = Prop != nullptr ? Prop->Name : std::string();
+  throw ETreeStreamError(host::SInvalidPropertyValue,
+                         property.empty() ? className : className + "." + property, className,
+                         property, FOrigin + static_cast<int64_t>(At));
+}
+
+void TObjectReader::RaiseClassNotFound(TTreeCollection* Parent, std::string_view ClassName) const {
+  // The class name is a view of the stream's bytes, after its tag and length.
+  std::size_t at = FPos;
+  if (!ClassName.empty()) {
+    at = static_cast<std::size_t>(reinterpret_cast<const uint8_t*>(ClassName.data()) - FData);
+    at -= at >= 2 && FData[at - 2] == vaString && FData[at - 1] == ClassName.size() ? 2 : 5;
+  } else if (at > 0) {
+    --at;
+  }
+  const std::string path = Parent->GetPath();
+  const bool unnamedRoot = path.empty() && Parent->GetCollection() == nullptr;
+  throw ETreeStreamError(host::Format(host::SClassNotFound, {ClassName}),
+                         "child " + std::to_string(Parent->GetCount()) + " of " +
+                             (unnamedRoot ? std::string("the root") : path),
+                         std::string(ClassName), std::string(), FOrigin + static_cast<int64_t>(at));
 }
 
 const TReadPlan& TObjectReader::FindPlan(host::TClass Class) {
@@ -251,6 +298,20 @@ void TObjectReader::SkipProperty(int64_t BodyStart) {
   if (end < static_cast<int64_t>(FPos) || end > static_cast<int64_t>(FLimit)) {
     throw ETreeCollectionError(host::SInvalidPropertyValue);
   }
+  FPos = static_cast<std::size_t>(end);
+}
+
+void TObjectReader::KeepProperty(host::TPersistent* Object, int64_t BodyStart) {
+  auto* node = host::As<TTreeCollection>(Object);
+  if (node == nullptr) return SkipProperty(BodyStart);  // only tree nodes keep records
+  const std::string_view name = ReadStringView();
+  const int64_t end = BodyStart + ReadInt32();
+  if (end < static_cast<int64_t>(FPos) || end > static_cast<int64_t>(FLimit)) {
+    throw ETreeCollectionError(host::SInvalidPropertyValue);
+  }
+  const std::string_view value(reinterpret_cast<const char*>(FData + FPos),
+                               static_cast<std::size_t>(end) - FPos);
+  node->MakeKeptData().Records.push_back(TKeptRecord{std::string(name), std::string(value)});
   FPos = static_cast<std::size_t>(end);
 }
 
@@ -366,7 +427,7 @@ void TObjectReader::ReadTreeCollection(TTreeCollection* Node) {
 bool TObjectReader::IsLastClassName(std::string_view Name) const noexcept {
   const std::size_t n = Name.size();
   if (FLastClass == nullptr || n != FLastClassName.size()) return false;
-  if (n < 8 || n > 16) return std::memcmp(Name.data(), FLastClassName.data(), n) == 0;
+  if (n < 8 || n > 16) return n == 0 || std::memcmp(Name.data(), FLastClassName.data(), n) == 0;
   uint64_t head;
   uint64_t tail;
   std::memcpy(&head, Name.data(), 8);
@@ -378,17 +439,20 @@ TTreeCollection* TObjectReader::AddChild(TTreeCollection* Parent, std::string_vi
   // What `Add` does with an empty caption, with the class of the last name remembered.
   if (!IsLastClassName(ClassName)) {
     const TTreeCollectionClass found(host::GetClass(ClassName));
-    if (!found.CanCreate()) {
-      throw ETreeCollectionError(host::Format(host::SClassNotFound, {ClassName}));
-    }
+    if (!found.CanCreate() && !FKeep) RaiseClassNotFound(Parent, ClassName);
     FLastClassName = ClassName;
-    FLastClass = found.Class();
+    FLastClass = found.CanCreate() ? found.Class() : TGenericNode::StaticClass();
     if (ClassName.size() >= 8 && ClassName.size() <= 16) {
       std::memcpy(&FLastClassHead, ClassName.data(), 8);
       std::memcpy(&FLastClassTail, ClassName.data() + ClassName.size() - 8, 8);
     }
   }
   TTreeCollection* child = TTreeCollectionClass(FLastClass).Create(Parent);
+  if (FLastClass == TGenericNode::StaticClass()) {
+    detail::TKeptData& kept = child->MakeKeptData();
+    kept.ClassName = FLastClassName;
+    kept.Generic = true;
+  }
   if (Assigned(Parent->GetOnChange())) child->SetonChange(Parent->GetOnChange());
   return child;
 }

@@ -43,7 +43,6 @@ void Prefetch(const TTreeCollection* Node) noexcept {
 #if defined(__GNUC__)
   __builtin_prefetch(Node);
   __builtin_prefetch(reinterpret_cast<const char*>(Node) + 64);
-  __builtin_prefetch(reinterpret_cast<const char*>(Node) + 128);
 #else
   (void)Node;
 #endif
@@ -80,10 +79,15 @@ bool TakesPart(host::TObject* Object, host::PPropInfo Prop) {
 
 void TObjectWriter::WriteObject(host::TPersistent* Object) {
   const std::size_t lengthAt = FSink.Reserve32();
-  WriteProperties(Object, PlanOf(Object->ClassType()), static_cast<int64_t>(FSink.Size()));
+  auto* node = host::As<TTreeCollection>(Object);
+  if (node != nullptr && node->KeptData() != nullptr) {
+    WriteWithKept(node, PlanOf(Object->ClassType()), static_cast<int64_t>(FSink.Size()));
+  } else {
+    WriteProperties(Object, PlanOf(Object->ClassType()), static_cast<int64_t>(FSink.Size()));
+  }
   if (auto* collection = host::As<host::TCollection>(Object)) {
     WriteCollection(collection);
-  } else if (auto* node = host::As<TTreeCollection>(Object)) {
+  } else if (node != nullptr) {
     return WriteChildren(node, lengthAt);  // patches the length when the subtree is done
   } else if (auto* strings = host::As<host::TStrings>(Object)) {
     WriteStrings(strings);
@@ -131,11 +135,30 @@ void TObjectWriter::WriteChildren(TTreeCollection* Node, std::size_t LengthAt) {
       if (TTreeCollection* first = child->GetItem(k)) Prefetch(first);
     }
     const TWritePlan& plan = PlanOf(child->ClassType());
-    FSink.PutBytes(plan.ClassRecord.data(), plan.ClassRecord.size());
-    const std::size_t lengthAt = FSink.Reserve32();
+    if (const detail::TKeptData* kept = child->KeptData()) {  // rare: read with kept records
+      if (kept->Generic) {
+        FSink.PutString(kept->ClassName);
+      } else {
+        FSink.PutBytes(plan.ClassRecord.data(), plan.ClassRecord.size());
+      }
+      const std::size_t lengthAt = FSink.Reserve32();
+      WriteWithKept(child, plan, static_cast<int64_t>(FSink.Size()));
+      stack.push_back({child, 0, child->GetCount(), lengthAt});
+      FSink.PutInt32(stack.back().Count);
+      continue;
+    }
+    // The class name and the body length to patch, in one step.
+    const std::size_t record = plan.ClassRecord.size();
+    CopySmall(FSink.Append(record + 4), plan.ClassRecord.data(), record);
+    const std::size_t lengthAt = FSink.Size() - 4;
     WriteProperties(child, plan, static_cast<int64_t>(FSink.Size()));
-    stack.push_back({child, 0, child->GetCount(), lengthAt});
-    FSink.PutInt32(stack.back().Count);
+    const int32_t count = child->GetCount();
+    FSink.PutInt32(count);
+    if (count == 0) {
+      PatchLength(lengthAt);  // a leaf's frame would close at once
+      continue;
+    }
+    stack.push_back({child, 0, count, lengthAt});
   }
 }
 
@@ -172,23 +195,50 @@ void TObjectWriter::WriteProperties(host::TPersistent* Object, const TWritePlan&
                                     int64_t BodyStart) {
   // The merge of writing: every property that takes part gets its name and its value, in
   // name order; the name step always finds the name it wrote.
+  for (const TWritePlan::TStep& step : Plan.Steps) WriteStep(Object, step, BodyStart);
+}
+
+bool TObjectWriter::WriteStep(host::TPersistent* Object, const TWritePlan::TStep& Step,
+                              int64_t BodyStart) {
+  const host::PPropInfo prop = Step.Prop;
+  try {
+    if (!prop->AlwaysStreamed() && !TakesPart(Object, prop)) return false;
+    if (Step.Form != TWritePlan::TForm::General && WriteWholeRecord(Object, Step, BodyStart)) {
+      return true;
+    }
+    if (prop->NameRecord.empty()) {
+      FSink.PutString(prop->Name);
+    } else {
+      FSink.PutBytes(prop->NameRecord.data(), prop->NameRecord.size());
+    }
+    WriteProperty(Object, prop, BodyStart);
+    return true;
+  } catch (...) {
+    throw ETreeCollectionError(host::SInvalidPropertyValue);
+  }
+}
+
+void TObjectWriter::WriteWithKept(TTreeCollection* Node, const TWritePlan& Plan,
+                                  int64_t BodyStart) {
+  const std::vector<TKeptRecord>& kept = Node->KeptData()->Records;
+  std::size_t k = 0;
+  const auto putKept = [&](const TKeptRecord& Record) {
+    FSink.PutString(Record.Name);
+    const std::size_t endAt = FSink.Reserve32();
+    FSink.PutBytes(Record.Value.data(), Record.Value.size());
+    FSink.Patch32(endAt, ToInt32(static_cast<int64_t>(FSink.Size()) - BodyStart));
+  };
   for (const TWritePlan::TStep& step : Plan.Steps) {
-    const host::PPropInfo prop = step.Prop;
-    try {
-      if (!prop->AlwaysStreamed() && !TakesPart(Object, prop)) continue;
-      if (step.Form != TWritePlan::TForm::General && WriteWholeRecord(Object, step, BodyStart)) {
-        continue;
-      }
-      if (prop->NameRecord.empty()) {
-        FSink.PutString(prop->Name);
-      } else {
-        FSink.PutBytes(prop->NameRecord.data(), prop->NameRecord.size());
-      }
-      WriteProperty(Object, prop, BodyStart);
-    } catch (...) {
-      throw ETreeCollectionError(host::SInvalidPropertyValue);
+    while (k < kept.size() && host::CompareStr(kept[k].Name, step.Prop->Name) < 0) {
+      putKept(kept[k++]);
+    }
+    const bool written = WriteStep(Node, step, BodyStart);
+    if (k < kept.size() && kept[k].Name == step.Prop->Name) {
+      if (!written) putKept(kept[k]);
+      ++k;
     }
   }
+  while (k < kept.size()) putKept(kept[k++]);
 }
 
 // The record of an ordinal property, or of a long string held by reference of up to 255

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "host/Consts.h"
+#include "tree/NodeInternals.h"
 #include "tree/SubtreeWalk.h"
 
 namespace Treecoll {
@@ -14,7 +15,7 @@ void TTreeCollection::InsertItem(TTreeCollection* Item) {
   if (index < 0) FList.Error(host::SListCapacityError, FList.Count());
   Item->FTreeCollection = this;
   Item->FID = FNextID;
-  Item->FOwner = this;
+  detail::TNodeInternals::ForgetOwner(*Item);  // the parent is the owner now
   Item->FIndexHint = index;
   // Identifiers only grow; after 2^31 insertions they wrap instead of overflowing.
   FNextID = static_cast<int32_t>(static_cast<uint32_t>(FNextID) + 1u);
@@ -22,19 +23,28 @@ void TTreeCollection::InsertItem(TTreeCollection* Item) {
 }
 
 void TTreeCollection::RemoveItem(TTreeCollection* Item) {
+  detachItem(Item, true);
+}
+
+void TTreeCollection::detachItem(TTreeCollection* Item, bool KeepsOwner) {
   if (Item == nullptr || Item->FTreeCollection != this) return;
   const int32_t index = Item->GetIndex();
   if (index >= 0) {
     FList.Delete(index);
     refreshIndexHints(index, FList.Count() - 1);
   }
+  // A node that stays detached keeps this one as owner, for as long as this one lives.
+  const auto detach = [&] {
+    Item->FTreeCollection = nullptr;
+    if (KeepsOwner) detail::TNodeInternals::NameOwner(*Item, this);
+  };
   try {
     Item->Changed(true);
   } catch (...) {
-    Item->FTreeCollection = nullptr;
+    detach();
     throw;
   }
-  Item->FTreeCollection = nullptr;
+  detach();
 }
 
 bool TTreeCollection::isSelfOrBelow(const TTreeCollection* Node) const noexcept {
@@ -57,7 +67,9 @@ void TTreeCollection::SetTreeCollection(TTreeCollection* Value) {
     target.Expand();
     if (target.Count() == target.Capacity()) target.Error(host::SListCapacityError, target.Count());
   }
-  if (FTreeCollection != nullptr && !FTreeCollection->FClearing) FTreeCollection->RemoveItem(this);
+  if (FTreeCollection != nullptr && !FTreeCollection->FClearing) {
+    FTreeCollection->detachItem(this, Value == nullptr);
+  }
   if (Value != nullptr) Value->InsertItem(this);
 }
 
@@ -65,7 +77,7 @@ void TTreeCollection::DeleteItem(TTreeCollection* Item) {
   if (Item == nullptr || Item->FTreeCollection != this) return;
   BeginUpdate();
   try {
-    RemoveItem(Item);
+    detachItem(Item, false);
     const std::unique_ptr<TTreeCollection> detached(Item);
     Item->Clear();
   } catch (...) {
@@ -93,11 +105,12 @@ void TTreeCollection::Changed(bool AllItems) {
 }
 
 void TTreeCollection::Update(TTreeCollection* Item) {
-  if (!Assigned(FOnChange)) return;
+  const TTreeCollectionOnChange handler = GetOnChange();
+  if (!Assigned(handler)) return;
   if (Item != nullptr) {
-    FOnChange(Item);
+    handler(Item);
   } else if (FTreeCollection != nullptr) {
-    FOnChange(FTreeCollection);
+    handler(FTreeCollection);
   }
 }
 
@@ -120,8 +133,11 @@ void TTreeCollection::SetonChange(TTreeCollectionOnChange Value) noexcept {
   // holds it through the walk so that replacing it by itself never lets it go.
   const TChangeHandler keep(Value);
   for (TTreeCollection* n = this; n != nullptr; n = detail::NextInPreOrder(n, this)) {
+    if (!Assigned(Value) && n->FExtras.Get() == nullptr) continue;
+    // Out of memory for the block ends the process here (see the header).
+    TTreeCollectionOnChange& held = n->FExtras.Make().OnChange;
     detail::RetainHandler(Value);
-    detail::ReleaseHandler(std::exchange(n->FOnChange, Value));
+    detail::ReleaseHandler(std::exchange(held, Value));
   }
 }
 

@@ -12,6 +12,8 @@
 // each node's bounds and lifetime.
 #include "tree/NodeMemory.h"
 
+#include "treecoll/TreeNode.h"
+
 #include <sys/mman.h>
 
 #include <atomic>
@@ -240,3 +242,18 @@ void FreeNode(void* Block, std::size_t Size) noexcept {
 #endif
 
 }  // namespace Treecoll::detail
+
+namespace Treecoll {
+
+// A class aligned above what `operator new` gives by itself gets blocks of its alignment from
+// the system; the pool cuts blocks for at most 16.
+void* TTreeCollection::operator new(std::size_t Size, std::align_val_t Alignment) {
+  return ::operator new(Size, Alignment);
+}
+
+void TTreeCollection::operator delete(void* Block, std::size_t,
+                                      std::align_val_t Alignment) noexcept {
+  ::operator delete(Block, Alignment);  // clang has no sized deallocation unless asked for it
+}
+
+}  // namespace Treecoll

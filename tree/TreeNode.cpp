@@ -91,7 +91,7 @@ TTreeCollection::~TTreeCollection() {
   } catch (...) {
   }
   FList.Clear();
-  FData = nullptr;
+  SetData(nullptr);
   // Deleted while its parent clears, but not by the parent's loop (a sibling's destructor
   // deleted it): the slot is emptied so that the loop does not meet the node again.
   if (!diesWithParent && FTreeCollection != nullptr && FTreeCollection->FClearing) {
@@ -102,13 +102,11 @@ TTreeCollection::~TTreeCollection() {
     SetTreeCollection(nullptr);  // RemoveItem unlinks the node also when its report raises
   } catch (...) {
   }
-  detail::ReleaseHandler(FOnChange);
 }
 
 void TTreeCollection::deferChildren() noexcept {
   for (int32_t i = FList.Count() - 1; i >= 0; --i) {
     TTreeCollection* child = GetItem(i);
-    child->FOwner = nullptr;  // this node is about to go
     child->FTreeCollection = tPending;
     tPending = child;
   }
@@ -208,7 +206,9 @@ TTreeCollection* TTreeCollection::Add(const std::string& Caption, std::string_vi
 TTreeCollection* TTreeCollection::addChild(TTreeCollectionClass Class, const std::string& Caption) {
   TTreeCollection* item = Class.Create(this);
   item->SetCaption(Caption);
-  if (Assigned(FOnChange)) item->SetonChange(FOnChange);
+  if (const TTreeCollectionOnChange handler = GetOnChange(); Assigned(handler)) {
+    item->SetonChange(handler);
+  }
   return item;
 }
 
@@ -225,14 +225,6 @@ std::string TTreeCollection::GetDisplayName() {
 
 bool TTreeCollection::IsList() {
   return false;
-}
-
-host::TPersistent* TTreeCollection::GetOwner() {
-  return FTreeCollection != nullptr ? FTreeCollection : FOwner;
-}
-
-void TTreeCollection::SetOwner(host::TPersistent* AOwner) noexcept {
-  FOwner = FTreeCollection != nullptr ? FTreeCollection : AOwner;
 }
 
 void RegisterTreeCollectionWithHost() {

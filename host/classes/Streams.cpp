@@ -35,6 +35,32 @@ void TStream::SetSize(int64_t) {
   throw EStreamError(SSeekNotImplemented);
 }
 
+bool TStream::ViewBytes(std::span<const uint8_t>&) noexcept {
+  return false;
+}
+
+uint8_t* TStream::RoomPastEnd(int64_t) {
+  return nullptr;
+}
+
+int64_t TStream::SeekTarget(int64_t Position, int64_t Size, int64_t Offset, uint16_t Origin) {
+  int64_t base = 0;
+  switch (Origin) {
+    case soFromBeginning:
+      break;
+    case soFromCurrent:
+      base = Position;
+      break;
+    case soFromEnd:
+      base = Size;
+      break;
+    default:
+      throw EStreamError(SSeekNotImplemented);
+  }
+  if (base + Offset < 0) throw EStreamError(SSeekNotImplemented);
+  return base + Offset;
+}
+
 void TStream::ReadBuffer(void* Buffer, int64_t Count) {
   if (Count < 0) throw EReadError(SReadError);
   auto* out = static_cast<uint8_t*>(Buffer);
@@ -96,6 +122,20 @@ namespace {
 constexpr int64_t kLarge = int64_t{4} << 20;
 constexpr int64_t kHugePage = int64_t{2} << 20;
 
+// ThreadSanitizer does not follow a mapping that `mremap` moves: it would take the bytes of
+// unrelated streams on other threads for shared ones. Under it a block grows by a copy.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kMovesMappings = false;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kMovesMappings = false;
+#else
+constexpr bool kMovesMappings = true;
+#endif
+#else
+constexpr bool kMovesMappings = true;
+#endif
+
 // Marks the block for huge pages and fills the pages from `From` on at once (hints only):
 // faulting them in one by one costs more than the bytes written into them.
 void AdviseHugePages(uint8_t* Memory, int64_t From, int64_t Capacity) {
@@ -154,6 +194,14 @@ uint8_t* TakeSpare(int64_t& Capacity) {
 
 }  // namespace
 
+TMemoryStream::TMemoryStream(std::span<const uint8_t> Bytes) {
+  WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
+  FPosition = 0;
+}
+
+TMemoryStream::TMemoryStream(std::string_view Bytes)
+    : TMemoryStream(std::span(reinterpret_cast<const uint8_t*>(Bytes.data()), Bytes.size())) {}
+
 TMemoryStream::~TMemoryStream() {
   Release(FMemory, FCapacity);
 }
@@ -181,22 +229,22 @@ int64_t TMemoryStream::Write(const void* Buffer, int64_t Count) {
 }
 
 int64_t TMemoryStream::Seek(int64_t Offset, uint16_t Origin) {
-  int64_t base = 0;
-  switch (Origin) {
-    case soFromBeginning:
-      break;
-    case soFromCurrent:
-      base = FPosition;
-      break;
-    case soFromEnd:
-      base = FSize;
-      break;
-    default:
-      throw EStreamError(SSeekNotImplemented);
-  }
-  if (base + Offset < 0) throw EStreamError(SSeekNotImplemented);
-  FPosition = base + Offset;
+  FPosition = SeekTarget(FPosition, FSize, Offset, Origin);
   return FPosition;
+}
+
+bool TMemoryStream::ViewBytes(std::span<const uint8_t>& Bytes) noexcept {
+  Bytes = {FMemory, static_cast<std::size_t>(FSize)};
+  return true;
+}
+
+uint8_t* TMemoryStream::RoomPastEnd(int64_t Count) {
+  Reserve(FSize + Count);
+  return FMemory + FSize;
+}
+
+std::string TMemoryStream::DataString() const {
+  return {reinterpret_cast<const char*>(FMemory), static_cast<std::size_t>(FSize)};
 }
 
 void TMemoryStream::Reserve(int64_t NewCapacity) {
@@ -213,7 +261,7 @@ void TMemoryStream::Reserve(int64_t NewCapacity) {
   capacity = (capacity + kHugePage - 1) / kHugePage * kHugePage;
   void* grown = MAP_FAILED;
   int64_t filled = FCapacity < kLarge ? 0 : FCapacity;
-  if (FCapacity >= kLarge) {
+  if (FCapacity >= kLarge && kMovesMappings) {
     grown = mremap(FMemory, static_cast<size_t>(FCapacity), static_cast<size_t>(capacity),
                    MREMAP_MAYMOVE);
   } else {
@@ -230,7 +278,11 @@ void TMemoryStream::Reserve(int64_t NewCapacity) {
     }
   }
   if (grown == MAP_FAILED) throw std::bad_alloc();
-  if (FCapacity < kLarge) std::free(FMemory);
+  if (FCapacity < kLarge) {
+    std::free(FMemory);
+  } else if (!kMovesMappings) {
+    munmap(FMemory, static_cast<size_t>(FCapacity));
+  }
   FMemory = static_cast<uint8_t*>(grown);
   FCapacity = capacity;
   AdviseHugePages(FMemory, filled, FCapacity);

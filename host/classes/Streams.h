@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "host/System.h"
 
@@ -44,6 +46,16 @@ class TStream : public TObject {
   virtual int64_t GetSize();
   /// Changes the size; streams that cannot raise `EStreamError`.
   virtual void SetSize(int64_t NewSize);
+
+  /// For a stream whose bytes lie in memory in one piece: true, with `Bytes` all of them (valid
+  /// until the stream next changes), so that a reader parses them where they are. False for
+  /// other streams.
+  virtual bool ViewBytes(std::span<const uint8_t>& Bytes) noexcept;
+  /// For a stream in memory that a writer may fill in place: room for at least `Count` bytes
+  /// past its end, whose address it returns (valid until the stream next changes); the size
+  /// stays until those bytes are written with `Write` from that very address, which then moves
+  /// nothing. Nil for other streams. Out of memory raises `std::bad_alloc`.
+  virtual uint8_t* RoomPastEnd(int64_t Count);
   int64_t GetPosition() { return Seek(0, soFromCurrent); }
   void SetPosition(int64_t Pos) { Seek(Pos, soFromBeginning); }
 
@@ -77,6 +89,9 @@ class TStream : public TObject {
 
  protected:
   TStream() = default;
+  /// Where a seek of a stream in memory leads: `Offset` from `Origin`; a position before the
+  /// start or an unknown origin raises `EStreamError`.
+  static int64_t SeekTarget(int64_t Position, int64_t Size, int64_t Offset, uint16_t Origin);
 };
 
 /// A growable stream in memory; growth is amortised (the capacity at least doubles).
@@ -85,7 +100,12 @@ class TMemoryStream : public TStream {
 
  public:
   TMemoryStream() = default;
+  /// A stream holding a copy of `Bytes`, positioned at its start.
+  explicit TMemoryStream(std::span<const uint8_t> Bytes);
+  explicit TMemoryStream(std::string_view Bytes);
   ~TMemoryStream() override;
+  TMemoryStream(const TMemoryStream&) = delete;
+  TMemoryStream& operator=(const TMemoryStream&) = delete;
 
   int64_t Read(void* Buffer, int64_t Count) override;
   int64_t Write(const void* Buffer, int64_t Count) override;
@@ -107,11 +127,70 @@ class TMemoryStream : public TStream {
 
   /// The bytes (nil while empty); valid until the next change of size.
   uint8_t* Memory() const noexcept { return FMemory; }
+  /// A copy of all the bytes.
+  std::string DataString() const;
+
+  bool ViewBytes(std::span<const uint8_t>& Bytes) noexcept override;
+  uint8_t* RoomPastEnd(int64_t Count) override;
 
  private:
   uint8_t* FMemory = nullptr;
   int64_t FSize = 0;
   int64_t FCapacity = 0;
+  int64_t FPosition = 0;
+};
+
+/// A stream in memory whose bytes are a `std::string`: given to it at construction (moved in,
+/// positioned at its start) and handed back by `TakeString`, so that bytes made by a writer or
+/// meant for a reader are never copied between the stream and the caller's string.
+class TStringStream : public TStream {
+  QUORVEL_CLASS(TStringStream, TStream)
+
+ public:
+  explicit TStringStream(std::string Data = std::string()) noexcept;
+
+  int64_t Read(void* Buffer, int64_t Count) override;
+  int64_t Write(const void* Buffer, int64_t Count) override;
+  int64_t Seek(int64_t Offset, uint16_t Origin) override;
+  int64_t GetSize() override { return FSize; }
+  void SetSize(int64_t NewSize) override;
+  bool ViewBytes(std::span<const uint8_t>& Bytes) noexcept override;
+  uint8_t* RoomPastEnd(int64_t Count) override;
+
+  /// The bytes; valid until the stream next changes.
+  std::string_view DataString() const noexcept {
+    return {FData.data(), static_cast<std::size_t>(FSize)};
+  }
+  /// Hands over the bytes without a copy; the stream is empty afterwards.
+  std::string TakeString() noexcept;
+
+ private:
+  // Holds the bytes and, past `FSize`, the room that `RoomPastEnd` lent.
+  std::string FData;
+  int64_t FSize = 0;
+  int64_t FPosition = 0;
+};
+
+/// A read-only stream over bytes the caller keeps alive and unchanged while it is used: a
+/// reader parses them in place. Writing raises `EWriteError` through `WriteBuffer`, resizing
+/// `EStreamError`.
+class TBytesStream : public TStream {
+  QUORVEL_CLASS(TBytesStream, TStream)
+
+ public:
+  explicit TBytesStream(std::span<const uint8_t> Bytes) noexcept : FBytes(Bytes) {}
+  explicit TBytesStream(std::string_view Bytes) noexcept
+      : FBytes(reinterpret_cast<const uint8_t*>(Bytes.data()), Bytes.size()) {}
+
+  int64_t Read(void* Buffer, int64_t Count) override;
+  /// Writes nothing: returns 0.
+  int64_t Write(const void* Buffer, int64_t Count) override;
+  int64_t Seek(int64_t Offset, uint16_t Origin) override;
+  int64_t GetSize() override { return static_cast<int64_t>(FBytes.size()); }
+  bool ViewBytes(std::span<const uint8_t>& Bytes) noexcept override;
+
+ private:
+  std::span<const uint8_t> FBytes;
   int64_t FPosition = 0;
 };
 

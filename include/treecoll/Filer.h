@@ -215,6 +215,12 @@ void WriteCollectionToStream(TTreeCollection* Node, host::TStream* Stream);
 /// Reads one framed object from the stream's position into the existing `Node`; see
 /// `TTreeCollFiler::ReadObject`.
 void ReadCollectionFromStream(TTreeCollection* Node, host::TStream* Stream);
+/// As above, with `Options`: with `KeepUnknown`, nodes keep the records their classes do not
+/// publish and children of unregistered classes become `TGenericNode`s, so that saving the
+/// untouched tree gives the same bytes. After a failure the stream stands where reading
+/// stopped.
+void ReadCollectionFromStream(TTreeCollection* Node, host::TStream* Stream,
+                              const TReadOptions& Options);
 
 /// Copies the stored published properties of `Source` onto `Destination` through their
 /// writers (wide strings included; events, wide characters and properties without writer

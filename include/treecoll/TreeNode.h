@@ -25,6 +25,17 @@
 // (`Children()`, `Descendants()`, `Ancestors()`, see NodeRanges.h), const navigation that
 // hands out const nodes, and node classes that register themselves (`QUORVEL_NODE_CLASS`).
 //
+// A detached node keeps its former parent as owner, as `GetOwner` shows, for as long as that
+// parent lives: a node that is destroyed clears the owner of every node without parent that
+// names it (detached from it, or given it by `SetOwner`), so that no operation reaches a
+// destroyed node; `GetOwner` then gives nil. An owner that is not a node is the application's
+// to keep alive.
+//
+// Memory: a node takes 96 bytes plus its entry in the parent's list. The fields most nodes never
+// set (handler, data reference, owner without parent, cached property name) take a block of
+// their own when first set; the setters that say they raise nothing end the process when memory
+// for that block is refused, as any failed allocation where no error may pass.
+//
 // Change notification: a node reports a change of itself to its parent (`Changed`), and the
 // parent's `Update` hands it to the parent's handler, unless the parent is batching
 // (`BeginUpdate`). Changes to the child list of a root are never reported.
@@ -47,6 +58,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -58,6 +70,7 @@
 #include "host/classes/ClassRegistry.h"
 #include "host/classes/Persistent.h"
 #include "treecoll/Handlers.h"
+#include "treecoll/KeptRecord.h"
 #include "treecoll/NodeRanges.h"
 
 namespace Treecoll {
@@ -69,6 +82,23 @@ class TTreeCollection;
 
 namespace detail {
 struct TNodeInternals;
+struct TNodeExtras;
+
+/// Owns the block of a node's rarely set fields, made on first use (internal to the library).
+class TNodeExtrasHandle {
+ public:
+  TNodeExtrasHandle() noexcept = default;
+  ~TNodeExtrasHandle();
+  TNodeExtrasHandle(const TNodeExtrasHandle&) = delete;
+  TNodeExtrasHandle& operator=(const TNodeExtrasHandle&) = delete;
+
+  TNodeExtras* Get() const noexcept { return FBlock; }
+  /// The block, made now when there is none; raises `std::bad_alloc` when memory is refused.
+  TNodeExtras& Make();
+
+ private:
+  TNodeExtras* FBlock = nullptr;
+};
 }  // namespace detail
 
 /// A class reference for node classes: constructs the class it names with a given parent.
@@ -128,9 +158,12 @@ class TTreeCollection : public host::TPersistent {
   /// Nodes made while a tree stream is read take their storage from a pool of the tree unit,
   /// which keeps the memory of destroyed nodes for the next ones instead of giving it back to
   /// the system; all other nodes are ordinary heap blocks. Both kinds are destroyed with
-  /// `delete` (never the global `::operator delete`).
+  /// `delete` (never the global `::operator delete`). Nodes of a class aligned above 16 bytes
+  /// are always ordinary heap blocks of that alignment.
   static void* operator new(std::size_t Size);
   static void operator delete(void* Block, std::size_t Size) noexcept;
+  static void* operator new(std::size_t Size, std::align_val_t Alignment);
+  static void operator delete(void* Block, std::size_t Size, std::align_val_t Alignment) noexcept;
 
   // ---- Copying --------------------------------------------------------------------------
 
@@ -289,9 +322,9 @@ class TTreeCollection : public host::TPersistent {
   /// The owner field becomes the parent if there is one, else `AOwner`.
   void SetOwner(host::TPersistent* AOwner) noexcept;
   /// Free for the application; never read by the library, not owned.
-  host::TObject* GetData() const noexcept { return FData; }
-  void SetData(host::TObject* Value) noexcept { FData = Value; }
-  TTreeCollectionOnChange GetOnChange() const noexcept { return FOnChange; }
+  host::TObject* GetData() const noexcept;
+  void SetData(host::TObject* Value) noexcept;
+  TTreeCollectionOnChange GetOnChange() const noexcept;
   /// Gives the whole subtree the handler `Value`; an unassigned value removes the handlers.
   /// Reports nothing.
   void SetonChange(TTreeCollectionOnChange Value) noexcept;
@@ -406,25 +439,45 @@ class TTreeCollection : public host::TPersistent {
   /// Sorts by caption, byte-wise (`host::CompareStr`).
   void AlphaSort(bool Recursive);
 
+  // ---- Records kept from a stream (TReadOptions::KeepUnknown) ----------------------------
+
+  /// The records of the stream that this node's class does not publish, in name order; they
+  /// are written back among the class's own records. Empty unless read with KeepUnknown.
+  const std::vector<TKeptRecord>& KeptRecords() const noexcept;
+  /// The value bytes of the kept record `Name`; nil when there is none.
+  const std::string* FindKeptRecord(std::string_view Name) const noexcept;
+  /// Sets the kept record `Name` (1 to 255 bytes) to the value bytes `Value`, added in name
+  /// order when new. The bytes are written as they are: they must be one whole value.
+  void SetKeptRecord(std::string_view Name, std::string Value);
+  /// What the node keeps, or nil; for the stream's reader and writer.
+  detail::TKeptData* KeptData() const noexcept {
+    return FExtras.Get() != nullptr ? keptDataOfExtras() : nullptr;
+  }
+  detail::TKeptData& MakeKeptData();
+  void DropKeptData() noexcept;
+
  private:
   friend struct detail::TNodeInternals;
 
+  // The kept records of the node's block of rarely set fields, or nil.
+  detail::TKeptData* keptDataOfExtras() const noexcept;
+
   // Ordered to leave no gaps, a tree holds millions of these; what saving and walking read of
-  // every node (caption, child list) comes first, next to the class pointer.
+  // every node (caption, child list) comes first, next to the class pointer. The handler, the
+  // data reference, the owner of a node without parent, the cached property name and the
+  // records kept from a stream live in a block of their own, made when one is first set, so
+  // that a node that has none takes 96 bytes.
   std::string FCaption;
   Quorvellists::TQuorvelList FList;
   TTreeCollection* FTreeCollection = nullptr;
-  host::TPersistent* FOwner = nullptr;
-  TTreeCollectionOnChange FOnChange;
-  host::TObject* FData = nullptr;
-  // Made when a name is first found; most nodes never have one.
-  std::unique_ptr<std::string> FPropName;
+  detail::TNodeExtrasHandle FExtras;
   int32_t FID = 0;
   int32_t FUpdateCount = 0;
   int32_t FNextID = 0;
-  // Where this node stood in its parent's list when last seen; checked before use.
-  mutable int32_t FIndexHint = -1;
-  bool FClearing = false;
+  // Where this node stood in its parent's list when last seen; checked before use. A list
+  // holds fewer than 2^30 entries.
+  mutable int32_t FIndexHint : 31 = -1;
+  bool FClearing : 1 = false;
 
   // A node found from a non-const node of the same tree; the tree is not const.
   static TTreeCollection* mutableNode(const TTreeCollection* Node) noexcept {
@@ -435,6 +488,8 @@ class TTreeCollection : public host::TPersistent {
   // `SetCount`, passing the children a shrinking count detaches to `Taken` when it is given.
   void setCount(int32_t NewCount, TSetCountProc Proc,
                 std::vector<std::unique_ptr<TTreeCollection>>* Taken);
+  // `RemoveItem`; the node keeps this one as owner when `KeepsOwner`.
+  void detachItem(TTreeCollection* Item, bool KeepsOwner);
   // Remembers the positions of the children at indices From to To.
   void refreshIndexHints(int32_t From, int32_t To) noexcept;
   // Destroys the children in index order, their subtrees without recursion.

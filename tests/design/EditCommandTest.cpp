@@ -93,6 +93,20 @@ TEST_P(EditCommand, ClosingWithoutAChangeWritesNothing) {
   EXPECT_EQ(readFile(File), lower);
 }
 
+// A tree with a node of a class the tool lacks opens (it used to fail with "Class ... not
+// found"), and closing it unchanged leaves the file as it was.
+TEST_P(EditCommand, ATreeOfAClassTheToolLacksOpens) {
+  std::string text = Original;
+  const size_t at = text.find("5453616D706C654E6F6465");  // "TSampleNode"
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at + 20, 2, "58");  // "TSampleNodX"
+  writeFile(File, text);
+  WhenOpen([this](TTreeCollEdit& w) { User().Click(*w.Closebtn); });
+  const auto run = runTool({"edit", File});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(readFile(File), text);
+}
+
 TEST_P(EditCommand, AFailedSaveLeavesTheOldFile) {
   quorvel_test::FailingFileSystem files;
   files.FailRename();

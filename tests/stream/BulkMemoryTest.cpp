@@ -56,6 +56,14 @@ class TExtendedNode : public TSampleNode {
   long double Precise = 0;
 };
 
+// A node class aligned above what `operator new` gives by itself.
+class TCacheLineNode : public TSampleNode {
+  QUORVEL_CLASS(TCacheLineNode, TSampleNode)
+ public:
+  using TSampleNode::TSampleNode;
+  alignas(64) char Line[64] = {};
+};
+
 class BulkMemory : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -63,6 +71,7 @@ class BulkMemory : public ::testing::Test {
     host::RegisterClass(TMidNode::StaticClass());
     host::RegisterClass(THugeNode::StaticClass());
     host::RegisterClass(TExtendedNode::StaticClass());
+    host::RegisterClass(TCacheLineNode::StaticClass());
   }
 };
 
@@ -118,18 +127,26 @@ TEST_F(BulkMemory, LoadedNodesLiveAndDieAnywhere) {
   }
 }
 
-// Loaded nodes of classes of different sizes and alignments, made in turns, each lie on their
-// class's alignment.
-TEST_F(BulkMemory, LoadedNodesAreAlignedForTheirClass) {
+// Nodes of classes of different sizes and alignments, made in turns by a load, by `Add` and
+// by `new`, each lie on their class's alignment.
+TEST_F(BulkMemory, NodesAreAlignedForTheirClass) {
+  const std::string classes[] = {"TExtendedNode", "TSampleNode", "TCacheLineNode"};
+  const std::size_t alignments[] = {alignof(TExtendedNode), alignof(TSampleNode),
+                                    alignof(TCacheLineNode)};
+  ASSERT_EQ(alignof(TCacheLineNode), 64u);
   TSampleNode source(nullptr);
-  for (int i = 0; i < 1000; ++i) source.Add("", i % 2 == 0 ? "TExtendedNode" : "TSampleNode");
+  for (int i = 0; i < 1200; ++i) source.Add("", classes[i % 3]);
   TSampleNode loaded(nullptr);
   Load(&loaded, Save(&source));
-  ASSERT_EQ(loaded.GetCount(), 1000);
-  for (int i = 0; i < loaded.GetCount(); ++i) {
-    const auto address = reinterpret_cast<uintptr_t>(loaded.GetItem(i));
-    const std::size_t alignment = i % 2 == 0 ? alignof(TExtendedNode) : alignof(TSampleNode);
-    EXPECT_EQ(address % alignment, 0u) << "child " << i;
+  ASSERT_EQ(loaded.GetCount(), 1200);
+  for (int i = 0; i < 1200; ++i) new TCacheLineNode(&loaded);
+  for (const TTreeCollection* tree :
+       {static_cast<TTreeCollection*>(&source), static_cast<TTreeCollection*>(&loaded)}) {
+    for (int i = 0; i < tree->GetCount(); ++i) {
+      const auto address = reinterpret_cast<uintptr_t>(tree->GetItem(i));
+      const std::size_t alignment = i < 1200 ? alignments[i % 3] : 64;
+      EXPECT_EQ(address % alignment, 0u) << tree->GetItem(i)->ClassName() << " " << i;
+    }
   }
 }
 

@@ -51,6 +51,20 @@ TEST_F(TreeStream, BaseNodeTreesAreTheFixturesBothWays) {
   EXPECT_EQ(Outline(&target), "TTreeCollection \n  TTreeCollection kept\n");
 }
 
+// A class that publishes no properties steps over every record of a body, as any class steps
+// over the records it lacks, instead of taking their bytes for the list body.
+TEST_F(TreeStream, ClassWithoutPropertiesStepsOverAllRecords) {
+  TTreeCollection target(nullptr);
+  target.Add("gone");
+  Load(&target, Fixture("no-properties-record-19.bin"));  // a list body of no children
+  EXPECT_EQ(Outline(&target), "TTreeCollection \n  TTreeCollection gone\n");
+
+  TTreeCollection plain(nullptr);
+  Load(&plain, Fixture("worked-example-199.bin"));
+  EXPECT_EQ(Outline(&plain),
+            "TTreeCollection \n  TSampleNode A 2\n    TSampleNode D 4\n  TSampleNode B 3\n");
+}
+
 TEST_F(TreeStream, ReadingGivesEveryChildTheHandlerAndReportsLikeAdd) {
   struct Recorder {
     std::vector<std::string> Log;

@@ -14,13 +14,13 @@ namespace stress {
 
 inline constexpr int kThreads = 8;
 
-/// Runs `Job(threadIndex)` on `kThreads` threads released at the same moment; returns when all
+/// Runs `Job(threadIndex)` on `Threads` threads released at the same moment; returns when all
 /// have finished.
-inline void RunTogether(const std::function<void(int)>& Job) {
-  std::latch start(kThreads);
+inline void RunTogether(const std::function<void(int)>& Job, int Threads = kThreads) {
+  std::latch start(Threads);
   std::vector<std::thread> threads;
-  threads.reserve(kThreads);
-  for (int t = 0; t < kThreads; ++t) {
+  threads.reserve(static_cast<std::size_t>(Threads));
+  for (int t = 0; t < Threads; ++t) {
     threads.emplace_back([&, t] {
       start.arrive_and_wait();
       Job(t);

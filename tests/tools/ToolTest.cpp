@@ -233,7 +233,7 @@ TEST_F(TreecollTool, BadInputAndBadUsageHaveTheirStatuses) {
       {{"convert", "--to", "xml", "a", "b"},
        "",
        2,
-       "treecoll: --to: xml not in {text,binary,form-text,form-binary}"},
+       "treecoll: --to: xml not in {text,binary,json,form-text,form-binary}"},
       {{"convert", "a", "b"}, "", 2, "treecoll: --to is required"},
       {{"dump", path("missing")},
        "",

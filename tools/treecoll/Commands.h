@@ -36,6 +36,7 @@ TCommandRun declareDump(CLI::App& Command);
 TCommandRun declareShow(CLI::App& Command);
 TCommandRun declareConvert(CLI::App& Command);
 TCommandRun declareEdit(CLI::App& Command);
+TCommandRun declareDiff(CLI::App& Command);
 
 struct TCommand {
   const char* Name;
@@ -54,6 +55,8 @@ inline constexpr TCommand kCommands[] = {
      declareConvert},
     {"edit", "Edit a tree file in the tree editor window, or draw the window into a PNG file",
      declareEdit},
+    {"diff", "List the nodes added, removed, moved and changed between two trees; exit 1 if any",
+     declareDiff},
 };
 
 }  // namespace treecoll

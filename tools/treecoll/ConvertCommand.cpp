@@ -28,6 +28,7 @@ TCommandRun declareConvert(CLI::App& Command) {
   Command
       .add_option("--to", options->To,
                   "text: a tree file (hex text with CR LF lines); binary: the raw tree stream;\n"
+                  "json: the tree's JSON form (class names, properties, children);\n"
                   "form-text, form-binary: a form file in the host's text or binary form")
       ->required()
       ->check(CLI::IsMember(names));
@@ -36,14 +37,16 @@ TCommandRun declareConvert(CLI::App& Command) {
                      "prints it (Form1.Sample.items), without .items, or its component's name");
   addDialectOption(Command);
   Command.add_option("IN", options->In, "The input; - for standard input")->required();
-  Command.add_option("OUT", options->Out, "The output, replaced; - for standard output")
-      ->required();
+  // Without OUT the result goes to standard output, as git's textconv drivers expect.
+  options->Out = "-";
+  Command.add_option("OUT", options->Out,
+                     "The output, replaced; - (the default) for standard output");
   return [options](TToolIO& IO) {
     if (options->To == "form-text" || options->To == "form-binary") {
       const std::string content = readInput(options->In, IO);
       std::string converted;
       try {
-        if (!isFormBinary(content) && !isFormText(content)) {
+        if (!isFormBinary(content) && !isFormText(content) && !isFormJson(content)) {
           throw std::runtime_error("not a form file");
         }
         converted = options->To == "form-text" ? formToText(content) : formToBinary(content);
@@ -53,9 +56,29 @@ TCommandRun declareConvert(CLI::App& Command) {
       writeOutput(options->Out, converted, IO);
       return kExitSuccess;
     }
-    const std::string stream = treeStreamOf(options->In, readInput(options->In, IO), options->Tree);
+    const std::string content = readInput(options->In, IO);
+    // A whole form goes to JSON with its trees inside; --tree picks one tree of it instead.
+    if (options->To == "json" && options->Tree.empty() &&
+        (isFormBinary(content) || isFormText(content))) {
+      std::string json;
+      try {
+        json = formToJson(content);
+      } catch (const std::runtime_error& e) {
+        throw TToolError(options->In, e.what());
+      }
+      writeOutput(options->Out, json, IO);
+      return kExitSuccess;
+    }
+    const std::string stream = treeStreamOf(options->In, content, options->Tree);
     for (const TOutputFormat& format : outputFormats()) {
-      if (options->To == format.Name) writeOutput(options->Out, format.FromTreeStream(stream), IO);
+      if (options->To != format.Name) continue;
+      std::string converted;
+      try {
+        converted = format.FromTreeStream(stream);
+      } catch (const std::runtime_error& e) {
+        throw TToolError(options->In, e.what());
+      }
+      writeOutput(options->Out, converted, IO);
     }
     return kExitSuccess;
   };

@@ -1,11 +1,13 @@
 //===- tools/treecoll/EditCommand.cpp - treecoll edit: the tree editor window on a file ---===//
 //
-// Opens the tree editor window (without a designer, so modal) on a tree file of `TSampleNode`
-// nodes, the tool's node class; the root is read as a `TSampleNode` too, so that its own
-// stored properties are kept. When the window closes, the tree is written back if it changed,
-// through a file beside the old one that replaces it only when complete. With --screenshot
-// the window is drawn offscreen into a PNG file instead, and nothing is written back. "-" reads
-// the tree from standard input and writes the edited tree to standard output, and with
+// Opens the tree editor window (without a designer, so modal) on a tree file or the JSON form of
+// a tree. Nodes of `TSampleNode`, the tool's node class, are read as such; the root is read as a
+// `TSampleNode` too. Nodes of other classes are read as generic nodes and every record a class
+// does not publish is kept, so any tree opens and an untouched one saves back as it was. When the
+// window closes, the tree is written back if it changed, through a file beside the old one that
+// replaces it only when complete. With --screenshot the window is drawn offscreen into a PNG file
+// instead, and nothing is written back. "-" reads the tree from standard input and writes the
+// edited tree to standard output, and with
 // --screenshot writes the picture there.
 #include <CLI/CLI.hpp>
 
@@ -18,12 +20,14 @@
 #include <iterator>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 #include "Trcolled.h"
 #include "Treecoll.h"
 #include "examples/SampleNode.h"
 #include "host/Application.h"
 #include "host/forms/qt/QtWidgetSet.h"
+#include "text/HexCodec.h"
 #include "tools/treecoll/Commands.h"
 
 namespace treecoll {
@@ -76,19 +80,43 @@ bool drawWindow(Trcolled::TTreeCollEdit& Window, const std::string& Target, std:
   return drawn && !Image.empty();
 }
 
+// The tree stream of a tree file (hex text) or of the JSON form; the library's error otherwise.
+std::string streamOfFile(const std::string& Content, bool Json) {
+  if (Json) return Treecoll::JsonToTreeStream(Content);
+  namespace hex = Treecoll::hexcodec;
+  std::vector<uint8_t> bytes(hex::decodedCapacity(Content));
+  const hex::THexDecoded result = hex::decodeHexText(Content, bytes.data());
+  if (result.Stop != hex::THexStop::Closed) {
+    throw Treecoll::ETreeCollectionError(hex::describeHexStop(result, Content));
+  }
+  return {reinterpret_cast<const char*>(bytes.data()), result.Bytes};
+}
+
+// The file's content for the tree at `Root`, in the form it was read from.
+std::string fileOf(Treecoll::TTreeCollection* Root, bool Json) {
+  if (!Json) return Treecoll::SaveTreeCollectionToText(Root, true) + "\r\n";
+  host::TMemoryStream stream;
+  Treecoll::WriteCollectionToStream(Root, &stream);
+  return Treecoll::TreeStreamToJson(
+      {reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.GetSize())});
+}
+
 }  // namespace
 
 TCommandRun declareEdit(CLI::App& Command) {
   auto file = std::make_shared<std::string>();
   auto screenshot = std::make_shared<std::string>();
-  Command.add_option("FILE", *file, "The tree file to edit; - for standard input and output")
+  Command
+      .add_option("FILE", *file,
+                  "The tree file or JSON form to edit; - for standard input and output")
       ->required();
   Command.add_option("--screenshot", *screenshot,
                      "Draw the window offscreen into this PNG file (- for standard output) and "
                      "exit without saving");
   Command.footer(
-      "Opens the tree editor window on a tree file of TSampleNode nodes and saves the tree back\n"
-      "when the window closes, if it changed; a failed save leaves the old file as it was.");
+      "Opens the tree editor window on a tree file and saves the tree back when the window\n"
+      "closes, if it changed; a failed save leaves the old file as it was. Nodes of classes\n"
+      "the tool lacks, and properties it does not know, are kept as they are.");
   return [file, screenshot](TToolIO& IO) {
     const bool shoot = !screenshot->empty();
     if (!shoot && !IO.WindowsDrivenByCaller) {
@@ -102,9 +130,15 @@ TCommandRun declareEdit(CLI::App& Command) {
     host::RegisterClass(TSampleNode::StaticClass());
     TSampleNode root(nullptr);
     std::string loaded;
+    const std::string content = readInput(*file, IO);
+    const bool json = Treecoll::LooksLikeTreeJson(content);
     try {
-      Treecoll::LoadTreeCollectionFromText(&root, readInput(*file, IO));
-      loaded = Treecoll::SaveTreeCollectionToText(&root, true);
+      const std::string bytes = streamOfFile(content, json);
+      host::TMemoryStream stream;
+      stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+      stream.SetPosition(0);
+      Treecoll::ReadCollectionFromStream(&root, &stream, Treecoll::TReadOptions{true});
+      loaded = fileOf(&root, json);
     } catch (const host::Exception& e) {
       throw TToolError(*file, e.what());
     }
@@ -141,8 +175,8 @@ TCommandRun declareEdit(CLI::App& Command) {
       }
       return kExitSuccess;
     }
-    const std::string edited = Treecoll::SaveTreeCollectionToText(&root, true);
-    if (edited != loaded || *file == "-") writeOutput(*file, edited + "\r\n", IO);
+    const std::string edited = fileOf(&root, json);
+    if (edited != loaded || *file == "-") writeOutput(*file, edited, IO);
     return kExitSuccess;
   };
 }

@@ -8,8 +8,10 @@
 #include "host/Classes.h"
 #include "host/classes/Filer.h"
 #include "host/classes/ObjectText.h"
+#include "text/JsonFormParts.h"
 #include "tools/treecoll/Commands.h"
 #include "tools/treecoll/DialectOption.h"
+#include "treecoll/JsonForm.h"
 
 namespace treecoll {
 
@@ -32,6 +34,12 @@ std::string contentOf(host::TMemoryStream& Stream) {
 
 bool isFormBinary(std::string_view Content) {
   return Content.substr(0, 4) == "TPF0" || isResource(Content);
+}
+
+bool isFormJson(std::string_view Content) {
+  if (!Treecoll::LooksLikeTreeJson(Content)) return false;
+  const size_t quote = Content.find('"');
+  return Content.substr(quote, 6) == "\"form\"";
 }
 
 bool isFormText(std::string_view Content) {
@@ -61,6 +69,7 @@ TImage imageOf(std::string_view Content) {
   try {
     host::TMemoryStream in;
     fill(in, Content);
+    if (isFormJson(Content)) return {Treecoll::JsonToFormImage(Content), 0};
     if (isFormText(Content)) {
       host::TMemoryStream out;
       host::ObjectTextToBinary(&in, &out, formDialect());
@@ -122,8 +131,10 @@ std::vector<TFormTree> walkForm(const TImage& Image) {
       } else {
         const std::string prop = reader.ReadStr();
         if (isItems(prop) && reader.NextValue() == host::vaBinary) {
+          const auto at = static_cast<size_t>(reader.Position());
           const std::vector<uint8_t> bytes = reader.ReadBinary();
-          trees.push_back({open.back().Path + "." + prop, std::string(bytes.begin(), bytes.end())});
+          trees.push_back(
+              {open.back().Path + "." + prop, std::string(bytes.begin(), bytes.end()), at});
         } else {
           reader.SkipValue();
         }
@@ -225,6 +236,35 @@ std::string formToText(std::string_view Content) {
   } catch (const host::Exception& e) {
     throw std::runtime_error(e.Message());
   }
+}
+
+// The bytes between the trees as hex parts, each tree as a part of its own; a tree that does
+// not read without its classes stays among the bytes.
+std::string formToJson(std::string_view Content) {
+  const std::string image = imageOf(Content).Bytes;
+  std::string out = "{\n  \"form\": [";
+  bool first = true;
+  const auto part = [&](const std::string& Text) {
+    out += first ? "\n    " : ",\n    ";
+    first = false;
+    out += Text;
+  };
+  size_t at = 0;
+  for (const TFormTree& tree : formTrees(image)) {
+    const size_t lengthAt = tree.Offset + 1;  // after the tag of the binary value
+    std::string json;
+    try {
+      json = Treecoll::TreeStreamToJson(tree.Stream);
+    } catch (const Treecoll::ETreeCollectionError&) {
+      continue;
+    }
+    json.pop_back();  // its final line break
+    part("{\"bytes\": \"" + Treecoll::jsonform::hexOf(image.substr(at, lengthAt - at)) + "\"}");
+    part("{\"path\": \"" + tree.Path + "\", \"tree\": " + json + "}");
+    at = lengthAt + 4 + tree.Stream.size();
+  }
+  part("{\"bytes\": \"" + Treecoll::jsonform::hexOf(image.substr(at)) + "\"}");
+  return out + "\n  ]\n}\n";
 }
 
 }  // namespace treecoll

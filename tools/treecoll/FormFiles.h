@@ -19,11 +19,14 @@ namespace treecoll {
 bool isFormBinary(std::string_view Content);
 /// True for the text form: its first word is object, inherited or inline.
 bool isFormText(std::string_view Content);
+/// True for the JSON form of a form file: {"form": [...]}.
+bool isFormJson(std::string_view Content);
 
 /// One tree of a form: where it is ("Form1.RootCollection1.items") and its tree stream.
 struct TFormTree {
   std::string Path;
   std::string Stream;
+  size_t Offset = 0;  ///< of the binary value (tag, 4-byte length, stream) in the bare image
 };
 
 /// Every "items" property of the form, in file order. A damaged form raises
@@ -41,5 +44,7 @@ size_t dumpForm(std::string_view Content, std::ostream& Out, const TViewOptions&
 /// The form in binary form (a bare image) or text form (CR LF lines).
 std::string formToBinary(std::string_view Content);
 std::string formToText(std::string_view Content);
+/// The JSON form of the form: its bytes in hex, each tree in it as the JSON form of a tree.
+std::string formToJson(std::string_view Content);
 
 }  // namespace treecoll

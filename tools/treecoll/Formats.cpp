@@ -10,6 +10,7 @@
 #include "tools/treecoll/FormFiles.h"
 #include "tools/treecoll/StreamWalker.h"
 #include "tools/treecoll/Tool.h"
+#include "treecoll/JsonForm.h"
 
 namespace treecoll {
 
@@ -109,11 +110,32 @@ std::string treeFile(std::string_view Stream) {
 }
 
 bool isForm(std::string_view Content) {
-  return !isExactFrame(Content) && (isFormBinary(Content) || isFormText(Content));
+  return !isExactFrame(Content) &&
+         (isFormBinary(Content) || isFormText(Content) || isFormJson(Content));
+}
+
+// The JSON form; its errors name the line and column of the text.
+bool isTreeJson(std::string_view Content) {
+  return !isExactFrame(Content) && Treecoll::LooksLikeTreeJson(Content);
+}
+std::string decodeTreeJson(std::string_view Content) {
+  try {
+    return Treecoll::JsonToTreeStream(Content);
+  } catch (const Treecoll::EJsonFormError& e) {
+    throw std::runtime_error(e.what());
+  }
+}
+std::string treeJson(std::string_view Stream) {
+  try {
+    return Treecoll::TreeStreamToJson(Stream);
+  } catch (const Treecoll::ETreeCollectionError& e) {
+    throw std::runtime_error(e.what());
+  }
 }
 
 const TInputFormat kFormats[] = {
     {"form", isForm, formTreeStream, dumpForm, showForm},
+    {"tree JSON", isTreeJson, decodeTreeJson},
     {"tree text", isTreeText, decodeTreeText},
     {"tree stream", anything, checkedStream, dumpRawStream, showRawStream},
 };
@@ -121,6 +143,7 @@ const TInputFormat kFormats[] = {
 const TOutputFormat kOutputFormats[] = {
     {"text", treeFile},
     {"binary", asIs},
+    {"json", treeJson},
 };
 
 }  // namespace

@@ -1,0 +1,69 @@
+//===- fuzz/kept_records.cpp - Reading with kept records and generic nodes -===//
+//
+// The input is read as a tree stream with `TReadOptions::KeepUnknown` into a root without
+// properties, so that every record is kept and every child of an unregistered class becomes a
+// generic node. Whatever the input, the load ends normally or with the library's exception. A
+// load that succeeds must reach a fixed point: its save reads back (with the option) into a
+// tree that saves to the same bytes.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "Treecoll.h"
+#include "examples/SampleNode.h"
+#include "fuzz/FuzzChecks.h"
+#include "host/Classes.h"
+
+using Treecoll::TTreeCollection;
+
+namespace {
+
+[[noreturn]] void fail(const char* What) {
+  quorvel_fuzz::Fail("kept records", What);
+}
+
+std::string written(TTreeCollection* Root) {
+  host::TMemoryStream s;
+  Treecoll::WriteCollectionToStream(Root, &s);
+  return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.GetSize()));
+}
+
+bool read(TTreeCollection* Root, const void* Data, size_t Size) {
+  host::TMemoryStream in;
+  in.WriteBuffer(Data, static_cast<int64_t>(Size));
+  in.SetPosition(0);
+  try {
+    Treecoll::ReadCollectionFromStream(Root, &in, Treecoll::TReadOptions{true});
+  } catch (const host::Exception&) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  Treecoll::RegisterTreeCollectionWithHost();
+  host::RegisterClass(TSampleNode::StaticClass());
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  auto root = std::make_unique<TTreeCollection>(nullptr);
+  const bool loaded = read(root.get(), Data, Size);
+  quorvel_fuzz::ExpectBatchesClosed("kept records", root.get());
+  if (!loaded) return 0;
+  std::string first;
+  try {
+    first = written(root.get());
+  } catch (const host::Exception&) {
+    return 0;  // a sample node whose caption read as too long for a record, say
+  }
+  auto again = std::make_unique<TTreeCollection>(nullptr);
+  if (!read(again.get(), first.data(), first.size())) {
+    fail("a stream saved with kept records does not read back");
+  }
+  if (written(again.get()) != first) fail("save -> read -> save changed the bytes");
+  return 0;
+}

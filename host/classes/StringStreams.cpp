@@ -1,0 +1,111 @@
+//===- host/classes/StringStreams.cpp - Streams over a string or over the caller's bytes -===//
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "host/Consts.h"
+#include "host/classes/Errors.h"
+#include "host/classes/Streams.h"
+
+namespace host {
+
+// ---------------------------------------------------------------------------------------------
+// TStringStream
+
+TStringStream::TStringStream(std::string Data) noexcept
+    : FData(std::move(Data)), FSize(static_cast<int64_t>(FData.size())) {}
+
+int64_t TStringStream::Read(void* Buffer, int64_t Count) {
+  if (Count <= 0 || FPosition >= FSize) return 0;
+  const int64_t n = std::min(Count, FSize - FPosition);
+  std::memcpy(Buffer, FData.data() + FPosition, static_cast<std::size_t>(n));
+  FPosition += n;
+  return n;
+}
+
+uint8_t* TStringStream::RoomPastEnd(int64_t Count) {
+  const auto needed = static_cast<std::size_t>(FSize + Count);
+  if (needed > FData.size()) {
+    // Growth by half keeps the number of moves logarithmic and the spare room below half of
+    // the bytes; a string of its own gets exactly that capacity, as growing in place would
+    // double it.
+    const std::size_t room = std::max(needed, FData.size() + FData.size() / 2);
+    if (room > FData.capacity()) {
+      std::string grown;
+      grown.reserve(room);
+      grown.append(FData);  // bytes lent past the end may be in use
+      FData = std::move(grown);
+    }
+    FData.resize(room);
+  }
+  return reinterpret_cast<uint8_t*>(FData.data()) + FSize;
+}
+
+int64_t TStringStream::Write(const void* Buffer, int64_t Count) {
+  if (Count <= 0) return 0;
+  const int64_t end = FPosition + Count;
+  if (end > static_cast<int64_t>(FData.size())) RoomPastEnd(end - FSize);
+  char* at = FData.data() + FPosition;
+  if (FPosition > FSize)
+    std::memset(FData.data() + FSize, 0, static_cast<std::size_t>(FPosition - FSize));
+  // Bytes already standing where they belong (written into the room past the end) stay.
+  if (Buffer != at) std::memcpy(at, Buffer, static_cast<std::size_t>(Count));
+  FPosition = end;
+  FSize = std::max(FSize, end);
+  return Count;
+}
+
+int64_t TStringStream::Seek(int64_t Offset, uint16_t Origin) {
+  FPosition = SeekTarget(FPosition, FSize, Offset, Origin);
+  return FPosition;
+}
+
+void TStringStream::SetSize(int64_t NewSize) {
+  if (NewSize < 0) throw EStreamError(SMemoryStreamError);
+  if (NewSize > FSize) {
+    RoomPastEnd(NewSize - FSize);
+    std::memset(FData.data() + FSize, 0, static_cast<std::size_t>(NewSize - FSize));
+  }
+  FSize = NewSize;
+  FPosition = std::min(FPosition, FSize);
+}
+
+bool TStringStream::ViewBytes(std::span<const uint8_t>& Bytes) noexcept {
+  Bytes = {reinterpret_cast<const uint8_t*>(FData.data()), static_cast<std::size_t>(FSize)};
+  return true;
+}
+
+std::string TStringStream::TakeString() noexcept {
+  FData.resize(static_cast<std::size_t>(FSize));  // shrinking moves nothing
+  FSize = FPosition = 0;
+  return std::exchange(FData, std::string());
+}
+
+// ---------------------------------------------------------------------------------------------
+// TBytesStream
+
+int64_t TBytesStream::Read(void* Buffer, int64_t Count) {
+  const auto size = static_cast<int64_t>(FBytes.size());
+  if (Count <= 0 || FPosition >= size) return 0;
+  const int64_t n = std::min(Count, size - FPosition);
+  std::memcpy(Buffer, FBytes.data() + FPosition, static_cast<std::size_t>(n));
+  FPosition += n;
+  return n;
+}
+
+int64_t TBytesStream::Write(const void*, int64_t) {
+  return 0;
+}
+
+int64_t TBytesStream::Seek(int64_t Offset, uint16_t Origin) {
+  FPosition = SeekTarget(FPosition, static_cast<int64_t>(FBytes.size()), Offset, Origin);
+  return FPosition;
+}
+
+bool TBytesStream::ViewBytes(std::span<const uint8_t>& Bytes) noexcept {
+  Bytes = FBytes;
+  return true;
+}
+
+}  // namespace host

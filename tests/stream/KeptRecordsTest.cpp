@@ -1,0 +1,200 @@
+//===- tests/stream/KeptRecordsTest.cpp - Reading and saving trees without all their classes -===//
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "Treecoll.h"
+#include "examples/SampleNode.h"
+#include "host/Classes.h"
+#include "host/TypInfo.h"
+#include "support/AllKindsNode.h"
+
+namespace {
+
+using namespace Treecoll;
+namespace fs = std::filesystem;
+
+// The same node in two versions: the newer one publishes a property that sorts before the
+// older one's and one that sorts after.
+class TOldNode : public TTreeCollection {
+  QUORVEL_CLASS(TOldNode, TTreeCollection)
+
+ public:
+  using TTreeCollection::TTreeCollection;
+  int32_t FWeight = 0;
+  static void Published(host::TPublisher<TOldNode>& p) {
+    p.Property("Caption", &TOldNode::GetCaption, &TOldNode::SetCaption);
+    p.Property("Weight", &TOldNode::FWeight);
+  }
+};
+
+class TNewNode : public TTreeCollection {
+  QUORVEL_CLASS(TNewNode, TTreeCollection)
+
+ public:
+  using TTreeCollection::TTreeCollection;
+  int32_t FWeight = 0;
+  std::string FAlpha;
+  int16_t FZeta = 0;
+  static void Published(host::TPublisher<TNewNode>& p) {
+    p.Property("Alpha", &TNewNode::FAlpha);
+    p.Property("Caption", &TNewNode::GetCaption, &TNewNode::SetCaption);
+    p.Property("Weight", &TNewNode::FWeight);
+    p.Property("Zeta", &TNewNode::FZeta);
+  }
+};
+
+std::string save(TTreeCollection* Root) {
+  host::TMemoryStream s;
+  WriteCollectionToStream(Root, &s);
+  return {reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.GetSize())};
+}
+
+void load(TTreeCollection* Root, const std::string& Stream, bool Keep) {
+  host::TMemoryStream s;
+  s.WriteBuffer(Stream.data(), static_cast<int64_t>(Stream.size()));
+  s.SetPosition(0);
+  ReadCollectionFromStream(Root, &s, TReadOptions{Keep});
+}
+
+std::string fixture(const char* Name) {
+  std::ifstream in(fs::path(QUORVEL_FIXTURES) / Name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class KeptRecords : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterTreeCollectionWithHost();
+    host::RegisterClass(TSampleNode::StaticClass());
+    quorvel_test::RegisterKindsClasses();
+  }
+};
+
+TEST_F(KeptRecords, AnOldClassSavesANewerStreamWithoutLosingAnything) {
+  TNewNode newer(nullptr);
+  newer.FAlpha = "first";
+  newer.SetCaption("R");
+  newer.FWeight = 7;
+  newer.FZeta = -2;
+  const std::string stream = save(&newer);
+
+  TOldNode kept(nullptr);
+  load(&kept, stream, true);
+  EXPECT_EQ(kept.GetCaption(), "R");
+  EXPECT_EQ(kept.FWeight, 7);
+  ASSERT_EQ(kept.KeptRecords().size(), 2u);
+  EXPECT_EQ(kept.KeptRecords()[0].Name, "Alpha");
+  EXPECT_EQ(*kept.FindKeptRecord("Zeta"), std::string("\xFE\xFF", 2));
+  EXPECT_EQ(save(&kept), stream);
+
+  // Changing what the class knows keeps the rest; without the option the rest is lost.
+  kept.FWeight = 8;
+  newer.FWeight = 8;
+  EXPECT_EQ(save(&kept), save(&newer));
+  TOldNode dropping(nullptr);
+  load(&dropping, stream, false);
+  EXPECT_TRUE(dropping.KeptRecords().empty());
+  EXPECT_NE(save(&dropping), stream);
+
+  // Reading again starts afresh.
+  load(&kept, save(&dropping), true);
+  EXPECT_TRUE(kept.KeptRecords().empty());
+}
+
+// A record kept under a name the class publishes gives way to the class's own value.
+TEST_F(KeptRecords, AKeptRecordOfAPublishedNameIsNeverWrittenTwice) {
+  TOldNode node(nullptr);
+  node.SetCaption("R");
+  const std::string plain = save(&node);
+  node.SetKeptRecord("Weight", std::string("\x05\0\0\0", 4));
+  node.SetKeptRecord("Beta", std::string("\x01", 1));
+  node.FWeight = 0;
+  TOldNode back(nullptr);
+  load(&back, save(&node), true);
+  EXPECT_EQ(back.FWeight, 0);
+  ASSERT_EQ(back.KeptRecords().size(), 1u);
+  EXPECT_EQ(back.KeptRecords()[0].Name, "Beta");
+  EXPECT_NE(plain, save(&back));
+}
+
+TEST_F(KeptRecords, AnUnregisteredClassBecomesAGenericNode) {
+  // R{A{D}, B}: D of TTreeCollection, B of a class this program lacks.
+  TSampleNode root(nullptr);
+  root.SetCaption("R");
+  auto* a = root.Add("A", "TSampleNode");
+  a->Add("D", "TTreeCollection");
+  root.Add("B", "TSampleNode");
+  std::string stream = save(&root);
+  const size_t b = stream.rfind("TSampleNode");
+  stream[b + 10] = 'X';  // TSampleNodX
+
+  TSampleNode plain(nullptr);
+  try {
+    load(&plain, stream, false);
+    ADD_FAILURE() << "an unregistered class read";
+  } catch (const ETreeStreamError& e) {
+    EXPECT_EQ(e.Text(), "Class TSampleNodX not found");
+  }
+
+  TSampleNode kept(nullptr);
+  load(&kept, stream, true);
+  ASSERT_EQ(kept.GetCount(), 2);
+  auto* generic = dynamic_cast<TGenericNode*>(kept.GetItem(1));
+  ASSERT_NE(generic, nullptr);
+  EXPECT_EQ(generic->StreamClassName(), "TSampleNodX");
+  EXPECT_EQ(*generic->FindKeptRecord("Caption"),
+            "\x06\x01"
+            "B");
+  EXPECT_EQ(kept.GetItem(0)->GetItem(0)->ClassName(), "TTreeCollection");
+  EXPECT_EQ(save(&kept), stream);
+
+  // A copy keeps them as well.
+  TSampleNode copy(nullptr);
+  copy.Assign(&kept);
+  EXPECT_EQ(save(&copy), stream);
+}
+
+// Every well-formed tree vector, read into a root of a class without properties (so that all
+// the root's records are kept) and saved, gives its bytes back; so does its JSON form.
+TEST_F(KeptRecords, EveryTreeVectorComesBackThroughTheGenericPath) {
+  quorvel_test::TAllKindsNode all(nullptr);
+  all.SetCaption("all");
+  all.GetDetail()->FLabel = "d";
+  all.GetLines()->Add("line");
+  all.Add("child", "TAllKindsNode");
+  // A child whose class name is empty (the fuzzer's finding) and another after it.
+  const std::string emptyNames("\x16\0\0\0\x02\0\0\0\0\x04\0\0\0\0\0\0\0\0\x04\0\0\0\0\0\0\0", 26);
+  for (const std::string& stream :
+       {emptyNames, fixture("stream/root-alone-8.bin"), fixture("stream/root-one-child-33.bin"),
+        fixture("stream/worked-example-199.bin"), fixture("text/sample.stream"), save(&all)}) {
+    TTreeCollection root(nullptr);
+    load(&root, stream, true);
+    EXPECT_EQ(save(&root), stream);
+    EXPECT_EQ(JsonToTreeStream(TreeStreamToJson(stream)), stream);
+  }
+  // The fuzzers' findings, not all well formed: whichever reads saves to a fixed point.
+  for (const char* folder : {"regress/tree_stream", "regress/kept_records"}) {
+    for (const auto& entry : fs::directory_iterator(fs::path(QUORVEL_FIXTURES) / folder)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::string stream{std::istreambuf_iterator<char>(in), {}};
+      TTreeCollection root(nullptr);
+      try {
+        load(&root, stream, true);
+      } catch (const ETreeCollectionError&) {
+        continue;
+      } catch (const host::EReadError&) {
+        continue;
+      }
+      const std::string saved = save(&root);
+      TTreeCollection again(nullptr);
+      load(&again, saved, true);
+      EXPECT_EQ(save(&again), saved) << entry.path();
+    }
+  }
+}
+
+}  // namespace

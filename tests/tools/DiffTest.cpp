@@ -1,0 +1,116 @@
+//===- tests/tools/DiffTest.cpp - treecoll diff and the JSON form through convert -===//
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/tools/ToolSupport.h"
+
+namespace {
+
+using namespace treecoll::testing;
+namespace fs = std::filesystem;
+
+// A node of the JSON form with a caption and a weight; `Children` is the JSON of its children.
+std::string node(const std::string& Caption, int Weight, const std::string& Children = "",
+                 bool Root = false) {
+  return std::string("{") + (Root ? "" : "\"class\": \"TSampleNode\", ") +
+         "\"properties\": [{\"name\": \"Caption\", \"tag\": \"string\", \"value\": \"" + Caption +
+         "\"}, {\"name\": \"Weight\", \"tag\": \"integer\", \"value\": " + std::to_string(Weight) +
+         "}], \"children\": [" + Children + "]}";
+}
+
+class TreecollDiff : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Dir = fs::temp_directory_path() /
+          ("treecoll-diff-" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::create_directories(Dir);
+  }
+  void TearDown() override { fs::remove_all(Dir); }
+  std::string file(const std::string& Name, const std::string& Content) const {
+    const std::string path = (Dir / Name).string();
+    writeFile(path, Content);
+    return path;
+  }
+  fs::path Dir;
+};
+
+// R{A{D}, B}, as in the sample tree file.
+const std::string kSample = node("R", 1, node("A", 2, node("D", 4)) + ", " + node("B", 3), true);
+
+TEST_F(TreecollDiff, ReportsEachDifferenceOnALine) {
+  struct TCase {
+    const char* What;
+    std::string Changed;
+    const char* Lines;
+  };
+  const TCase cases[] = {
+      {"value", node("R", 1, node("A", 5, node("D", 4)) + ", " + node("B", 3), true),
+       "changed R.A Weight: 2 -> 5\n"},
+      {"added", node("R", 1, node("A", 2, node("D", 4)) + ", " + node("B", 3, node("E", 6)), true),
+       "added R.B.E (TSampleNode)\n"},
+      {"removed", node("R", 1, node("A", 2) + ", " + node("B", 3), true),
+       "removed R.A.D (TSampleNode)\n"},
+      {"moved", node("R", 1, node("A", 2) + ", " + node("B", 3, node("D", 4)), true),
+       "moved R.A.D -> R.B.D\n"},
+      {"reordered", node("R", 1, node("B", 3) + ", " + node("A", 2, node("D", 4)), true),
+       "reordered R: the order of its children\n"},
+  };
+  const std::string sample = fixturePath("sample.tree");
+  for (const TCase& c : cases) {
+    const TRun run = runTool({"diff", sample, file("changed.json", c.Changed)});
+    EXPECT_EQ(run.Status, 1) << c.What << run.Err;
+    EXPECT_EQ(run.Out, c.Lines) << c.What;
+  }
+}
+
+// Any mix of forms: a tree file against its own JSON form and raw stream is equal.
+TEST_F(TreecollDiff, EqualTreesInOtherFormsExitZero) {
+  const std::string sample = fixturePath("sample.tree");
+  const std::string json = file("sample.json", kSample);
+  EXPECT_EQ(runTool({"diff", sample, json}).Status, 0);
+  EXPECT_EQ(runTool({"diff", fixturePath("sample.stream"), json}).Status, 0);
+  const TRun bad = runTool({"diff", sample, file("bad.json", "{\"properties\": [}")});
+  EXPECT_EQ(bad.Status, 2);
+  EXPECT_NE(bad.Err.find("line 1, column 17"), std::string::npos) << bad.Err;
+  EXPECT_EQ(runTool({"diff", sample, (Dir / "missing").string()}).Status, 2);
+}
+
+TEST_F(TreecollDiff, ConvertGoesToJsonAndBackByteForByte) {
+  const std::string sample = fixturePath("sample.tree");
+  const std::string json = (Dir / "sample.json").string();
+  ASSERT_EQ(runTool({"convert", "--to", "json", sample, json}).Status, 0);
+  EXPECT_EQ(readFile(json).rfind("{\n  \"properties\": [\n", 0), 0u);
+  EXPECT_EQ(runTool({"convert", "--to", "json", sample}).Out, readFile(json));  // textconv's call
+  const TRun text = runTool({"convert", "--to", "text", json, "-"});
+  EXPECT_EQ(text.Status, 0);
+  EXPECT_EQ(text.Out, readFile(sample));
+  const TRun bad = runTool({"convert", "--to", "binary", "-", "-"}, "{\"properties\": 3}");
+  EXPECT_EQ(bad.Status, 1);
+  EXPECT_NE(bad.Err.find("(line 1, column 17)"), std::string::npos) << bad.Err;
+}
+
+// A form's trees appear in its JSON form as trees; the JSON gives the form back byte for byte
+// and diff compares the trees of two forms by their paths.
+TEST_F(TreecollDiff, FormFilesGoToJsonWithTheirTreesAsTrees) {
+  const std::string form = std::string(QUORVEL_FIXTURES) + "/component/two_trees.txt";
+  const std::string json = (Dir / "form.json").string();
+  ASSERT_EQ(runTool({"convert", "--to", "json", form, json}).Status, 0);
+  const std::string text = readFile(json);
+  EXPECT_NE(text.find("\"path\": \"Form1.Sample.items\", \"tree\": {"), std::string::npos);
+  EXPECT_NE(text.find("\"class\": \"TSampleNode\""), std::string::npos);
+  EXPECT_EQ(runTool({"convert", "--to", "form-text", json, "-"}).Out, readFile(form));
+  EXPECT_EQ(runTool({"diff", form, json}).Status, 0);
+
+  std::string edited = text;
+  const size_t weight = edited.find("\"value\": 2}");
+  ASSERT_NE(weight, std::string::npos);
+  edited.replace(weight, 11, "\"value\": 9}");
+  const TRun run = runTool({"diff", form, file("edited.json", edited)});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Out, "Form1.Sample.items: changed R.A Weight: 2 -> 9\n");
+}
+
+}  // namespace

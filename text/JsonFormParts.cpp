@@ -1,0 +1,89 @@
+//===- text/JsonFormParts.cpp - Hex runs, string values and UTF-8 for the JSON form ---===//
+#include "text/JsonFormParts.h"
+
+namespace Treecoll::jsonform {
+
+std::string hexOf(std::string_view Bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out(Bytes.size() * 2, '0');
+  for (size_t i = 0; i < Bytes.size(); ++i) {
+    const auto b = static_cast<uint8_t>(Bytes[i]);
+    out[2 * i] = kDigits[b >> 4];
+    out[2 * i + 1] = kDigits[b & 15];
+  }
+  return out;
+}
+
+namespace {
+int digitValue(char C) {
+  if (C >= '0' && C <= '9') return C - '0';
+  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
+  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
+  return -1;
+}
+}  // namespace
+
+std::optional<std::string> bytesOfHex(std::string_view Hex) {
+  if (Hex.size() % 2 != 0) return std::nullopt;
+  std::string out(Hex.size() / 2, '\0');
+  for (size_t i = 0; i < out.size(); ++i) {
+    const int high = digitValue(Hex[2 * i]);
+    const int low = digitValue(Hex[2 * i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    out[i] = static_cast<char>(high << 4 | low);
+  }
+  return out;
+}
+
+void appendInt32(std::string& Out, int32_t Value) {
+  const auto u = static_cast<uint32_t>(Value);
+  for (int shift = 0; shift < 32; shift += 8) Out += static_cast<char>(u >> shift & 0xFF);
+}
+
+void appendStringValue(std::string& Out, std::string_view Text) {
+  if (Text.empty()) {
+    Out += '\0';
+  } else if (Text.size() <= 255) {
+    Out += '\x06';
+    Out += static_cast<char>(Text.size());
+  } else {
+    Out += '\x0C';
+    appendInt32(Out, static_cast<int32_t>(Text.size()));
+  }
+  Out += Text;
+}
+
+bool isUtf8(std::string_view Bytes) noexcept {
+  size_t i = 0;
+  while (i < Bytes.size()) {
+    const auto b = static_cast<uint8_t>(Bytes[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t length = 0;
+    uint8_t low = 0x80, high = 0xBF;  // the range of the second byte
+    if (b >= 0xC2 && b <= 0xDF) {
+      length = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      length = 3;
+      if (b == 0xE0) low = 0xA0;
+      if (b == 0xED) high = 0x9F;  // no surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      length = 4;
+      if (b == 0xF0) low = 0x90;
+      if (b == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (Bytes.size() - i < length) return false;
+    for (size_t k = 1; k < length; ++k) {
+      const auto c = static_cast<uint8_t>(Bytes[i + k]);
+      if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+}  // namespace Treecoll::jsonform
