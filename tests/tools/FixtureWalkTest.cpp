@@ -6,6 +6,7 @@
 // JSON form of the form file. A file that is no well-formed tree on purpose is named below with
 // the reason, and the run prints what it skipped; any other file that does not come back fails.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -110,7 +111,9 @@ void expectFormComesBack(const std::string& Path, const std::string& Content, bo
 
 TEST(FixtureWalk, EveryWellFormedTreeComesBackThroughTheGenericPathAndJson) {
   const fs::path root(QUORVEL_FIXTURES);
-  const fs::path scratch = fs::temp_directory_path() / "treecoll-fixture-walk";
+  // Of this process, so that the builds' test runs may overlap.
+  const fs::path scratch =
+      fs::temp_directory_path() / ("treecoll-fixture-walk-" + std::to_string(::getpid()));
   fs::create_directories(scratch);
   std::vector<fs::path> files;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
