@@ -57,7 +57,8 @@ class TTreeCollEdit : public host::TForm {
   // The event handlers: published methods, bound to the controls by name by the layout.
 
   /// "Add": appends a node of the selected class to the parent of the selected view node's
-  /// node (the edited tree when none is selected), captioned with its class name, then
+  /// node (the edited tree when none is selected), captioned with its class name (for a class
+  /// offered from the tree's generic nodes: a generic node of it, without records), then
   /// rebuilds the view. Without a selected class nothing is added. Then, also when nothing was
   /// added, sends the designer's modification notice. An error of the tree's `Add` (a class
   /// the class registry does not know) leaves unchanged, after the target's batch closed,
