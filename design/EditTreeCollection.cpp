@@ -19,9 +19,7 @@ void EditTreeCollection(Treecoll::TTreeCollection* Tree, host::TFormDesigner* De
   window->FEditedTree = Tree;
   if (Tree->IsList()) window->Button2->SetEnabled(false);
   window->FDesigner = Designer;
-  for (int32_t i = 0; i < Tree->GetCount(); ++i) {
-    window->DeptList->Items().Add(Tree->GetItem(i)->ClassName());
-  }
+  window->OfferClasses();
   window->RefreshDeptsTree();
   if (Designer != nullptr) {
     window->Show();

@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "Trcolled.h"
+#include "design/GenericClasses.h"
 #include "design/OpenWindows.h"
 
 namespace Trcolled {
@@ -66,11 +67,41 @@ void TTreeCollEdit::AddSelectedClass(bool AsChild) {
     // A node detached elsewhere since the view was built has no parent to add to.
     if (target != nullptr) {
       const std::string className = DeptList->Items().Get(DeptList->ItemIndex());
-      InBatch(*target, [&] { target->Add(className, className); });
+      InBatch(*target, [&] {
+        if (FGenericClasses.contains(className)) {
+          AddGenericNode(*target, className);
+        } else {
+          target->Add(className, className);
+        }
+      });
       RefreshDeptsTree();
     }
   }
   Modified();
+}
+
+// The direct children's classes, one entry each, then the class of every generic node below
+// them that is not offered yet: a tree read without its classes can grow nodes of those too.
+void TTreeCollEdit::OfferClasses() {
+  host::TStrings& list = DeptList->Items();
+  std::vector<const TTreeCollection*> pending;  // no recursion: trees may be deep
+  for (int32_t i = 0; i < FEditedTree->GetCount(); ++i) {
+    const TTreeCollection* child = FEditedTree->GetItem(i);
+    list.Add(DisplayClassName(*child));
+    if (IsGeneric(*child)) FGenericClasses.insert(DisplayClassName(*child));
+    pending.push_back(child);
+  }
+  while (!pending.empty()) {
+    const TTreeCollection* node = pending.back();
+    pending.pop_back();
+    for (int32_t i = 0; i < node->GetCount(); ++i) {
+      const TTreeCollection* child = node->GetItem(i);
+      if (IsGeneric(*child) && FGenericClasses.insert(DisplayClassName(*child)).second) {
+        list.Add(DisplayClassName(*child));
+      }
+      pending.push_back(child);
+    }
+  }
 }
 
 void TTreeCollEdit::AddClick(host::TObject*) {
@@ -136,7 +167,7 @@ void TTreeCollEdit::Rebuild(const TTreeCollection* Going, bool ChildrenOnly) {
   while (!pending.empty()) {
     auto [node, parentView] = pending.back();
     pending.pop_back();
-    host::TTreeNode* view = items.AddChildObject(parentView, node->ClassName(), node);
+    host::TTreeNode* view = items.AddChildObject(parentView, DisplayClassName(*node), node);
     FShown.insert(node);
     pushChildren(node, view);
   }
@@ -147,6 +178,7 @@ void TTreeCollEdit::ForgetTree() {
   DeptsTree->Items().Clear();
   FShown.clear();
   DeptList->Items().Clear();
+  FGenericClasses.clear();
   for (host::TButton* button : {Add, Button2, Button1}) button->SetEnabled(false);
   Close();
 }

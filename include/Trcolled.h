@@ -4,7 +4,10 @@
 // shows every node below the edited one by its class name, offers the class names of the
 // edited tree's direct children, and has buttons that add a node of the chosen class beside
 // ("Add") or below ("Add as Child") the selected node, detach the selected node ("Delete"), or
-// close the window. With the design environment's form designer the window is not modal and
+// close the window. A node of a class the program lacks (a `TGenericNode`, read from a stream
+// without its class) goes by the class name of its stream; the list also offers each such name
+// found anywhere in the tree, and adding one adds a generic node of that class with no
+// records. With the design environment's form designer the window is not modal and
 // tells the designer of every change; without one it is modal.
 //
 // The window changes the tree only through node operations, and rebuilds its view after each
@@ -17,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -53,7 +57,8 @@ class TTreeCollEdit : public host::TForm {
   // The event handlers: published methods, bound to the controls by name by the layout.
 
   /// "Add": appends a node of the selected class to the parent of the selected view node's
-  /// node (the edited tree when none is selected), captioned with its class name, then
+  /// node (the edited tree when none is selected), captioned with its class name (for a class
+  /// offered from the tree's generic nodes: a generic node of it, without records), then
   /// rebuilds the view. Without a selected class nothing is added. Then, also when nothing was
   /// added, sends the designer's modification notice. An error of the tree's `Add` (a class
   /// the class registry does not know) leaves unchanged, after the target's batch closed,
@@ -76,7 +81,8 @@ class TTreeCollEdit : public host::TForm {
   void FormCreate(host::TObject* Sender);
 
   /// Shows the edited tree afresh: one view node per node below the edited one, in child
-  /// order and depth, its text the class name and its data the node. The selection is lost.
+  /// order and depth, its text the class name (a generic node's that of its stream) and its data
+  /// the node. The selection is lost.
   void RefreshDeptsTree();
 
   /// The edited tree (not owned); nil once it was destroyed.
@@ -94,6 +100,8 @@ class TTreeCollEdit : public host::TForm {
 
   void CreateLayout();
   void AddSelectedClass(bool AsChild);
+  // Fills the class list from the edited tree.
+  void OfferClasses();
   // Shows the tree again without `Going` (with `ChildrenOnly`: without its children).
   void Rebuild(const Treecoll::TTreeCollection* Going, bool ChildrenOnly);
   void Modified();
@@ -104,6 +112,7 @@ class TTreeCollEdit : public host::TForm {
   host::TFormDesigner* FDesigner = nullptr;
   std::vector<Treecoll::TTreeCollection*> FDetached;            // owned while detached
   std::unordered_set<const Treecoll::TTreeCollection*> FShown;  // the nodes the view holds
+  std::unordered_set<std::string> FGenericClasses;  // offered names that add a generic node
 };
 
 /// Opens a new window on `Tree` with the caption "Editing TTreeCollection", owned by the

@@ -107,6 +107,39 @@ TEST_P(EditCommand, ATreeOfAClassTheToolLacksOpens) {
   EXPECT_EQ(readFile(File), text);
 }
 
+// The class list offers the classes of the tree, generic nodes by the class of their stream
+// (one deep down too), and adding one of those writes a node of that class.
+TEST_P(EditCommand, TheClassListOffersTheClassesOfATreeReadWithoutThem) {
+  // In the JSON form the classes come in tree order: the first child, its child D, the second.
+  std::string json = runTool({"convert", "--to", "json", File}).Out;
+  const size_t first = json.find("TSampleNode");
+  const size_t deep = json.find("TSampleNode", first + 1);
+  ASSERT_NE(deep, std::string::npos);
+  json.replace(first + 10, 1, "X");
+  json.replace(deep + 10, 1, "Y");
+  writeFile(File, json);
+  ASSERT_EQ(runTool({"convert", "--to", "text", File, File}).Status, 0);
+  std::string offered, shown;
+  WhenOpen([&](TTreeCollEdit& w) {
+    offered = w.DeptList->Items().Text();
+    shown = w.DeptsTree->Items().GetFirstNode()->Text();
+    User().Select(*w.DeptList, 2);
+    User().Click(*w.Add);
+    User().Click(*w.Closebtn);
+  });
+  const auto run = runTool({"edit", File});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(offered, "TSampleNodX\r\nTSampleNode\r\nTSampleNodY\r\n");
+  EXPECT_EQ(shown, "TSampleNodX");
+  json = runTool({"convert", "--to", "json", File}).Out;
+  size_t count = 0;
+  for (size_t at = json.find("\"class\": \"TSampleNodY\""); at != std::string::npos;
+       at = json.find("\"class\": \"TSampleNodY\"", at + 1)) {
+    ++count;
+  }
+  EXPECT_EQ(count, 2u) << json;
+}
+
 TEST_P(EditCommand, AFailedSaveLeavesTheOldFile) {
   quorvel_test::FailingFileSystem files;
   files.FailRename();

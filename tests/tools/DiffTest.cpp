@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/tools/ToolSupport.h"
 
@@ -111,6 +112,41 @@ TEST_F(TreecollDiff, FormFilesGoToJsonWithTheirTreesAsTrees) {
   const TRun run = runTool({"diff", form, file("edited.json", edited)});
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Out, "Form1.Sample.items: changed R.A Weight: 2 -> 9\n");
+}
+
+// A form file against a single tree: the tree --tree names, or the form's only one; a form of
+// several trees without --tree, a name that fits no tree, and --tree without a form are bad input.
+TEST_F(TreecollDiff, AFormAgainstOneTreeComparesTheTreeNamedOrItsOnlyOne) {
+  const std::string form = std::string(QUORVEL_FIXTURES) + "/component/two_trees.txt";
+  std::string oneTree = readFile(form);
+  const size_t plain = oneTree.find("  object Plain");
+  ASSERT_NE(plain, std::string::npos);
+  oneTree.erase(plain, oneTree.find("  end", plain) + 7 - plain);
+  const std::string single = file("one_tree.txt", oneTree);
+  const std::string sample = fixturePath("sample.tree");
+  const std::string json = file("sample.json", kSample);
+  struct TCase {
+    std::vector<std::string> Args;
+    int Status;
+    const char* Says;  // in the output or the message
+  };
+  const TCase cases[] = {
+      {{"diff", "--tree", "Sample", form, sample}, 0, ""},
+      {{"diff", json, "--tree", "Form1.Sample.items", form}, 0, ""},
+      {{"diff", "--tree", "Plain", form, sample}, 1, "added R.A (TSampleNode)"},
+      {{"diff", single, sample}, 0, ""},
+      {{"diff", form, sample}, 2, "2 trees (Form1.Sample.items, Form1.Plain.items); choose one"},
+      {{"diff", "--tree", "Nope", form, sample}, 2, "no tree of the form is named Nope"},
+      {{"diff", "--tree", "Sample", sample, json}, 2, "--tree chooses a tree of a form file"},
+  };
+  for (const TCase& c : cases) {
+    const TRun run = runTool(c.Args);
+    EXPECT_EQ(run.Status, c.Status) << c.Args[2] << run.Err;
+    EXPECT_NE((run.Out + run.Err).find(c.Says), std::string::npos) << c.Args[2] << run.Err;
+  }
+  // Two forms still compare tree by tree, and --tree narrows that to one.
+  EXPECT_EQ(runTool({"diff", form, single}).Out, "Form1.Plain.items: removed tree\n");
+  EXPECT_EQ(runTool({"diff", "--tree", "Sample", form, single}).Status, 0);
 }
 
 }  // namespace

@@ -217,6 +217,8 @@ TEST_F(TreecollProcess, TheBashCompletionKnowsTheCommandsAndTheirOptions) {
   EXPECT_EQ(complete("treecoll convert --t"), "--to --tree\n");
   EXPECT_EQ(complete("treecoll show --w"), "--whole-strings\n");
   EXPECT_EQ(complete("treecoll dump --dialect f"), "fpc\n");
+  EXPECT_EQ(complete("treecoll di"), "diff\n");
+  EXPECT_EQ(complete("treecoll diff --t"), "--tree\n");
 }
 
 // A body of values without names, as an old writer stored them: dump lists its bytes and goes

@@ -11,6 +11,9 @@
 //   moved R.A.D -> R.B.D
 //   reordered R: the order of its children
 //
+// Two form files are compared tree by tree, by their paths; a form file against a single tree
+// gives the tree --tree names, or its only one.
+//
 // Exit status 0 when the tree streams are equal, 1 when they differ, 2 on bad input or usage.
 #include <CLI/CLI.hpp>
 
@@ -236,11 +239,19 @@ class TDiff {
   size_t Lines = 0;
 };
 
-// The trees of an input: each tree of a form file with its path, or the one tree of any other.
-std::vector<TFormTree> treesOf(const std::string& File, const std::string& Content) {
-  if (std::string_view(detectInputFormat(Content).Name) != "form") {
-    return {TFormTree{"", treeStreamOf(File, Content)}};
-  }
+bool isFormFile(std::string_view Content) {
+  return !Content.empty() && std::string_view(detectInputFormat(Content).Name) == "form";
+}
+
+// The trees to compare of two inputs. Two form files give all their trees, paired by path,
+// unless `TreeName` names one tree of each. Otherwise each input gives one tree: a form file
+// the one `TreeName` names, or its only tree; a form of several trees without `TreeName`
+// fails with their names.
+std::vector<TFormTree> treesOf(const std::string& File, const std::string& Content, bool BothForms,
+                               const std::string& TreeName) {
+  if (!isFormFile(Content)) return {TFormTree{"", treeStreamOf(File, Content)}};
+  if (!TreeName.empty() || !BothForms)
+    return {TFormTree{"", treeStreamOf(File, Content, TreeName)}};
   try {
     return formTrees(Content);
   } catch (const std::runtime_error& e) {
@@ -258,7 +269,7 @@ size_t firstDifference(std::string_view A, std::string_view B) {
 
 TCommandRun declareDiff(CLI::App& Command) {
   struct TOptions {
-    std::string A, B;
+    std::string A, B, Tree;
   };
   auto options = std::make_shared<TOptions>();
   Command
@@ -266,6 +277,9 @@ TCommandRun declareDiff(CLI::App& Command) {
                   "A tree file, hex text, raw tree stream, form file or JSON form; - for stdin")
       ->required();
   Command.add_option("B", options->B, "The same for the other tree")->required();
+  Command.add_option("--tree", options->Tree,
+                     "Of a form file with several trees, the one to compare: its path as show\n"
+                     "prints it (Form1.Sample.items), without .items, or its component's name");
   Command.footer("Exit status: 0 equal, 1 different, 2 bad input.");
   return [options](TToolIO& IO) {
     // Pairs of trees to compare: the only tree of each, or a form's trees by their paths.
@@ -278,8 +292,14 @@ TCommandRun declareDiff(CLI::App& Command) {
     std::vector<TFormTree> a, b;
     std::vector<TPair> pairs;
     try {
-      a = treesOf(options->A, readInput(options->A, IO));
-      b = treesOf(options->B, readInput(options->B, IO));
+      const std::string contentA = readInput(options->A, IO);
+      const std::string contentB = readInput(options->B, IO);
+      const bool formA = isFormFile(contentA), formB = isFormFile(contentB);
+      if (!options->Tree.empty() && !formA && !formB) {
+        throw TToolError("diff", "--tree chooses a tree of a form file, and neither input is one");
+      }
+      a = treesOf(options->A, contentA, formA && formB, options->Tree);
+      b = treesOf(options->B, contentB, formA && formB, options->Tree);
       if (a.size() == 1 && b.size() == 1) {
         pairs.push_back({"", &a[0], &b[0], {}, {}});
       } else {
