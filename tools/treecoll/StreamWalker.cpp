@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "text/StreamBytes.h"
 #include "treecoll/Filer.h"
 
 namespace treecoll {
@@ -188,31 +189,11 @@ class TWalker {
     if (Rows) V.row(TStreamRow{Offset, Size, Depth, Kind, Meaning()});
   }
 
-  uint8_t byteAt(size_t Offset) const { return static_cast<uint8_t>(S[Offset]); }
-
-  int32_t int32At(size_t Offset) const {
-    const uint32_t u = static_cast<uint32_t>(byteAt(Offset)) | byteAt(Offset + 1) << 8 |
-                       byteAt(Offset + 2) << 16 | static_cast<uint32_t>(byteAt(Offset + 3)) << 24;
-    return static_cast<int32_t>(u);
-  }
-
+  uint8_t byteAt(size_t Offset) const { return Treecoll::detail::StreamByteAt(S, Offset); }
+  int32_t int32At(size_t Offset) const { return Treecoll::detail::StreamInt32At(S, Offset); }
   // The end of a string value at `Offset` below `Limit`, or 0 when none fits there.
   size_t stringEnd(size_t Offset, size_t Limit) const {
-    if (Offset >= Limit) return 0;
-    const uint8_t tag = byteAt(Offset);
-    if (tag == vaNull) return Offset + 1;
-    if (tag == vaString) {
-      if (Limit - Offset < 2) return 0;
-      const size_t end = Offset + 2 + byteAt(Offset + 1);
-      return end <= Limit ? end : 0;
-    }
-    if (tag == vaLString) {
-      if (Limit - Offset < 5) return 0;
-      const int32_t length = int32At(Offset + 1);
-      if (length < 0 || Limit - Offset - 5 < static_cast<size_t>(length)) return 0;
-      return Offset + 5 + static_cast<size_t>(length);
-    }
-    return 0;
+    return Treecoll::detail::StreamStringEnd(S, Offset, Limit);
   }
 
   // The characters of the string value spanning [Offset, End).

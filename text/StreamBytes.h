@@ -1,0 +1,47 @@
+//===- text/StreamBytes.h - Reading values of a tree stream held in memory -*- C++ -*-===//
+//
+// For the readers that walk a stream's bytes without a node class (the JSON form, the tool's
+// listing and outline). Internal to the library and its tool; not installed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "treecoll/Filer.h"
+
+namespace Treecoll::detail {
+
+inline uint8_t StreamByteAt(std::string_view S, std::size_t Offset) {
+  return static_cast<uint8_t>(S[Offset]);
+}
+
+/// The little-endian 32-bit integer at `Offset`.
+inline int32_t StreamInt32At(std::string_view S, std::size_t Offset) {
+  const uint32_t u = static_cast<uint32_t>(StreamByteAt(S, Offset)) |
+                     StreamByteAt(S, Offset + 1) << 8 | StreamByteAt(S, Offset + 2) << 16 |
+                     static_cast<uint32_t>(StreamByteAt(S, Offset + 3)) << 24;
+  return static_cast<int32_t>(u);
+}
+
+/// The end of a string value (short, long or empty) at `Offset` below `Limit`, or 0 when none
+/// fits there.
+inline std::size_t StreamStringEnd(std::string_view S, std::size_t Offset, std::size_t Limit) {
+  if (Offset >= Limit) return 0;
+  const uint8_t tag = StreamByteAt(S, Offset);
+  if (tag == vaNull) return Offset + 1;
+  if (tag == vaString) {
+    if (Limit - Offset < 2) return 0;
+    const std::size_t end = Offset + 2 + StreamByteAt(S, Offset + 1);
+    return end <= Limit ? end : 0;
+  }
+  if (tag == vaLString) {
+    if (Limit - Offset < 5) return 0;
+    const int32_t length = StreamInt32At(S, Offset + 1);
+    if (length < 0 || Limit - Offset - 5 < static_cast<std::size_t>(length)) return 0;
+    return Offset + 5 + static_cast<std::size_t>(length);
+  }
+  return 0;
+}
+
+}  // namespace Treecoll::detail
