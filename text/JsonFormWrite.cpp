@@ -22,16 +22,6 @@ namespace {
 
 using namespace jsonform;
 
-bool isIdentifier(std::string_view Name) {
-  if (Name.empty()) return false;
-  for (size_t i = 0; i < Name.size(); ++i) {
-    const char c = Name[i];
-    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-    if (!letter && !(i > 0 && c >= '0' && c <= '9')) return false;
-  }
-  return true;
-}
-
 void appendQuoted(std::string& Out, std::string_view Text) {
   Out += '"';
   for (const char ch : Text) {
@@ -188,7 +178,8 @@ class TStreamToJson {
   size_t recordEnd(const TFrame& F) const {
     if (F.End - Pos < 2 || byteAt(Pos) != vaString) return 0;
     const size_t length = byteAt(Pos + 1);
-    if (length == 0 || F.End - Pos < 2 + length + 4 || !isIdentifier(S.substr(Pos + 2, length))) {
+    if (length == 0 || F.End - Pos < 2 + length + 4 ||
+        !detail::IsIdentifier(S.substr(Pos + 2, length))) {
       return 0;
     }
     const int32_t endOffset = int32At(Pos + 2 + length);
@@ -362,7 +353,7 @@ class TStreamToJson {
         Out += ']';
         return true;
       }
-      if (!isIdentifier(*text)) return false;
+      if (!detail::IsIdentifier(*text)) return false;
       members.push_back(*text);
       at = next;
     }

@@ -1,4 +1,4 @@
-//===- text/StreamBytes.h - Reading values of a tree stream held in memory -*- C++ -*-===//
+//===- text/StreamBytes.h - Reading the values and names of a tree stream in memory -*- C++ -*-===//
 //
 // For the readers that walk a stream's bytes without a node class (the JSON form, the tool's
 // listing and outline). Internal to the library and its tool; not installed.
@@ -42,6 +42,17 @@ inline std::size_t StreamStringEnd(std::string_view S, std::size_t Offset, std::
     return Offset + 5 + static_cast<std::size_t>(length);
   }
   return 0;
+}
+
+/// True for a name of letters, digits and underscores that does not start with a digit.
+inline bool IsIdentifier(std::string_view Name) {
+  if (Name.empty()) return false;
+  for (std::size_t i = 0; i < Name.size(); ++i) {
+    const char c = Name[i];
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    if (!letter && !(i > 0 && c >= '0' && c <= '9')) return false;
+  }
+  return true;
 }
 
 }  // namespace Treecoll::detail

@@ -46,16 +46,6 @@ std::string capped(std::string Text) {
   return "..." + Text.substr(Text.size() - kKept);
 }
 
-bool isIdentifier(std::string_view Name) {
-  if (Name.empty()) return false;
-  for (size_t i = 0; i < Name.size(); ++i) {
-    const char c = Name[i];
-    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-    if (!letter && !(i > 0 && c >= '0' && c <= '9')) return false;
-  }
-  return true;
-}
-
 // The length of the UTF-8 sequence of a printable character at the start of `S`, or 0 when
 // none starts there (an invalid or overlong sequence, a surrogate, a control character).
 size_t printableSequence(std::string_view S) {
@@ -207,7 +197,8 @@ class TWalker {
   bool recordAhead(size_t Limit) const {
     if (Limit - Pos < 2 || byteAt(Pos) != vaString) return false;
     const size_t length = byteAt(Pos + 1);
-    return length > 0 && Limit - Pos >= 2 + length + 4 && isIdentifier(S.substr(Pos + 2, length));
+    return length > 0 && Limit - Pos >= 2 + length + 4 &&
+           Treecoll::detail::IsIdentifier(S.substr(Pos + 2, length));
   }
 
   // "the root", "node 0.1", "object Font", "item Items[2]"; deep node paths keep their tail.
@@ -439,7 +430,7 @@ class TWalker {
         return members;
       }
       const std::string_view name = stringText(at, next);
-      if (!isIdentifier(name)) return std::nullopt;
+      if (!Treecoll::detail::IsIdentifier(name)) return std::nullopt;
       if (!members.empty()) members += ",";
       members += name;
       at = next;
@@ -481,7 +472,7 @@ class TWalker {
   // A child's class name and room for its body length lie at `At`.
   bool childAhead(size_t At, size_t Limit) const {
     const size_t end = stringEnd(At, Limit);
-    return end != 0 && isIdentifier(stringText(At, end)) && Limit - end >= 4;
+    return end != 0 && Treecoll::detail::IsIdentifier(stringText(At, end)) && Limit - end >= 4;
   }
 
   void startChildren(int32_t Count) {
