@@ -155,8 +155,10 @@ void AdviseHugePages(uint8_t* Memory, int64_t From, int64_t Capacity) {
 
 // The largest block of up to kMaxSpare bytes that a stream gave back is kept for the next
 // stream that grows large: a program that saves again and again then writes into memory
-// that is already there instead of having fresh pages cleared for it.
-constexpr int64_t kMaxSpare = int64_t{256} << 20;
+// that is already there instead of having fresh pages cleared for it. The limit covers the
+// image of a tree of ten million nodes, so that saving such a tree costs per node what
+// saving a small one does.
+constexpr int64_t kMaxSpare = int64_t{1} << 30;
 
 struct TSpare {
   std::mutex Lock;
