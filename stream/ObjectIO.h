@@ -158,9 +158,13 @@ class TObjectWriter {
     return FLastPlan != nullptr && FLastPlan->Class == Class ? *FLastPlan : FindPlan(Class);
   }
   const TWritePlan& FindPlan(host::TClass Class);
-  /// The class record, the body length to patch and the records of a node of a plain class;
-  /// returns the position of the length.
-  std::size_t WritePlainNode(TTreeCollection* Node, const TWritePlan& Plan);
+  /// The class record, the body length, the records and the child count of a child node,
+  /// the length patched for a leaf; returns the node's frame. The plain form is written
+  /// under one capacity check.
+  TFrame WritePlainNode(TTreeCollection* Node, const TWritePlan& Plan);
+  TFrame WriteNode(TTreeCollection* Node, const TWritePlan& Plan);
+  /// The child count after a node's records, the length patched for a leaf.
+  TFrame PutChildCount(TTreeCollection* Node, std::size_t LengthAt);
   void WriteProperties(host::TPersistent* Object, const TWritePlan& Plan, int64_t BodyStart);
   /// One property of the merge; false when it does not take part.
   bool WriteStep(host::TPersistent* Object, const TWritePlan::TStep& Step, int64_t BodyStart);

@@ -156,24 +156,25 @@ void TObjectWriter::WriteChildren(TTreeCollection* Node, std::size_t LengthAt) {
       FSink.PutInt32(stack.back().Count);
       continue;
     }
-    std::size_t lengthAt = 0;
-    if (plan.Plain) {
-      lengthAt = WritePlainNode(child, plan);
-    } else {
-      // The class name and the body length to patch, in one step.
-      const std::size_t record = plan.ClassRecord.size();
-      CopySmall(FSink.Append(record + 4), plan.ClassRecord.data(), record);
-      lengthAt = FSink.Size() - 4;
-      WriteProperties(child, plan, static_cast<int64_t>(FSink.Size()));
-    }
-    const int32_t count = child->GetCount();
-    FSink.PutInt32(count);
-    if (count == 0) {
-      PatchLength(lengthAt);  // a leaf's frame would close at once
-      continue;
-    }
-    stack.push_back({child, 0, count, lengthAt});
+    const TFrame frame = plan.Plain ? WritePlainNode(child, plan) : WriteNode(child, plan);
+    if (frame.Count != 0) stack.push_back(frame);
   }
+}
+
+TObjectWriter::TFrame TObjectWriter::WriteNode(TTreeCollection* Node, const TWritePlan& Plan) {
+  // The class name and the body length to patch, in one step.
+  const std::size_t record = Plan.ClassRecord.size();
+  CopySmall(FSink.Append(record + 4), Plan.ClassRecord.data(), record);
+  const std::size_t lengthAt = FSink.Size() - 4;
+  WriteProperties(Node, Plan, static_cast<int64_t>(FSink.Size()));
+  return PutChildCount(Node, lengthAt);
+}
+
+TObjectWriter::TFrame TObjectWriter::PutChildCount(TTreeCollection* Node, std::size_t LengthAt) {
+  const int32_t count = Node->GetCount();
+  FSink.PutInt32(count);
+  if (count == 0) PatchLength(LengthAt);  // a leaf's frame would close at once
+  return {Node, 0, count, LengthAt};
 }
 
 const TWritePlan& TObjectWriter::FindPlan(host::TClass Class) {
@@ -197,7 +198,7 @@ const TWritePlan& TObjectWriter::FindPlan(host::TClass Class) {
     plan->Steps.push_back(step);
   }
   plan->Plain = true;
-  plan->NodeBound = plan->ClassRecord.size() + 4;
+  plan->NodeBound = plan->ClassRecord.size() + 4 + 4;  // and the child count
   for (const TWritePlan::TStep& step : plan->Steps) {
     plan->Plain =
         plan->Plain && step.Form != TWritePlan::TForm::General && step.Prop->AlwaysStreamed();
@@ -210,7 +211,7 @@ const TWritePlan& TObjectWriter::FindPlan(host::TClass Class) {
 
 // The records of a plain node straight into the sink's room: each end offset counts from the
 // body start, which lies in the same room, so none can leave the range of a 32-bit offset.
-std::size_t TObjectWriter::WritePlainNode(TTreeCollection* Node, const TWritePlan& Plan) {
+TObjectWriter::TFrame TObjectWriter::WritePlainNode(TTreeCollection* Node, const TWritePlan& Plan) {
   uint8_t* const start = FSink.Room(Plan.NodeBound);
   const std::size_t record = Plan.ClassRecord.size();
   CopySmall(start, Plan.ClassRecord.data(), record);
@@ -239,7 +240,7 @@ std::size_t TObjectWriter::WritePlainNode(TTreeCollection* Node, const TWritePla
           FSink.Advance(static_cast<std::size_t>(at - start));
           const auto bodyStart = static_cast<int64_t>(lengthAt + 4);
           for (; i < steps; ++i) WriteStep(Node, Plan.Steps[i], bodyStart);
-          return lengthAt;
+          return PutChildCount(Node, lengthAt);
         }
         if (text->empty()) {
           *value++ = vaNull;
@@ -257,8 +258,12 @@ std::size_t TObjectWriter::WritePlainNode(TTreeCollection* Node, const TWritePla
     StoreLE32(at + name.size(), static_cast<uint32_t>(value - body));
     at = value;
   }
+  const int32_t count = Node->GetCount();
+  StoreLE32(at, static_cast<uint32_t>(count));
+  at += 4;
+  if (count == 0) StoreLE32(body - 4, static_cast<uint32_t>(at - body));  // a leaf closes here
   FSink.Advance(static_cast<std::size_t>(at - start));
-  return lengthAt;
+  return {Node, 0, count, lengthAt};
 }
 
 void TObjectWriter::PatchLength(std::size_t LengthAt) {
