@@ -67,6 +67,13 @@ class TByteSink {
 
   /// `Count` more bytes at the end, to be filled by the caller.
   uint8_t* Append(std::size_t Count) { return Extend(Count); }
+  /// Room for at least `Count` bytes past the end, which the caller fills and then claims
+  /// with `Advance`: one capacity check for a run of writes of a bounded total size.
+  uint8_t* Room(std::size_t Count) {
+    if (FCapacity - FSize < Count) Grow(Count);
+    return FData + FSize;
+  }
+  void Advance(std::size_t Count) noexcept { FSize += Count; }
   void PutByte(uint8_t Value) { *Extend(1) = Value; }
   void PutInt32(int32_t Value);
   /// The low `Width` bytes of `Bits`.
@@ -117,6 +124,12 @@ struct TWritePlan {
   host::TClass Class = nullptr;
   std::string ClassRecord;  // the class name as a string value
   std::vector<TStep> Steps;
+  /// Every property is always streamed and written in one piece, so that a tree node of the
+  /// class is written under one capacity check of `NodeBound` bytes.
+  bool Plain = false;
+  /// The most a plain node's class record, body length and records take (strings of up to 255
+  /// bytes; a longer one, or one not held by reference, goes through the value step).
+  std::size_t NodeBound = 0;
 };
 
 class TObjectWriter {
@@ -141,7 +154,17 @@ class TObjectWriter {
   };
   static constexpr std::size_t kNoLength = static_cast<std::size_t>(-1);
 
-  const TWritePlan& PlanOf(host::TClass Class);
+  const TWritePlan& PlanOf(host::TClass Class) {
+    return FLastPlan != nullptr && FLastPlan->Class == Class ? *FLastPlan : FindPlan(Class);
+  }
+  const TWritePlan& FindPlan(host::TClass Class);
+  /// The class record, the body length, the records and the child count of a child node,
+  /// the length patched for a leaf; returns the node's frame. The plain form is written
+  /// under one capacity check.
+  TFrame WritePlainNode(TTreeCollection* Node, const TWritePlan& Plan);
+  TFrame WriteNode(TTreeCollection* Node, const TWritePlan& Plan);
+  /// The child count after a node's records, the length patched for a leaf.
+  TFrame PutChildCount(TTreeCollection* Node, std::size_t LengthAt);
   void WriteProperties(host::TPersistent* Object, const TWritePlan& Plan, int64_t BodyStart);
   /// One property of the merge; false when it does not take part.
   bool WriteStep(host::TPersistent* Object, const TWritePlan::TStep& Step, int64_t BodyStart);

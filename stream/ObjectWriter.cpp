@@ -22,8 +22,13 @@ void StoreLE32(uint8_t* At, uint32_t Bits) noexcept {
   At[3] = static_cast<uint8_t>(Bits >> 24);
 }
 
-// Names and captions are short: up to 16 bytes are copied with two overlapping moves.
-void CopySmall(uint8_t* To, const void* From, std::size_t Count) noexcept {
+// Names and captions are short: up to 16 bytes are copied with two overlapping moves, in
+// line, since a call would cost more than the copy.
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline void
+CopySmall(uint8_t* To, const void* From, std::size_t Count) noexcept {
   const auto* from = static_cast<const uint8_t*>(From);
   if (Count >= 8 && Count <= 16) {
     std::memcpy(To, from, 8);
@@ -31,8 +36,12 @@ void CopySmall(uint8_t* To, const void* From, std::size_t Count) noexcept {
   } else if (Count >= 4 && Count < 8) {
     std::memcpy(To, from, 4);
     std::memcpy(To + Count - 4, from + Count - 4, 4);
-  } else {
+  } else if (Count > 16) {
     std::memcpy(To, from, Count);
+  } else if (Count != 0) {  // 1 to 3 bytes: first, middle and last
+    To[0] = from[0];
+    To[Count / 2] = from[Count / 2];
+    To[Count - 1] = from[Count - 1];
   }
 }
 
@@ -147,23 +156,28 @@ void TObjectWriter::WriteChildren(TTreeCollection* Node, std::size_t LengthAt) {
       FSink.PutInt32(stack.back().Count);
       continue;
     }
-    // The class name and the body length to patch, in one step.
-    const std::size_t record = plan.ClassRecord.size();
-    CopySmall(FSink.Append(record + 4), plan.ClassRecord.data(), record);
-    const std::size_t lengthAt = FSink.Size() - 4;
-    WriteProperties(child, plan, static_cast<int64_t>(FSink.Size()));
-    const int32_t count = child->GetCount();
-    FSink.PutInt32(count);
-    if (count == 0) {
-      PatchLength(lengthAt);  // a leaf's frame would close at once
-      continue;
-    }
-    stack.push_back({child, 0, count, lengthAt});
+    const TFrame frame = plan.Plain ? WritePlainNode(child, plan) : WriteNode(child, plan);
+    if (frame.Count != 0) stack.push_back(frame);
   }
 }
 
-const TWritePlan& TObjectWriter::PlanOf(host::TClass Class) {
-  if (FLastPlan != nullptr && FLastPlan->Class == Class) return *FLastPlan;
+TObjectWriter::TFrame TObjectWriter::WriteNode(TTreeCollection* Node, const TWritePlan& Plan) {
+  // The class name and the body length to patch, in one step.
+  const std::size_t record = Plan.ClassRecord.size();
+  CopySmall(FSink.Append(record + 4), Plan.ClassRecord.data(), record);
+  const std::size_t lengthAt = FSink.Size() - 4;
+  WriteProperties(Node, Plan, static_cast<int64_t>(FSink.Size()));
+  return PutChildCount(Node, lengthAt);
+}
+
+TObjectWriter::TFrame TObjectWriter::PutChildCount(TTreeCollection* Node, std::size_t LengthAt) {
+  const int32_t count = Node->GetCount();
+  FSink.PutInt32(count);
+  if (count == 0) PatchLength(LengthAt);  // a leaf's frame would close at once
+  return {Node, 0, count, LengthAt};
+}
+
+const TWritePlan& TObjectWriter::FindPlan(host::TClass Class) {
   for (const auto& plan : FPlans) {
     if (plan->Class == Class) return *(FLastPlan = plan.get());
   }
@@ -183,8 +197,73 @@ const TWritePlan& TObjectWriter::PlanOf(host::TClass Class) {
     }
     plan->Steps.push_back(step);
   }
+  plan->Plain = true;
+  plan->NodeBound = plan->ClassRecord.size() + 4 + 4;  // and the child count
+  for (const TWritePlan::TStep& step : plan->Steps) {
+    plan->Plain =
+        plan->Plain && step.Form != TWritePlan::TForm::General && step.Prop->AlwaysStreamed();
+    const std::size_t value = step.Form == TWritePlan::TForm::String ? 2 + 255 : step.Width;
+    plan->NodeBound += step.Prop->NameRecord.size() + 4 + value;
+  }
   FPlans.push_back(std::move(plan));
   return *(FLastPlan = FPlans.back().get());
+}
+
+// The records of a plain node straight into the sink's room: each end offset counts from the
+// body start, which lies in the same room, so none can leave the range of a 32-bit offset.
+TObjectWriter::TFrame TObjectWriter::WritePlainNode(TTreeCollection* Node, const TWritePlan& Plan) {
+  uint8_t* const start = FSink.Room(Plan.NodeBound);
+  const std::size_t record = Plan.ClassRecord.size();
+  CopySmall(start, Plan.ClassRecord.data(), record);
+  const std::size_t lengthAt = FSink.Size() + record;
+  uint8_t* const body = start + record + 4;
+  uint8_t* at = body;
+  const auto steps = Plan.Steps.size();
+  for (std::size_t i = 0; i < steps; ++i) {
+    const TWritePlan::TStep& step = Plan.Steps[i];
+    const std::string& name = step.Prop->NameRecord;
+    uint8_t* value = at + name.size() + 4;
+    try {
+      if (step.Form == TWritePlan::TForm::Ordinal) {
+        const auto bits = static_cast<uint32_t>(step.Prop->Access->GetOrd(Node));
+        if (step.Width == 4) {
+          StoreLE32(value, bits);
+        } else {
+          value[0] = static_cast<uint8_t>(bits);
+          if (step.Width == 2) value[1] = static_cast<uint8_t>(bits >> 8);
+        }
+        value += step.Width;
+      } else {
+        const std::string* text = step.Prop->Access->PeekStr(Node);
+        if (text == nullptr || text->size() > 255) {
+          // This record and the rest go the general way, after the bytes written so far.
+          FSink.Advance(static_cast<std::size_t>(at - start));
+          const auto bodyStart = static_cast<int64_t>(lengthAt + 4);
+          for (; i < steps; ++i) WriteStep(Node, Plan.Steps[i], bodyStart);
+          return PutChildCount(Node, lengthAt);
+        }
+        if (text->empty()) {
+          *value++ = vaNull;
+        } else {
+          value[0] = vaString;
+          value[1] = static_cast<uint8_t>(text->size());
+          CopySmall(value + 2, text->data(), text->size());
+          value += 2 + text->size();
+        }
+      }
+    } catch (...) {
+      throw ETreeCollectionError(host::SInvalidPropertyValue);
+    }
+    CopySmall(at, name.data(), name.size());
+    StoreLE32(at + name.size(), static_cast<uint32_t>(value - body));
+    at = value;
+  }
+  const int32_t count = Node->GetCount();
+  StoreLE32(at, static_cast<uint32_t>(count));
+  at += 4;
+  if (count == 0) StoreLE32(body - 4, static_cast<uint32_t>(at - body));  // a leaf closes here
+  FSink.Advance(static_cast<std::size_t>(at - start));
+  return {Node, 0, count, lengthAt};
 }
 
 void TObjectWriter::PatchLength(std::size_t LengthAt) {

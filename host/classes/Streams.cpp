@@ -136,27 +136,23 @@ constexpr bool kMovesMappings = true;
 constexpr bool kMovesMappings = true;
 #endif
 
-// Marks the block for huge pages and fills the pages from `From` on at once (hints only):
-// faulting them in one by one costs more than the bytes written into them.
-void AdviseHugePages(uint8_t* Memory, int64_t From, int64_t Capacity) {
+// Marks the block for huge pages (a hint only), so that it fills in 2 MiB faults. The pages
+// are not filled ahead: the room a stream grows by is used by half on the average, and
+// filling it all would make the unused half resident (and keep it so in the spare block).
+void AdviseHugePages(uint8_t* Memory, int64_t Capacity) {
 #ifdef MADV_HUGEPAGE
   madvise(Memory, static_cast<size_t>(Capacity), MADV_HUGEPAGE);
 #endif
-#ifdef MADV_POPULATE_WRITE
-  const int64_t start = From / kHugePage * kHugePage;
-  if (start < Capacity) {
-    madvise(Memory + start, static_cast<size_t>(Capacity - start), MADV_POPULATE_WRITE);
-  }
-#endif
   (void)Memory;
-  (void)From;
   (void)Capacity;
 }
 
 // The largest block of up to kMaxSpare bytes that a stream gave back is kept for the next
 // stream that grows large: a program that saves again and again then writes into memory
-// that is already there instead of having fresh pages cleared for it.
-constexpr int64_t kMaxSpare = int64_t{256} << 20;
+// that is already there instead of having fresh pages cleared for it. The limit covers the
+// image of a tree of ten million nodes, so that saving such a tree costs per node what
+// saving a small one does.
+constexpr int64_t kMaxSpare = int64_t{1} << 30;
 
 struct TSpare {
   std::mutex Lock;
@@ -260,14 +256,12 @@ void TMemoryStream::Reserve(int64_t NewCapacity) {
   int64_t capacity = std::max(NewCapacity, FCapacity + FCapacity / 2);
   capacity = (capacity + kHugePage - 1) / kHugePage * kHugePage;
   void* grown = MAP_FAILED;
-  int64_t filled = FCapacity < kLarge ? 0 : FCapacity;
   if (FCapacity >= kLarge && kMovesMappings) {
     grown = mremap(FMemory, static_cast<size_t>(FCapacity), static_cast<size_t>(capacity),
                    MREMAP_MAYMOVE);
   } else {
     if (uint8_t* spare = TakeSpare(capacity)) {
       grown = spare;
-      filled = capacity;
     } else {
       grown = mmap(nullptr, static_cast<size_t>(capacity), PROT_READ | PROT_WRITE,
                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -285,7 +279,7 @@ void TMemoryStream::Reserve(int64_t NewCapacity) {
   }
   FMemory = static_cast<uint8_t*>(grown);
   FCapacity = capacity;
-  AdviseHugePages(FMemory, filled, FCapacity);
+  AdviseHugePages(FMemory, FCapacity);
 }
 
 void TMemoryStream::SetSize(int64_t NewSize) {
