@@ -74,7 +74,7 @@ struct TView {
   void Changed(Treecoll::TTreeCollection*) { ++Reports; }
 };
 
-void TheSpecifiedWay(TTask& plan, TView& view) {
+void TheClassicWay(TTask& plan, TView& view) {
   Treecoll::TTreeCollection* review = plan.Add("Review", "TTask");  // the class found by name
   for (auto* n = plan.GetFirstChild(); n; n = n->GetNext()) std::cout << n->GetPath() << "\n";
   plan.SetonChange(Treecoll::TTreeCollectionOnChange::Bind<&TView::Changed>(&view));
@@ -90,7 +90,7 @@ int main() {
   Walk(plan);
   Reorganise(plan);
   Store(plan);
-  TheSpecifiedWay(plan, view);
+  TheClassicWay(plan, view);
   std::cout << reports << " changes told to the lambda, " << view.Reports << " to the view\n";
   return plan.GetCount() == 2 ? 0 : 1;
 }

@@ -4,7 +4,7 @@
 // change notification; the level index `TLevels`; the tree stream (`TTreeCollFiler`,
 // `WriteCollectionToStream`, `ReadCollectionFromStream`, `AssignProperties`); the hex text form
 // and tree files; the root component `TRootCollection` and component text conversion; and the
-// item class registry with the unit's start-up and shut-down. Beside the specified interface,
+// item class registry with the unit's start-up and shut-down. Beside the classic interface,
 // the C++ face: handlers from any callable (Handlers.h), ranges over children, descendants
 // and ancestors (NodeRanges.h), typed children and checked downcasts (TreeNode.h), level rows
 // as views (Levels.h).

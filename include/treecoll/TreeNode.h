@@ -19,7 +19,7 @@
 // `new TNode(parent)`, `Add`, `Insert` and `_Add` give the new node to the parent; a node made
 // without parent belongs to its maker.
 //
-// The C++ face beside the specified interface: handlers from any callable
+// The C++ face beside the classic interface: handlers from any callable
 // (`SetonChange([&](TTreeCollection* n) { ... })`, see Handlers.h), typed children
 // (`Add<TTask>("Design")`), checked downcasts (`As<TTask>()`, `FindItem<TTask>(id)`), ranges
 // (`Children()`, `Descendants()`, `Ancestors()`, see NodeRanges.h), const navigation that

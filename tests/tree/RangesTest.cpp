@@ -68,7 +68,7 @@ TEST_F(RangesTest, DescendantsArePreOrderWithTheirDepthAndStayInTheSubtree) {
   for (auto [node, depth] : R.Descendants())
     walk += node->GetCaption() + ":" + std::to_string(depth) + " ";
   EXPECT_EQ(walk, "A:1 A1:2 A11:3 A2:2 B:1 C:1 C1:2 ");
-  // The same order as the specified pre-order walk.
+  // The same order as the GetNext pre-order walk.
   std::vector<const TTreeCollection*> byGetNext;
   for (const TTreeCollection* n = R.GetNext(); n != nullptr; n = n->GetNext())
     byGetNext.push_back(n);

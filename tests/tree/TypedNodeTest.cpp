@@ -88,7 +88,7 @@ TEST_F(TypedNodeTest, CheckedDowncastsGiveNilForOtherClasses) {
   EXPECT_EQ(found, self);
 }
 
-TEST_F(TypedNodeTest, DetachHandsTheChildOverAsTheSpecifiedRemovalLeavesIt) {
+TEST_F(TypedNodeTest, DetachHandsTheChildOverAsRemoveItemLeavesIt) {
   TTreeCollection root(nullptr);
   TTreeCollection* x = root.Add<TCountedNode>("x");
   x->SetCount(2);

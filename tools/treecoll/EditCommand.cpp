@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -67,8 +68,10 @@ std::string noDisplay() {
 // output when `Target` is "-".
 bool drawWindow(Trcolled::TTreeCollEdit& Window, const std::string& Target, std::string& Image) {
   if (Target != "-") return host::qt::SaveWindowImage(Window, Target);
-  char name[] = "/tmp/treecoll-screenshot-XXXXXX.png";
-  const int handle = ::mkstemps(name, 4);
+  // The temporary folder the user chose (TMPDIR), else the system's.
+  std::string name =
+      (std::filesystem::temp_directory_path() / "treecoll-screenshot-XXXXXX.png").string();
+  const int handle = ::mkstemps(name.data(), 4);
   if (handle < 0) return false;
   ::close(handle);
   const bool drawn = host::qt::SaveWindowImage(Window, name);
@@ -76,7 +79,7 @@ bool drawWindow(Trcolled::TTreeCollEdit& Window, const std::string& Target, std:
     std::ifstream in(name, std::ios::binary);
     Image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  std::remove(name);
+  std::remove(name.c_str());
   return drawn && !Image.empty();
 }
 
