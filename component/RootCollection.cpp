@@ -1,6 +1,7 @@
 //===- component/RootCollection.cpp - TRootCollection --------------------===//
 #include "treecoll/RootCollection.h"
 
+#include "host/classes/Batch.h"
 #include "host/classes/FileSystem.h"
 #include "host/classes/Filer.h"
 #include "host/classes/Streams.h"
@@ -28,14 +29,7 @@ void TRootCollection::DefineProperties(host::TFiler* Filer) {
 
 void TRootCollection::ReadCollection(host::TStream* Stream) {
   TTreeCollFiler filer(Stream);
-  FCollection->BeginUpdate();
-  try {
-    filer.ReadObject(FCollection);
-  } catch (...) {
-    FCollection->EndUpdate();
-    throw;
-  }
-  FCollection->EndUpdate();
+  host::InBatch(*FCollection, [&] { filer.ReadObject(FCollection); });
 }
 
 void TRootCollection::WriteCollection(host::TStream* Stream) {

@@ -4,6 +4,7 @@
 #include "Trcolled.h"
 #include "design/GenericClasses.h"
 #include "design/OpenWindows.h"
+#include "host/classes/Batch.h"
 
 namespace Trcolled {
 namespace {
@@ -12,21 +13,6 @@ using Treecoll::TTreeCollection;
 
 TTreeCollection* NodeOf(const host::TTreeNode* ViewNode) {
   return static_cast<TTreeCollection*>(ViewNode->Data());
-}
-
-// Runs `Step` inside a batch of `Node`. Closing the batch notifies, and a change handler may
-// raise there: the batch is closed in plain code, never in a destructor, so that its error
-// reaches the caller (an error leaving a destructor ends the process).
-template <class F>
-void InBatch(TTreeCollection& Node, F&& Step) {
-  Node.BeginUpdate();
-  try {
-    Step();
-  } catch (...) {
-    Node.EndUpdate();
-    throw;
-  }
-  Node.EndUpdate();
 }
 
 }  // namespace
@@ -67,7 +53,7 @@ void TTreeCollEdit::AddSelectedClass(bool AsChild) {
     // A node detached elsewhere since the view was built has no parent to add to.
     if (target != nullptr) {
       const std::string className = DeptList->Items().Get(DeptList->ItemIndex());
-      InBatch(*target, [&] {
+      host::InBatch(*target, [&] {
         if (FGenericClasses.contains(className)) {
           AddGenericNode(*target, className);
         } else {

@@ -5,6 +5,7 @@
 
 #include "host/Consts.h"
 #include "host/SysUtils.h"
+#include "host/classes/Batch.h"
 #include "stream/ExtendedFloat.h"
 #include "stream/ObjectIO.h"
 #include "tree/NodeInternals.h"
@@ -47,19 +48,6 @@ class TLimitGuard {
   std::size_t& FLimit;
   std::size_t FSaved;
 };
-
-// Runs `Body` inside a batch of `Object`, closed on every path.
-template <class T, class F>
-void InBatch(T* Object, F&& Body) {
-  Object->BeginUpdate();
-  try {
-    Body();
-  } catch (...) {
-    Object->EndUpdate();
-    throw;
-  }
-  Object->EndUpdate();
-}
 
 }  // namespace
 
@@ -406,7 +394,7 @@ void TObjectReader::ReadObjectValue(host::TPersistent* Object, host::PPropInfo P
 
 void TObjectReader::ReadCollection(host::TCollection* Collection) {
   const int32_t count = ReadInt32();
-  InBatch(Collection, [&] {
+  host::InBatch(*Collection, [&] {
     Collection->Clear();
     for (int32_t i = 0; i < count; ++i) ReadObject(Collection->Add());
   });
@@ -414,7 +402,7 @@ void TObjectReader::ReadCollection(host::TCollection* Collection) {
 
 void TObjectReader::ReadStrings(host::TStrings* Strings) {
   const int32_t count = ReadInt32();
-  InBatch(Strings, [&] {
+  host::InBatch(*Strings, [&] {
     Strings->Clear();
     for (int32_t i = 0; i < count; ++i) Strings->Add(ReadStringView());
   });

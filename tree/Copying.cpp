@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "host/Classes.h"
+#include "host/classes/Batch.h"
 #include "treecoll/Filer.h"
 #include "treecoll/TreeNode.h"
 
@@ -33,17 +34,12 @@ void TTreeCollection::Assign(host::TPersistent* Source) {
   WriteCollectionToStream(source, &stream);
   stream.SetPosition(0);
   const TReadOptions options{KeepsRecords(source)};
-  BeginUpdate();
-  try {
+  host::InBatch(*this, [&] {
     Clear();
     if (detail::TKeptData* kept = KeptData())
       kept->Records.clear();  // the source's take their place
     ReadCollectionFromStream(this, &stream, options);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  });
 }
 
 void TTreeCollection::SetItem(int32_t Index, TTreeCollection* Value) {

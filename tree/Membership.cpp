@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "host/Consts.h"
+#include "host/classes/Batch.h"
 #include "tree/NodeInternals.h"
 #include "tree/SubtreeWalk.h"
 
@@ -75,16 +76,11 @@ void TTreeCollection::SetTreeCollection(TTreeCollection* Value) {
 
 void TTreeCollection::DeleteItem(TTreeCollection* Item) {
   if (Item == nullptr || Item->FTreeCollection != this) return;
-  BeginUpdate();
-  try {
+  host::InBatch(*this, [&] {
     detachItem(Item, false);
     const std::unique_ptr<TTreeCollection> detached(Item);
     Item->Clear();
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  });
 }
 
 int32_t TTreeCollection::GetIndex() const noexcept {

@@ -18,6 +18,7 @@
 
 #include "host/Consts.h"
 #include "host/SysUtils.h"
+#include "host/classes/Batch.h"
 #include "host/classes/ClassRegistry.h"
 #include "tree/NodeMemory.h"
 
@@ -136,9 +137,7 @@ TNodeGoingHook SetNodeGoingHook(TNodeGoingHook Hook) noexcept {
 void TTreeCollection::Clear() {
   if (FList.Count() == 0) return;
   tellNodeGoing(this, true);
-  BeginUpdate();
-  destroyChildren();  // cannot raise, so the batch below is always closed
-  EndUpdate();
+  host::InBatch(*this, [&] { destroyChildren(); });
 }
 
 void TTreeCollection::SetCount(int32_t NewCount, TSetCountProc Proc) {
@@ -155,8 +154,7 @@ std::vector<std::unique_ptr<TTreeCollection>> TTreeCollection::SetCountDetach(in
 void TTreeCollection::setCount(int32_t NewCount, TSetCountProc Proc,
                                std::vector<std::unique_ptr<TTreeCollection>>* Taken) {
   if (Proc == nullptr) Proc = DefaultSetCountProc;
-  BeginUpdate();
-  try {
+  host::InBatch(*this, [&] {
     const int32_t oldCount = GetCount();
     if (NewCount > oldCount) {
       FList.SetCapacity(NewCount);
@@ -173,11 +171,7 @@ void TTreeCollection::setCount(int32_t NewCount, TSetCountProc Proc,
         RemoveItem(item);
       }
     }
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  });
 }
 
 TTreeCollectionClass TTreeCollection::InternalGetClass() {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "host/classes/Batch.h"
+
 namespace host {
 
 TCollectionItem::TCollectionItem(TCollection* Collection) {
@@ -53,9 +55,9 @@ TCollectionItem* TCollection::Add() {
 
 void TCollection::Clear() {
   if (FItems.empty()) return;
-  BeginUpdate();
-  while (!FItems.empty()) delete FItems.back();
-  EndUpdate();
+  InBatch(*this, [&] {
+    while (!FItems.empty()) delete FItems.back();
+  });
 }
 
 void TCollection::Delete(int32_t Index) {
@@ -74,15 +76,10 @@ void TCollection::Assign(TPersistent* Source) {
   auto* source = As<TCollection>(Source);
   if (source == nullptr) return TPersistent::Assign(Source);
   if (source == this) return;
-  BeginUpdate();
-  try {
+  InBatch(*this, [&] {
     Clear();
     for (TCollectionItem* item : source->FItems) Add()->Assign(item);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  });
 }
 
 void TCollection::Update(TCollectionItem*) {}

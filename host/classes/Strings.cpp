@@ -3,6 +3,7 @@
 
 #include "host/Consts.h"
 #include "host/SysUtils.h"
+#include "host/classes/Batch.h"
 #include "host/classes/Streams.h"
 
 namespace host {
@@ -46,8 +47,7 @@ std::string TStrings::Text() const {
 }
 
 void TStrings::SetText(std::string_view Value) {
-  BeginUpdate();
-  try {
+  InBatch(*this, [&] {
     Clear();
     std::size_t start = 0;
     while (start < Value.size()) {
@@ -60,11 +60,7 @@ void TStrings::SetText(std::string_view Value) {
       start = end + 1;
       if (Value[end] == '\r' && start < Value.size() && Value[start] == '\n') ++start;
     }
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  });
 }
 
 void TStrings::LoadFromStream(TStream* Stream) {
@@ -83,17 +79,12 @@ void TStrings::Assign(TPersistent* Source) {
   auto* source = As<TStrings>(Source);
   if (source == nullptr) return TPersistent::Assign(Source);
   if (source == this) return;
-  BeginUpdate();
-  try {
+  InBatch(*this, [&] {
     Clear();
     for (int32_t i = 0, n = source->GetCount(); i < n; ++i) {
       AddObject(source->Get(i), source->GetObject(i));
     }
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  });
 }
 
 void TStringList::CheckIndex(int32_t Index) const {

@@ -2,6 +2,7 @@
 //
 // The strings travel as one list property: "Strings" = vaList, one string value per line,
 // vaNull. Reading empties the list first.
+#include "host/classes/Batch.h"
 #include "host/classes/Filer.h"
 #include "host/classes/Strings.h"
 
@@ -12,15 +13,10 @@ namespace {
 void ReadStrings(void* Self, TReader* Reader) {
   auto* strings = static_cast<TStrings*>(Self);
   Reader->ReadListBegin();
-  strings->BeginUpdate();
-  try {
+  InBatch(*strings, [&] {
     strings->Clear();
     while (!Reader->EndOfList()) strings->Add(Reader->ReadString());
-  } catch (...) {
-    strings->EndUpdate();
-    throw;
-  }
-  strings->EndUpdate();
+  });
   Reader->ReadListEnd();
 }
 
