@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include "host/classes/Batch.h"
+
 namespace Treecoll {
 
 TLevels::TLevels(TTreeCollection* ATree)
@@ -36,36 +38,31 @@ void TLevels::SetTreeCollection(TTreeCollection* Value) {
 }
 
 void TLevels::Changed(TTreeCollection*) {
-  FLevels->BeginUpdate();
-  FLeaves->BeginUpdate();
-  // The index nodes have no parent, so ending their batches reports to no one.
-  struct CloseBatches {
-    TLevels* Self;
-    ~CloseBatches() {
-      Self->FLevels->EndUpdate();
-      Self->FLeaves->EndUpdate();
-    }
-  } close{this};
-  FLevels->Clear();
-  FLeaves->Clear();
-  if (FTree == nullptr) return;
-  // A pre-order walk of the descendants that keeps track of the depth as it goes down and up.
-  int32_t depth = 0;
-  for (TTreeCollection* node = FTree->GetFirstChild(); node != nullptr;) {
-    while (FLevels->GetCount() <= depth) new TTreeCollection(FLevels.get());
-    (new TTreeCollection(FLevels->GetItem(depth)))->SetData(node);
-    if (node->GetCount() > 0) {
-      node = node->GetFirstChild();
-      ++depth;
-      continue;
-    }
-    (new TTreeCollection(FLeaves.get()))->SetData(node);
-    while (node != FTree && node->GetNextSibling() == nullptr) {
-      node = node->GetCollection();
-      --depth;
-    }
-    node = node == FTree ? nullptr : node->GetNextSibling();
-  }
+  // The levels' batch is closed first, then the leaves'.
+  host::InBatch(*FLeaves, [&] {
+    host::InBatch(*FLevels, [&] {
+      FLevels->Clear();
+      FLeaves->Clear();
+      if (FTree == nullptr) return;
+      // A pre-order walk of the descendants that keeps track of the depth as it goes down and up.
+      int32_t depth = 0;
+      for (TTreeCollection* node = FTree->GetFirstChild(); node != nullptr;) {
+        while (FLevels->GetCount() <= depth) new TTreeCollection(FLevels.get());
+        (new TTreeCollection(FLevels->GetItem(depth)))->SetData(node);
+        if (node->GetCount() > 0) {
+          node = node->GetFirstChild();
+          ++depth;
+          continue;
+        }
+        (new TTreeCollection(FLeaves.get()))->SetData(node);
+        while (node != FTree && node->GetNextSibling() == nullptr) {
+          node = node->GetCollection();
+          --depth;
+        }
+        node = node == FTree ? nullptr : node->GetNextSibling();
+      }
+    });
+  });
 }
 
 }  // namespace Treecoll
