@@ -496,9 +496,7 @@ void TObjectReader::ReadChildren(TTreeCollection* Node) {
       MergeProperties(child, PlanOf(FLastClass), static_cast<int64_t>(FPos));
       if (FLimit - FPos >= 4 && LoadInt32(FData + FPos) <= 0) {
         // A leaf: its batch opens and closes with nothing between, as its frame would have.
-        child->BeginUpdate();
-        FPos = end;
-        child->EndUpdate();
+        host::InBatch(*child, [&] { FPos = end; });
         continue;
       }
       open(child, end);
