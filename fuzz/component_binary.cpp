@@ -8,20 +8,16 @@
 // tags are tried: the host's, whose 21 is a double, and Free Pascal's, whose 21 is a wide
 // string.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "fuzz/FuzzChecks.h"
 #include "host/Classes.h"
 #include "host/classes/Filer.h"
 #include "host/classes/ObjectText.h"
 
 namespace {
 
-[[noreturn]] void fail(const char* What) {
-  std::fprintf(stderr, "component image: %s\n", What);
-  std::abort();
-}
+constexpr quorvel_fuzz::TTarget kTarget{"component image"};
 
 bool sameBytes(host::TMemoryStream& A, host::TMemoryStream& B) {
   return A.GetSize() == B.GetSize() &&
@@ -55,16 +51,13 @@ void checkIn(host::TFilerDialect Dialect, const uint8_t* Data, size_t Size) {
   host::TMemoryStream text2;
   host::TMemoryStream image3;
   host::TMemoryStream text3;
-  try {
+  kTarget.ExpectSucceeds("an image made from text does not convert back", [&] {
     convert(host::ObjectBinaryToText, image2, text2);
     convert(host::ObjectTextToBinary, text2, image3);
     convert(host::ObjectBinaryToText, image3, text3);
-  } catch (const host::Exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    fail("an image made from text does not convert back");
-  }
-  if (!sameBytes(image2, image3)) fail("text -> image -> text -> image changed the image");
-  if (!sameBytes(text2, text3)) fail("image -> text -> image -> text changed the text");
+  });
+  if (!sameBytes(image2, image3)) kTarget.Fail("text -> image -> text -> image changed the image");
+  if (!sameBytes(text2, text3)) kTarget.Fail("image -> text -> image -> text changed the text");
 }
 
 }  // namespace

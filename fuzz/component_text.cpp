@@ -3,18 +3,14 @@
 // The input is parsed as the text form of a component. Text that parses must convert back: the
 // image it gives is turned into text and parsed again, and both images must be the same bytes.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "fuzz/FuzzChecks.h"
 #include "host/Classes.h"
 
 namespace {
 
-[[noreturn]] void fail(const char* What) {
-  std::fprintf(stderr, "component text: %s\n", What);
-  std::abort();
-}
+constexpr quorvel_fuzz::TTarget kTarget{"component text"};
 
 bool sameBytes(host::TMemoryStream& A, host::TMemoryStream& B) {
   return A.GetSize() == B.GetSize() &&
@@ -36,15 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   }
   host::TMemoryStream again;
   host::TMemoryStream image2;
-  try {
+  kTarget.ExpectSucceeds("an image made from text does not convert back", [&] {
     image.SetPosition(0);
     host::ObjectBinaryToText(&image, &again);
     again.SetPosition(0);
     host::ObjectTextToBinary(&again, &image2);
-  } catch (const host::Exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    fail("an image made from text does not convert back");
-  }
-  if (!sameBytes(image, image2)) fail("text -> image -> text -> image changed the image");
+  });
+  if (!sameBytes(image, image2)) kTarget.Fail("text -> image -> text -> image changed the image");
   return 0;
 }

@@ -5,22 +5,18 @@
 // opening brace, pairs of hex digits up to the closing brace); it is also encoded as bytes,
 // and the text must have the exact shape of the form and decode back to the same bytes.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "fuzz/FuzzChecks.h"
 #include "text/HexCodec.h"
 
 namespace hc = Treecoll::hexcodec;
 
 namespace {
 
-[[noreturn]] void fail(const char* What) {
-  std::fprintf(stderr, "hex codec: %s\n", What);
-  std::abort();
-}
+constexpr quorvel_fuzz::TTarget kTarget{"hex codec"};
 
 int digit(char C) {
   if (C >= '0' && C <= '9') return C - '0';
@@ -72,39 +68,41 @@ void checkDecode(std::string_view Text) {
   std::vector<uint8_t> out(hc::decodedCapacity(Text));
   const hc::THexDecoded got = hc::decodeHexText(Text, out.data());
   const ModelResult expected = modelDecode(Text);
-  if (got.Stop != expected.stop) fail("stop differs from the model");
-  if (got.Bytes != expected.bytes.size()) fail("byte count differs from the model");
-  if (!std::equal(expected.bytes.begin(), expected.bytes.end(), out.begin())) fail("bytes differ");
-  if (got.Offset > Text.size()) fail("offset beyond the text");
+  if (got.Stop != expected.stop) kTarget.Fail("stop differs from the model");
+  if (got.Bytes != expected.bytes.size()) kTarget.Fail("byte count differs from the model");
+  if (!std::equal(expected.bytes.begin(), expected.bytes.end(), out.begin()))
+    kTarget.Fail("bytes differ");
+  if (got.Offset > Text.size()) kTarget.Fail("offset beyond the text");
   if (got.Stop != hc::THexStop::Closed) (void)hc::describeHexStop(got, Text);
 }
 
 void checkEncode(const uint8_t* Data, size_t Size, bool LineBreaks) {
   const std::string text = hc::hexText(Data, Size, LineBreaks);
-  if (text.size() != hc::encodedSize(Size, LineBreaks)) fail("encodedSize differs");
-  if (text.front() != '{' || text.back() != '}') fail("braces");
+  if (text.size() != hc::encodedSize(Size, LineBreaks)) kTarget.Fail("encodedSize differs");
+  if (text.front() != '{' || text.back() != '}') kTarget.Fail("braces");
   const bool broken = LineBreaks && Size >= hc::kChunkBytes;
   size_t digitsOnLine = 0;
   for (size_t i = 1; i + 1 < text.size(); ++i) {
     const char c = text[i];
     if (c == '\r') {
-      if (!broken || text[i + 1] != '\n') fail("stray CR");
-      if (i > 1 && digitsOnLine != 64) fail("a line other than the last is not 64 digits");
+      if (!broken || text[i + 1] != '\n') kTarget.Fail("stray CR");
+      if (i > 1 && digitsOnLine != 64) kTarget.Fail("a line other than the last is not 64 digits");
       digitsOnLine = 0;
       ++i;
     } else if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')) {
       ++digitsOnLine;
     } else {
-      fail("a character that is not an upper-case digit");
+      kTarget.Fail("a character that is not an upper-case digit");
     }
   }
   std::vector<uint8_t> back(hc::decodedCapacity(text));
   const hc::THexDecoded got = hc::decodeHexText(text, back.data());
-  if (got.Stop != hc::THexStop::Closed || got.Bytes != Size) fail("encoded text does not decode");
-  if (!std::equal(Data, Data + Size, back.begin())) fail("round trip changed the bytes");
+  if (got.Stop != hc::THexStop::Closed || got.Bytes != Size)
+    kTarget.Fail("encoded text does not decode");
+  if (!std::equal(Data, Data + Size, back.begin())) kTarget.Fail("round trip changed the bytes");
   const std::string file = hc::hexFile(Data, Size);
   if (file != hc::hexText(Data, Size, true) + "\r\n")
-    fail("the file form is not the text and CR LF");
+    kTarget.Fail("the file form is not the text and CR LF");
 }
 
 }  // namespace

@@ -6,8 +6,6 @@
 // must survive the way back: the tree saved as text (with line breaks or without) loads into a
 // fresh root that saves to the same text, and the file form is that text and CR LF.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -22,13 +20,7 @@ using Treecoll::TTreeCollection;
 
 namespace {
 
-[[noreturn]] void fail(const char* What) {
-  quorvel_fuzz::Fail("hex text", What);
-}
-
-void expectBatchesClosed(TTreeCollection* Root) {
-  quorvel_fuzz::ExpectBatchesClosed("hex text", Root);
-}
+constexpr quorvel_fuzz::TTarget kTarget{"hex text"};
 
 void roundTrip(TTreeCollection* Root, bool LineBreaks) {
   std::string text;
@@ -38,20 +30,16 @@ void roundTrip(TTreeCollection* Root, bool LineBreaks) {
     return;  // a child of a class whose properties the stream refuses
   }
   auto again = std::make_unique<TAllKindsNode>(nullptr);
-  try {
-    Treecoll::LoadTreeCollectionFromText(again.get(), text);
-  } catch (const host::Exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    fail("a text the library wrote does not load");
-  }
+  kTarget.ExpectSucceeds("a text the library wrote does not load",
+                         [&] { Treecoll::LoadTreeCollectionFromText(again.get(), text); });
   if (Treecoll::SaveTreeCollectionToText(again.get(), LineBreaks) != text)
-    fail("save -> load -> save changed the text");
+    kTarget.Fail("save -> load -> save changed the text");
   host::TMemoryStream file;
   Treecoll::SaveTreeCollectionToStream(again.get(), &file);
   const std::string expected = Treecoll::SaveTreeCollectionToText(again.get(), true) + "\r\n";
   if (file.GetSize() != static_cast<int64_t>(expected.size()) ||
       std::string(reinterpret_cast<const char*>(file.Memory()), expected.size()) != expected) {
-    fail("the stream form is not the text with line breaks and CR LF");
+    kTarget.Fail("the stream form is not the text with line breaks and CR LF");
   }
 }
 
@@ -73,9 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     } catch (const host::Exception&) {
       loaded = false;
     }
-    expectBatchesClosed(root.get());
+    kTarget.ExpectBatchesClosed(root.get());
     if (loaded) roundTrip(root.get(), Size % 2 == 0);
   }
-  if (quorvel_test::gKindsLive != 0) fail("objects outlived the tree that held them");
+  if (quorvel_test::gKindsLive != 0) kTarget.Fail("objects outlived the tree that held them");
   return 0;
 }

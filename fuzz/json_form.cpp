@@ -12,9 +12,7 @@
 
 namespace {
 
-[[noreturn]] void fail(const char* What) {
-  quorvel_fuzz::Fail("json form", What);
-}
+constexpr quorvel_fuzz::TTarget kTarget{"json form"};
 
 }  // namespace
 
@@ -23,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   try {
     Treecoll::JsonToTreeStream(input);
   } catch (const Treecoll::EJsonFormError& e) {
-    if (e.Line() == 0 || e.Column() == 0 || e.Offset() > Size) fail("an error points outside");
+    if (e.Line() == 0 || e.Column() == 0 || e.Offset() > Size)
+      kTarget.Fail("an error points outside");
   }
   std::string json;
   try {
@@ -35,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   try {
     back = Treecoll::JsonToTreeStream(json);
   } catch (const Treecoll::EJsonFormError&) {
-    fail("the JSON form of a stream does not read");
+    kTarget.Fail("the JSON form of a stream does not read");
   }
-  if (back != input) fail("stream -> JSON -> stream changed the bytes");
+  if (back != input) kTarget.Fail("stream -> JSON -> stream changed the bytes");
   return 0;
 }

@@ -6,7 +6,6 @@
 // load that succeeds must reach a fixed point: its save reads back (with the option) into a
 // tree that saves to the same bytes.
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -19,9 +18,7 @@ using Treecoll::TTreeCollection;
 
 namespace {
 
-[[noreturn]] void fail(const char* What) {
-  quorvel_fuzz::Fail("kept records", What);
-}
+constexpr quorvel_fuzz::TTarget kTarget{"kept records"};
 
 std::string written(TTreeCollection* Root) {
   host::TMemoryStream s;
@@ -52,7 +49,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   auto root = std::make_unique<TTreeCollection>(nullptr);
   const bool loaded = read(root.get(), Data, Size);
-  quorvel_fuzz::ExpectBatchesClosed("kept records", root.get());
+  kTarget.ExpectBatchesClosed(root.get());
   if (!loaded) return 0;
   std::string first;
   try {
@@ -62,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   }
   auto again = std::make_unique<TTreeCollection>(nullptr);
   if (!read(again.get(), first.data(), first.size())) {
-    fail("a stream saved with kept records does not read back");
+    kTarget.Fail("a stream saved with kept records does not read back");
   }
-  if (written(again.get()) != first) fail("save -> read -> save changed the bytes");
+  if (written(again.get()) != first) kTarget.Fail("save -> read -> save changed the bytes");
   return 0;
 }

@@ -7,11 +7,11 @@
 // Entries are small integers cast to pointers (0 is nil); the list never dereferences them.
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "Quorvellists.h"
+#include "fuzz/FuzzChecks.h"
 #include "fuzz/FuzzInput.h"
 
 using quorvel_fuzz::FuzzInput;
@@ -20,14 +20,7 @@ using Quorvellists::TQuorvelList;
 
 namespace {
 
-[[noreturn]] void fail(const char* What) {
-  std::fprintf(stderr, "list disagrees with its model: %s\n", What);
-  std::abort();
-}
-
-void check(bool Condition, const char* What) {
-  if (!Condition) fail(What);
-}
+constexpr quorvel_fuzz::TTarget kTarget{"list disagrees with its model"};
 
 struct Model {
   std::vector<void*> items;
@@ -99,10 +92,11 @@ int compareByInput(void*, void*) {
 }
 
 void agree(const TQuorvelList& L, const Model& M) {
-  check(L.Count() == M.count(), "Count");
-  check(L.Capacity() == M.capacity, "Capacity");
-  check((L.List() == nullptr) == (L.Capacity() == 0), "storage exists exactly when Capacity > 0");
-  for (int32_t i = 0; i < M.count(); ++i) check(L.Get(i) == M.items[i], "entry");
+  kTarget.Check(L.Count() == M.count(), "Count");
+  kTarget.Check(L.Capacity() == M.capacity, "Capacity");
+  kTarget.Check((L.List() == nullptr) == (L.Capacity() == 0),
+                "storage exists exactly when Capacity > 0");
+  for (int32_t i = 0; i < M.count(); ++i) kTarget.Check(L.Get(i) == M.items[i], "entry");
 }
 
 void moveBytes(FuzzInput& In) {
@@ -115,7 +109,7 @@ void moveBytes(FuzzInput& In) {
   const int count = static_cast<int8_t>(In.Byte()) % 33;  // negative counts copy nothing
   if (count > 0) std::memmove(expected + dst, expected + src, static_cast<size_t>(count));
   Quorvellists::MoveBytes(buffer + src, buffer + dst, count);
-  check(std::memcmp(buffer, expected, sizeof buffer) == 0, "MoveBytes");
+  kTarget.Check(std::memcmp(buffer, expected, sizeof buffer) == 0, "MoveBytes");
 }
 
 void step(FuzzInput& In, TQuorvelList& L, Model& M) {
@@ -130,7 +124,7 @@ void step(FuzzInput& In, TQuorvelList& L, Model& M) {
       void* p = item(In);
       const int32_t expected = M.ensureRoom() ? M.count() : -1;
       if (expected >= 0) M.items.push_back(p);
-      check(L.Add(p) == expected, "Add result");
+      kTarget.Check(L.Add(p) == expected, "Add result");
       break;
     }
     case 1: {  // many appends, to reach the growth above 64 slots quickly
@@ -139,7 +133,7 @@ void step(FuzzInput& In, TQuorvelList& L, Model& M) {
         void* p = reinterpret_cast<void*>(static_cast<uintptr_t>(k & 0x1F));
         M.ensureRoom();
         M.items.push_back(p);
-        check(L.Add(p) == M.count() - 1, "Add result");
+        kTarget.Check(L.Add(p) == M.count() - 1, "Add result");
       }
       break;
     }
@@ -148,14 +142,14 @@ void step(FuzzInput& In, TQuorvelList& L, Model& M) {
       void* p = item(In);
       const bool ok = i >= 0 && i <= M.count() && M.ensureRoom();
       if (ok) M.items.insert(M.items.begin() + i, p);
-      check(L.Insert(i, p) == ok, "Insert result");
+      kTarget.Check(L.Insert(i, p) == ok, "Insert result");
       break;
     }
     case 3: {
       const int32_t i = index(In, M);
       const bool ok = M.inside(i);
       if (ok) M.items.erase(M.items.begin() + i);
-      check(L.Delete(i) == ok, "Delete result");
+      kTarget.Check(L.Delete(i) == ok, "Delete result");
       break;
     }
     case 4: {
@@ -164,12 +158,12 @@ void step(FuzzInput& In, TQuorvelList& L, Model& M) {
       const int32_t expected =
           at == M.items.end() ? -1 : static_cast<int32_t>(at - M.items.begin());
       if (expected >= 0) M.items.erase(at);
-      check(L.Remove(p) == expected, "Remove result");
+      kTarget.Check(L.Remove(p) == expected, "Remove result");
       break;
     }
     case 5: {
       const int32_t i = index(In, M);
-      check(L.Get(i) == (M.inside(i) ? M.items[i] : nullptr), "Get");
+      kTarget.Check(L.Get(i) == (M.inside(i) ? M.items[i] : nullptr), "Get");
       break;
     }
     case 6: {
@@ -180,13 +174,13 @@ void step(FuzzInput& In, TQuorvelList& L, Model& M) {
       break;
     }
     case 7:
-      check(L.First() == (M.count() > 0 ? M.items.front() : nullptr), "First");
-      check(L.Last() == (M.count() > 0 ? M.items.back() : nullptr), "Last");
+      kTarget.Check(L.First() == (M.count() > 0 ? M.items.front() : nullptr), "First");
+      kTarget.Check(L.Last() == (M.count() > 0 ? M.items.back() : nullptr), "Last");
       break;
     case 8: {
       void* p = item(In);
       const auto at = std::find(M.items.begin(), M.items.end(), p);
-      check(L.IndexOf(p) == (at == M.items.end() ? -1 : at - M.items.begin()), "IndexOf");
+      kTarget.Check(L.IndexOf(p) == (at == M.items.end() ? -1 : at - M.items.begin()), "IndexOf");
       break;
     }
     case 9: {
@@ -194,7 +188,7 @@ void step(FuzzInput& In, TQuorvelList& L, Model& M) {
       const int32_t j = index(In, M);
       const bool ok = M.inside(i) && M.inside(j);
       if (ok) std::swap(M.items[i], M.items[j]);
-      check(L.Exchange(i, j) == ok, "Exchange result");
+      kTarget.Check(L.Exchange(i, j) == ok, "Exchange result");
       break;
     }
     case 10: {
@@ -206,12 +200,12 @@ void step(FuzzInput& In, TQuorvelList& L, Model& M) {
         M.items.erase(M.items.begin() + from);
         M.items.insert(M.items.begin() + to, p);
       }
-      check(L.Move(from, to) == ok, "Move result");
+      kTarget.Check(L.Move(from, to) == ok, "Move result");
       break;
     }
     case 11:
       if (M.count() == M.capacity) M.grow();
-      check(L.Expand() == &L, "Expand returns the list");
+      kTarget.Check(L.Expand() == &L, "Expand returns the list");
       break;
     case 12: {
       const int32_t n = size(In, M);
@@ -252,7 +246,7 @@ void step(FuzzInput& In, TQuorvelList& L, Model& M) {
       std::vector<void*> expected = M.items;
       std::sort(sorted.begin(), sorted.end());
       std::sort(expected.begin(), expected.end());
-      check(sorted == expected, "Sort keeps the entries");
+      kTarget.Check(sorted == expected, "Sort keeps the entries");
       M.items.assign(L.List(), L.List() + L.Count());
       break;
     }

@@ -6,8 +6,6 @@
 // component frees everything. An image that loads must survive the way back: the component
 // saved, loaded into a fresh one and saved again gives the same bytes.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -23,13 +21,7 @@ using Treecoll::TTreeCollection;
 
 namespace {
 
-[[noreturn]] void fail(const char* What) {
-  quorvel_fuzz::Fail("root collection", What);
-}
-
-void expectBatchesClosed(TTreeCollection* Root) {
-  quorvel_fuzz::ExpectBatchesClosed("root collection", Root);
-}
+constexpr quorvel_fuzz::TTarget kTarget{"root collection"};
 
 std::string saved(TRootCollection& Component) {
   host::TMemoryStream s;
@@ -48,13 +40,9 @@ void roundTrip(TRootCollection& Component) {
   host::TMemoryStream in;
   in.WriteBuffer(first.data(), static_cast<int64_t>(first.size()));
   in.SetPosition(0);
-  try {
-    again.LoadFromStream(&in);
-  } catch (const host::Exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    fail("an image the component wrote does not load");
-  }
-  if (saved(again) != first) fail("save -> load -> save changed the image");
+  kTarget.ExpectSucceeds("an image the component wrote does not load",
+                         [&] { again.LoadFromStream(&in); });
+  if (saved(again) != first) kTarget.Fail("save -> load -> save changed the image");
 }
 
 }  // namespace
@@ -77,9 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     } catch (const host::Exception&) {
       loaded = false;
     }
-    expectBatchesClosed(component.Collection());
+    kTarget.ExpectBatchesClosed(component.Collection());
     if (loaded) roundTrip(component);
   }
-  if (quorvel_test::gKindsLive != 0) fail("objects outlived the tree that held them");
+  if (quorvel_test::gKindsLive != 0) kTarget.Fail("objects outlived the tree that held them");
   return 0;
 }

@@ -8,13 +8,12 @@
 // class has exactly as many live instances as the trees and the detached nodes hold.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Treecoll.h"
+#include "fuzz/FuzzChecks.h"
 #include "fuzz/FuzzInput.h"
 #include "host/classes/ClassRegistry.h"
 
@@ -22,6 +21,8 @@ using quorvel_fuzz::FuzzInput;
 using Treecoll::TTreeCollection;
 
 namespace {
+
+constexpr quorvel_fuzz::TTarget kTarget{"tree inconsistent"};
 
 int64_t gLive = 0;
 
@@ -34,22 +35,13 @@ class TFuzzNode : public TTreeCollection {
   Treecoll::TTreeCollectionClass InternalGetClass() override { return StaticClass(); }
 };
 
-[[noreturn]] void fail(const char* What) {
-  std::fprintf(stderr, "tree inconsistent: %s\n", What);
-  std::abort();
-}
-
-void check(bool Condition, const char* What) {
-  if (!Condition) fail(What);
-}
-
 /// The nodes without parent that the program owns: the trees and every detached node.
 struct Forest {
   std::vector<std::unique_ptr<TTreeCollection>> roots;
   std::vector<TTreeCollection*> nodes;  // every node of every root, in tree order
 
   void adopt(TTreeCollection* Node) {
-    check(Node->GetCollection() == nullptr, "an adopted node has no parent");
+    kTarget.Check(Node->GetCollection() == nullptr, "an adopted node has no parent");
     roots.emplace_back(Node);
   }
   /// Takes back the roots whose unique_ptr was emptied because the node got a parent.
@@ -71,36 +63,36 @@ struct Forest {
 void verify(const Forest& F) {
   int64_t total = 0;
   for (const auto& r : F.roots) {
-    check(r->GetCollection() == nullptr, "a root has no parent");
+    kTarget.Check(r->GetCollection() == nullptr, "a root has no parent");
     std::vector<TTreeCollection*> order;
     std::vector<std::pair<TTreeCollection*, int32_t>> stack{{r.get(), 0}};
     while (!stack.empty()) {
       auto [node, level] = stack.back();
       stack.pop_back();
       order.push_back(node);
-      check(node->GetUpdateCount() == 0, "a batch was left open");
-      check(node->GetLevel() == level, "GetLevel");
+      kTarget.Check(node->GetUpdateCount() == 0, "a batch was left open");
+      kTarget.Check(node->GetLevel() == level, "GetLevel");
       for (int32_t i = node->GetCount() - 1; i >= 0; --i) {
         TTreeCollection* child = node->GetItem(i);
-        check(child != nullptr, "nil child");
-        check(child->GetCollection() == node, "child names another parent");
-        check(child->GetIndex() == i, "GetIndex");
-        check(node->FindItemID(child->GetID()) != nullptr, "FindItemID");
+        kTarget.Check(child != nullptr, "nil child");
+        kTarget.Check(child->GetCollection() == node, "child names another parent");
+        kTarget.Check(child->GetIndex() == i, "GetIndex");
+        kTarget.Check(node->FindItemID(child->GetID()) != nullptr, "FindItemID");
         stack.emplace_back(child, level + 1);
       }
     }
     size_t k = 0;
     for (TTreeCollection* n = r.get(); n != nullptr; n = n->GetNext(), ++k) {
-      check(k < order.size() && order[k] == n, "GetNext leaves pre-order");
+      kTarget.Check(k < order.size() && order[k] == n, "GetNext leaves pre-order");
     }
-    check(k == order.size(), "GetNext ends early");
+    kTarget.Check(k == order.size(), "GetNext ends early");
     for (TTreeCollection* n = order.back(); n != nullptr; n = n->GetPrev()) {
-      check(k > 0 && order[--k] == n, "GetPrev leaves reverse pre-order");
+      kTarget.Check(k > 0 && order[--k] == n, "GetPrev leaves reverse pre-order");
     }
-    check(k == 0, "GetPrev ends early");
+    kTarget.Check(k == 0, "GetPrev ends early");
     total += static_cast<int64_t>(order.size());
   }
-  check(total == gLive, "live nodes differ from the nodes held: a leak or a double free");
+  kTarget.Check(total == gLive, "live nodes differ from the nodes held: a leak or a double free");
 }
 
 FuzzInput* gAnswers = nullptr;
@@ -129,10 +121,10 @@ void step(FuzzInput& In, Forest& F) {
       const int64_t before = gLive;
       try {
         x->Add("", "TNoSuchNode");
-        fail("an unknown class name was accepted");
+        kTarget.Fail("an unknown class name was accepted");
       } catch (const Treecoll::ETreeCollectionError&) {
       }
-      check(gLive == before, "a refused Add left a node");
+      kTarget.Check(gLive == before, "a refused Add left a node");
       break;
     }
     case 3:
@@ -153,9 +145,9 @@ void step(FuzzInput& In, Forest& F) {
       for (TTreeCollection* n = target; n != nullptr; n = n->GetCollection()) inside |= n == x;
       try {
         x->SetTreeCollection(target);
-        check(!inside, "a node was moved below itself");
+        kTarget.Check(!inside, "a node was moved below itself");
       } catch (const Treecoll::ETreeCollectionError&) {
-        check(inside, "a legal re-parenting was refused");
+        kTarget.Check(inside, "a legal re-parenting was refused");
       }
       break;
     }
@@ -204,9 +196,10 @@ void step(FuzzInput& In, Forest& F) {
       TTreeCollection* top = x;
       while (top->GetCollection() != nullptr) top = top->GetCollection();
       if (x != top) {
-        check(top->GetItemOnIndexPath(x->GetIndexPath()) == x, "index path does not find its node");
+        kTarget.Check(top->GetItemOnIndexPath(x->GetIndexPath()) == x,
+                      "index path does not find its node");
         TTreeCollection* found = top->GetItemOnPath(x->GetPath());
-        check(found != nullptr && found->GetPath() == x->GetPath(), "caption path");
+        kTarget.Check(found != nullptr && found->GetPath() == x->GetPath(), "caption path");
       }
       const std::string junk = In.Bytes(In.Byte() % 16);
       (void)top->GetItemOnIndexPath(junk);
@@ -239,6 +232,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
       verify(forest);
     }
   }
-  check(gLive == 0, "nodes outlived their trees");
+  kTarget.Check(gLive == 0, "nodes outlived their trees");
   return 0;
 }

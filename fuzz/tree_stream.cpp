@@ -7,8 +7,6 @@
 // succeeds must also survive the way back: the tree is written, read into a fresh root and
 // written again, and both writes are the same bytes.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -24,13 +22,7 @@ using Treecoll::TTreeCollection;
 
 namespace {
 
-[[noreturn]] void fail(const char* What) {
-  quorvel_fuzz::Fail("tree stream", What);
-}
-
-void expectBatchesClosed(TTreeCollection* Root) {
-  quorvel_fuzz::ExpectBatchesClosed("tree stream", Root);
-}
+constexpr quorvel_fuzz::TTarget kTarget{"tree stream"};
 
 std::string written(TTreeCollection* Root) {
   host::TMemoryStream s;
@@ -49,14 +41,10 @@ void roundTrip(TTreeCollection* Root) {
   host::TMemoryStream s;
   s.WriteBuffer(first.data(), static_cast<int64_t>(first.size()));
   s.SetPosition(0);
-  try {
-    Treecoll::ReadCollectionFromStream(again.get(), &s);
-  } catch (const host::Exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    fail("a stream the writer made does not read back");
-  }
-  if (s.GetPosition() != s.GetSize()) fail("reading a written tree did not consume it");
-  if (written(again.get()) != first) fail("write -> read -> write changed the bytes");
+  kTarget.ExpectSucceeds("a stream the writer made does not read back",
+                         [&] { Treecoll::ReadCollectionFromStream(again.get(), &s); });
+  if (s.GetPosition() != s.GetSize()) kTarget.Fail("reading a written tree did not consume it");
+  if (written(again.get()) != first) kTarget.Fail("write -> read -> write changed the bytes");
 }
 
 }  // namespace
@@ -79,9 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     } catch (const host::Exception&) {
       loaded = false;
     }
-    expectBatchesClosed(root.get());
+    kTarget.ExpectBatchesClosed(root.get());
     if (loaded) roundTrip(root.get());
   }
-  if (quorvel_test::gKindsLive != 0) fail("objects outlived the tree that held them");
+  if (quorvel_test::gKindsLive != 0) kTarget.Fail("objects outlived the tree that held them");
   return 0;
 }

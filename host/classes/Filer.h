@@ -349,6 +349,10 @@ class TReader : public TFiler {
   /// Ends the reading of a component whose children were read.
   void Complete(TComponent* Component);
   void ReadPropValue(TPersistent* Instance, const TPropInfo* Prop);
+  /// The ordinal of a value of the integer, character, enumeration or set type `Type`.
+  int32_t ReadOrdinal(const TTypeInfo* Type);
+  void ReadMethodProp(TPersistent* Instance, const TPropInfo* Prop);
+  void ReadObjectProp(TPersistent* Instance, const TPropInfo* Prop);
   TComponent* CreateComponent(const std::string& ClassName);
   TComponent* ChildOwner() const noexcept;
   TComponent* ResolveReference(const std::string& Name) const;
@@ -468,6 +472,8 @@ class TWriter : public TFiler {
   void WriteTagged(TValueType Tag, uint64_t Bits, int Size);
   void WriteProperty(TPersistent* Instance, const TPropInfo* Prop);
   void WriteObjectProp(TPersistent* Instance, const TPropInfo* Prop);
+  /// An event, by the name of its method; nothing when it is the ancestor's (or nil's).
+  void WriteMethodProp(TPersistent* Instance, TPersistent* Ancestor, const TPropInfo* Prop);
   void EnterNesting();
 
   int FNesting = 0;

@@ -269,78 +269,86 @@ void TReader::ReadProperty(TPersistent* Instance) {
 void TReader::ReadPropValue(TPersistent* Instance, PPropInfo Prop) {
   const PTypeInfo type = Prop->PropType;
   switch (type->Kind) {
+    case tkInteger:
+    case tkChar:
+    case tkWChar:
+    case tkEnumeration:
+    case tkSet:
+      return SetOrdProp(Instance, Prop, ReadOrdinal(type));
+    case tkFloat:
+      return SetFloatProp(Instance, Prop, ReadFloat());
+    case tkString:
+    case tkLString:
+      return SetStrProp(Instance, Prop, ReadString());
+    case tkWString:
+      return SetWideStrProp(Instance, Prop, ReadWideString());
+    case tkVariant:
+      return SetVariantProp(Instance, Prop, ReadVariant());
+    case tkMethod:
+      return ReadMethodProp(Instance, Prop);
+    case tkClass:
+      return ReadObjectProp(Instance, Prop);
+    default:
+      InvalidValue();
+  }
+}
+
+int32_t TReader::ReadOrdinal(PTypeInfo Type) {
+  switch (Type->Kind) {
     case tkInteger: {
       // An unsigned 32-bit value may be stored as a 64-bit integer: keep its bits.
       const int64_t value = ReadInt64();
       if (value < INT32_MIN || value > UINT32_MAX) InvalidValue();
-      SetOrdProp(Instance, Prop, static_cast<int32_t>(value));
-      return;
+      return static_cast<int32_t>(value);
     }
     case tkChar:
-      SetOrdProp(Instance, Prop, static_cast<uint8_t>(ReadChar()));
-      return;
+      return static_cast<uint8_t>(ReadChar());
     case tkWChar: {
       const std::u16string value = ReadWideString();
       if (value.size() != 1) InvalidValue();
-      SetOrdProp(Instance, Prop, value[0]);
-      return;
+      return value[0];
     }
     case tkEnumeration:
-      SetOrdProp(Instance, Prop, EnumValue(type, ReadIdent()));
-      return;
+      return EnumValue(Type, ReadIdent());
     case tkSet: {
-      const PTypeInfo element = GetTypeData(type)->CompType;
+      const PTypeInfo element = GetTypeData(Type)->CompType;
       uint32_t bits = 0;
       for (const std::string& name : ReadSet()) bits |= uint32_t{1} << EnumValue(element, name);
-      SetOrdProp(Instance, Prop, static_cast<int32_t>(bits));
-      return;
+      return static_cast<int32_t>(bits);
     }
-    case tkFloat:
-      SetFloatProp(Instance, Prop, ReadFloat());
-      return;
-    case tkString:
-    case tkLString:
-      SetStrProp(Instance, Prop, ReadString());
-      return;
-    case tkWString:
-      SetWideStrProp(Instance, Prop, ReadWideString());
-      return;
-    case tkVariant:
-      SetVariantProp(Instance, Prop, ReadVariant());
-      return;
-    case tkMethod:
-      if (NextValue() == vaNil) {
-        ReadValue();
-        SetMethodProp(Instance, Prop, TMethodRef{});
-        return;
-      }
-      // Bound to the method of that name that the root publishes, as the host binds it.
-      SetMethodPropByName(Instance, Prop, FRoot != nullptr ? FRoot : FFirst, ReadIdent());
-      return;
-    case tkClass:
-      switch (NextValue()) {
-        case vaNil:
-          ReadValue();
-          SetObjectProp(Instance, Prop, nullptr);
-          return;
-        case vaCollection: {
-          ReadValue();
-          auto* collection = As<TCollection>(GetObjectProp(Instance, Prop));
-          if (collection == nullptr) InvalidValue();
-          ReadCollection(collection);
-          return;
-        }
-        default: {
-          const TClass prop_class = GetTypeData(type)->ClassType;
-          if (!prop_class->InheritsFrom(TComponent::StaticClass()) || !Prop->HasWriter()) {
-            InvalidValue();
-          }
-          FFixups.push_back({FReading, Instance, Prop, ReadIdent()});
-          return;
-        }
-      }
     default:
       InvalidValue();
+  }
+}
+
+void TReader::ReadMethodProp(TPersistent* Instance, PPropInfo Prop) {
+  if (NextValue() == vaNil) {
+    ReadValue();
+    return SetMethodProp(Instance, Prop, TMethodRef{});
+  }
+  // Bound to the method of that name that the root publishes, as the host binds it.
+  SetMethodPropByName(Instance, Prop, FRoot != nullptr ? FRoot : FFirst, ReadIdent());
+}
+
+void TReader::ReadObjectProp(TPersistent* Instance, PPropInfo Prop) {
+  switch (NextValue()) {
+    case vaNil:
+      ReadValue();
+      return SetObjectProp(Instance, Prop, nullptr);
+    case vaCollection: {
+      ReadValue();
+      auto* collection = As<TCollection>(GetObjectProp(Instance, Prop));
+      if (collection == nullptr) InvalidValue();
+      return ReadCollection(collection);
+    }
+    default: {
+      // Any other value names a component, set once the whole image is read.
+      const TClass prop_class = GetTypeData(Prop->PropType)->ClassType;
+      if (!prop_class->InheritsFrom(TComponent::StaticClass()) || !Prop->HasWriter()) {
+        InvalidValue();
+      }
+      FFixups.push_back({FReading, Instance, Prop, ReadIdent()});
+    }
   }
 }
 

@@ -144,6 +144,14 @@ void TWriter::WriteProperty(TPersistent* Instance, PPropInfo Prop) {
   TPersistent* const ancestor =
       FAncestor != nullptr && FAncestor->InheritsFrom(Prop->Owner) ? FAncestor : nullptr;
   const std::string name = FPropPath + Prop->Name;
+  // Without ancestor, a value equal to its type's empty one is not written; an ordinal is.
+  auto changed = [&](auto Get, auto Write) {
+    const auto value = Get(Instance);
+    const auto base = ancestor != nullptr ? Get(ancestor) : decltype(value){};
+    if (value == base) return;
+    WriteStr(name);
+    Write(value);
+  };
   switch (type->Kind) {
     case tkInteger:
     case tkChar:
@@ -153,62 +161,48 @@ void TWriter::WriteProperty(TPersistent* Instance, PPropInfo Prop) {
       const int32_t value = GetOrdProp(Instance, Prop);
       if (ancestor != nullptr && value == GetOrdProp(ancestor, Prop)) return;
       WriteStr(name);
-      WriteOrdinal(type, value);
-      return;
+      return WriteOrdinal(type, value);
     }
     case tkFloat: {
       const long double value = GetFloatProp(Instance, Prop);
       const long double base = ancestor != nullptr ? GetFloatProp(ancestor, Prop) : 0;
       if (value == base || (std::isnan(value) && std::isnan(base))) return;
       WriteStr(name);
-      WriteFloat(value);
-      return;
+      return WriteFloat(value);
     }
     case tkString:
-    case tkLString: {
-      const std::string value = GetStrProp(Instance, Prop);
-      if (value == (ancestor != nullptr ? GetStrProp(ancestor, Prop) : std::string())) return;
-      WriteStr(name);
-      WriteString(value);
-      return;
-    }
-    case tkWString: {
-      const std::u16string value = GetWideStrProp(Instance, Prop);
-      if (value == (ancestor != nullptr ? GetWideStrProp(ancestor, Prop) : std::u16string())) {
-        return;
-      }
-      WriteStr(name);
-      WriteWideString(value);
-      return;
-    }
-    case tkVariant: {
-      const TVariant value = GetVariantProp(Instance, Prop);
-      if (value == (ancestor != nullptr ? GetVariantProp(ancestor, Prop) : TVariant())) return;
-      WriteStr(name);
-      WriteVariant(value);
-      return;
-    }
-    case tkMethod: {
-      // Stored by the name of the root's published method that holds its code; an event bound
-      // to code the root does not publish is not stored, as the host does.
-      const TMethodRef value = GetMethodProp(Instance, Prop);
-      const TMethodCode base = ancestor != nullptr ? GetMethodProp(ancestor, Prop).Code : nullptr;
-      if (value.Code == base) return;
-      if (value.Code == nullptr) {
-        WriteStr(name);
-        WriteValue(vaNil);
-        return;
-      }
-      const std::string method =
-          FLookupRoot != nullptr ? MethodName(FLookupRoot->ClassType(), value.Code) : "";
-      if (method.empty()) return;
-      WriteStr(name);
-      WriteIdent(method);
-      return;
-    }
+    case tkLString:
+      return changed([&](TPersistent* From) { return GetStrProp(From, Prop); },
+                     [&](const std::string& Value) { WriteString(Value); });
+    case tkWString:
+      return changed([&](TPersistent* From) { return GetWideStrProp(From, Prop); },
+                     [&](const std::u16string& Value) { WriteWideString(Value); });
+    case tkVariant:
+      return changed([&](TPersistent* From) { return GetVariantProp(From, Prop); },
+                     [&](const TVariant& Value) { WriteVariant(Value); });
+    case tkMethod:
+      return WriteMethodProp(Instance, ancestor, Prop);
     default:
       return;
   }
+}
+
+void TWriter::WriteMethodProp(TPersistent* Instance, TPersistent* Ancestor, PPropInfo Prop) {
+  // Stored by the name of the root's published method that holds its code; an event bound
+  // to code the root does not publish is not stored, as the host does.
+  const TMethodRef value = GetMethodProp(Instance, Prop);
+  const TMethodCode base = Ancestor != nullptr ? GetMethodProp(Ancestor, Prop).Code : nullptr;
+  if (value.Code == base) return;
+  const std::string name = FPropPath + Prop->Name;
+  if (value.Code == nullptr) {
+    WriteStr(name);
+    return WriteValue(vaNil);
+  }
+  const std::string method =
+      FLookupRoot != nullptr ? MethodName(FLookupRoot->ClassType(), value.Code) : "";
+  if (method.empty()) return;
+  WriteStr(name);
+  WriteIdent(method);
 }
 
 void TWriter::WriteOrdinal(PTypeInfo Type, int32_t Value) {

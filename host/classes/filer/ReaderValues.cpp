@@ -1,4 +1,4 @@
-//===- host/classes/filer/Filer.cpp - TFiler, and the values of TReader ----===//
+//===- host/classes/filer/ReaderValues.cpp - The values of TReader, and TFiler ---===//
 #include "host/classes/Filer.h"
 
 #include <algorithm>
