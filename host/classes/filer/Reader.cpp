@@ -5,6 +5,7 @@
 #include "host/Consts.h"
 #include "host/SysUtils.h"
 #include "host/TypInfo.h"
+#include "host/classes/Batch.h"
 #include "host/classes/ClassRegistry.h"
 #include "host/classes/Collection.h"
 #include "host/classes/Component.h"
@@ -393,8 +394,7 @@ TVariant TReader::ReadVariant() {
 
 void TReader::ReadCollection(TCollection* Collection) {
   TNestingGuard nesting(*this);
-  Collection->BeginUpdate();
-  try {
+  InBatch(*Collection, [&] {
     if (!EndOfList()) Collection->Clear();
     while (!EndOfList()) {
       const TValueType next = NextValue();
@@ -405,11 +405,7 @@ void TReader::ReadCollection(TCollection* Collection) {
       ReadListEnd();
     }
     ReadListEnd();
-  } catch (...) {
-    Collection->EndUpdate();
-    throw;
-  }
-  Collection->EndUpdate();
+  });
 }
 
 TComponent* TReader::ResolveReference(const std::string& Name) const {
