@@ -2,10 +2,10 @@
 //
 // The input is parsed as the text form of a component. Text that parses must convert back: the
 // image it gives is turned into text and parsed again, and both images must be the same bytes.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "host/Classes.h"
 
@@ -17,9 +17,7 @@ namespace {
 }
 
 bool sameBytes(host::TMemoryStream& A, host::TMemoryStream& B) {
-  return A.GetSize() == B.GetSize() &&
-         (A.GetSize() == 0 ||
-          std::memcmp(A.Memory(), B.Memory(), static_cast<size_t>(A.GetSize())) == 0);
+  return std::ranges::equal(A.Bytes(), B.Bytes());
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ void expectBatchesClosed(TTreeCollection* Root) {
 std::string saved(TRootCollection& Component) {
   host::TMemoryStream s;
   Component.SaveToStream(&s);
-  return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.GetSize()));
+  return s.DataString();
 }
 
 void roundTrip(TRootCollection& Component) {

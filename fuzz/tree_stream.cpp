@@ -35,7 +35,7 @@ void expectBatchesClosed(TTreeCollection* Root) {
 std::string written(TTreeCollection* Root) {
   host::TMemoryStream s;
   Treecoll::WriteCollectionToStream(Root, &s);
-  return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.GetSize()));
+  return s.DataString();
 }
 
 void roundTrip(TTreeCollection* Root) {
