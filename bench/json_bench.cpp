@@ -43,7 +43,7 @@ TSampleNode& Tree() {
 std::string Save(TTreeCollection& Root) {
   host::TMemoryStream s;
   Treecoll::WriteCollectionToStream(&Root, &s);
-  return {reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.GetSize())};
+  return s.DataString();
 }
 
 void Load(const std::string& Stream) {

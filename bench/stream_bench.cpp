@@ -46,6 +46,7 @@
 
 #include "Treecoll.h"
 #include "examples/SampleNode.h"
+#include "host/classes/ByteOrder.h"
 
 namespace {
 
@@ -210,10 +211,9 @@ std::string HandSave(const PlainNode& Root) {
     stack.pop_back();
     PutVarint(out, n->caption.size());
     out.append(n->caption);
-    const auto w = static_cast<uint32_t>(n->weight);
-    const char bytes[4] = {static_cast<char>(w), static_cast<char>(w >> 8),
-                           static_cast<char>(w >> 16), static_cast<char>(w >> 24)};
-    out.append(bytes, 4);
+    uint8_t bytes[4];
+    host::StoreLE32(bytes, static_cast<uint32_t>(n->weight));
+    out.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
     PutVarint(out, n->children.size());
     for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(it->get());
   }
@@ -238,10 +238,9 @@ struct THandReader {
     if (n > In.size() - Pos || In.size() - Pos - n < 4) throw std::runtime_error("hand: cut short");
     N.caption.assign(In, Pos, n);
     Pos += n;
-    uint32_t w = 0;
-    for (int k = 3; k >= 0; --k) w = w << 8 | static_cast<uint8_t>(In[Pos + k]);
+    N.weight =
+        static_cast<int32_t>(host::LoadLE32(reinterpret_cast<const uint8_t*>(In.data()) + Pos));
     Pos += 4;
-    N.weight = static_cast<int32_t>(w);
     Children = Varint();
   }
 };

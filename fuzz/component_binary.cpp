@@ -7,8 +7,8 @@
 // point: image -> text -> image gives the same bytes at every step. Both dialects of the value
 // tags are tried: the host's, whose 21 is a double, and Free Pascal's, whose 21 is a wide
 // string.
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #include "fuzz/FuzzChecks.h"
 #include "host/Classes.h"
@@ -20,9 +20,7 @@ namespace {
 constexpr quorvel_fuzz::TTarget kTarget{"component image"};
 
 bool sameBytes(host::TMemoryStream& A, host::TMemoryStream& B) {
-  return A.GetSize() == B.GetSize() &&
-         (A.GetSize() == 0 ||
-          std::memcmp(A.Memory(), B.Memory(), static_cast<size_t>(A.GetSize())) == 0);
+  return std::ranges::equal(A.Bytes(), B.Bytes());
 }
 
 using TConversion = void (*)(host::TStream*, host::TStream*, host::TFilerDialect);

@@ -2,8 +2,8 @@
 //
 // The input is parsed as the text form of a component. Text that parses must convert back: the
 // image it gives is turned into text and parsed again, and both images must be the same bytes.
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #include "fuzz/FuzzChecks.h"
 #include "host/Classes.h"
@@ -13,9 +13,7 @@ namespace {
 constexpr quorvel_fuzz::TTarget kTarget{"component text"};
 
 bool sameBytes(host::TMemoryStream& A, host::TMemoryStream& B) {
-  return A.GetSize() == B.GetSize() &&
-         (A.GetSize() == 0 ||
-          std::memcmp(A.Memory(), B.Memory(), static_cast<size_t>(A.GetSize())) == 0);
+  return std::ranges::equal(A.Bytes(), B.Bytes());
 }
 
 }  // namespace

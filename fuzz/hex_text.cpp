@@ -37,8 +37,7 @@ void roundTrip(TTreeCollection* Root, bool LineBreaks) {
   host::TMemoryStream file;
   Treecoll::SaveTreeCollectionToStream(again.get(), &file);
   const std::string expected = Treecoll::SaveTreeCollectionToText(again.get(), true) + "\r\n";
-  if (file.GetSize() != static_cast<int64_t>(expected.size()) ||
-      std::string(reinterpret_cast<const char*>(file.Memory()), expected.size()) != expected) {
+  if (file.DataString() != expected) {
     kTarget.Fail("the stream form is not the text with line breaks and CR LF");
   }
 }

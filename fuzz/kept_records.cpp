@@ -23,7 +23,7 @@ constexpr quorvel_fuzz::TTarget kTarget{"kept records"};
 std::string written(TTreeCollection* Root) {
   host::TMemoryStream s;
   Treecoll::WriteCollectionToStream(Root, &s);
-  return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.GetSize()));
+  return s.DataString();
 }
 
 bool read(TTreeCollection* Root, const void* Data, size_t Size) {

@@ -26,7 +26,7 @@ constexpr quorvel_fuzz::TTarget kTarget{"root collection"};
 std::string saved(TRootCollection& Component) {
   host::TMemoryStream s;
   Component.SaveToStream(&s);
-  return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.GetSize()));
+  return s.DataString();
 }
 
 void roundTrip(TRootCollection& Component) {

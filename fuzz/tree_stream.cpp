@@ -27,7 +27,7 @@ constexpr quorvel_fuzz::TTarget kTarget{"tree stream"};
 std::string written(TTreeCollection* Root) {
   host::TMemoryStream s;
   Treecoll::WriteCollectionToStream(Root, &s);
-  return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.GetSize()));
+  return s.DataString();
 }
 
 void roundTrip(TTreeCollection* Root) {

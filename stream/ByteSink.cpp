@@ -11,6 +11,7 @@
 #include <new>
 
 #include "host/Consts.h"
+#include "host/classes/ByteOrder.h"
 #include "stream/ObjectIO.h"
 #include "treecoll/Filer.h"
 
@@ -84,12 +85,7 @@ void TByteSink::PutString(std::string_view Value) {
 }
 
 void TByteSink::Patch32(std::size_t At, int32_t Value) noexcept {
-  const auto bits = static_cast<uint32_t>(Value);
-  uint8_t* at = FData + At;
-  at[0] = static_cast<uint8_t>(bits);
-  at[1] = static_cast<uint8_t>(bits >> 8);
-  at[2] = static_cast<uint8_t>(bits >> 16);
-  at[3] = static_cast<uint8_t>(bits >> 24);
+  host::StoreLE32(FData + At, static_cast<uint32_t>(Value));
 }
 
 void TByteSink::CommitTo(host::TStream* Stream) {

@@ -24,6 +24,7 @@
 
 #include "host/Classes.h"
 #include "host/TypInfo.h"
+#include "host/classes/ByteOrder.h"
 #include "treecoll/TreeNode.h"
 
 namespace Treecoll::detail {
@@ -181,8 +182,6 @@ class TObjectWriter {
   std::vector<std::unique_ptr<TWritePlan>> FPlans;
   const TWritePlan* FLastPlan = nullptr;
   int FNesting = 0;
-  int64_t FOrigin;
-  bool FKeep = false;
 };
 
 /// What the reader knows of each property of one class, made once per class and reader, in
@@ -237,8 +236,7 @@ class TObjectReader {
     Need(4);
     const uint8_t* at = FData + FPos;
     FPos += 4;
-    return static_cast<int32_t>(uint32_t{at[0]} | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 |
-                                uint32_t{at[3]} << 24);
+    return static_cast<int32_t>(host::LoadLE32(at));
   }
   uint8_t ReadByte() {
     Need(1);

@@ -6,6 +6,7 @@
 #include "host/Consts.h"
 #include "host/SysUtils.h"
 #include "host/classes/Batch.h"
+#include "host/classes/ByteOrder.h"
 #include "stream/ExtendedFloat.h"
 #include "stream/ObjectIO.h"
 #include "tree/NodeInternals.h"
@@ -27,11 +28,6 @@ constexpr std::size_t kMinChildBytes = 3 + 4;
 
 [[noreturn]] void RaiseInvalidValue() {
   throw host::EReadError(host::SInvalidPropertyValue);
-}
-
-int32_t LoadInt32(const uint8_t* At) noexcept {
-  return static_cast<int32_t>(uint32_t{At[0]} | uint32_t{At[1]} << 8 | uint32_t{At[2]} << 16 |
-                              uint32_t{At[3]} << 24);
 }
 
 // Narrows the cursor's limit to a frame for as long as the frame is read.
@@ -140,7 +136,7 @@ void TObjectReader::MergeProperties(host::TPersistent* Object, const TReadPlan& 
       // comparison of the name bytes; what follows it treats the record the same way.
       if (!oldMethod && AtRecordOf(step)) {
         const std::size_t after = FPos + step.Size;
-        const int64_t end = BodyStart + LoadInt32(FData + after);
+        const int64_t end = BodyStart + static_cast<int32_t>(host::LoadLE32(FData + after));
         const bool whole =
             end >= static_cast<int64_t>(after + 4) && end <= static_cast<int64_t>(FLimit);
         if (sawName && !whole) return;
@@ -272,7 +268,7 @@ TObjectReader::TProbe TObjectReader::ProbeName(int64_t BodyStart) const {
   if (n > FLimit - FPos - 2) RaiseReadError();
   TProbe probe{{reinterpret_cast<const char*>(FData + FPos + 2), n}, false};
   if (n != 0 && FLimit - after >= 4) {
-    const int64_t end = BodyStart + LoadInt32(FData + after);
+    const int64_t end = BodyStart + static_cast<int32_t>(host::LoadLE32(FData + after));
     probe.WholeRecord =
         end >= static_cast<int64_t>(after + 4) && end <= static_cast<int64_t>(FLimit);
   }
@@ -494,7 +490,7 @@ void TObjectReader::ReadChildren(TTreeCollection* Node) {
       const std::size_t end = EnterFrame(length);
       FLimit = end;
       MergeProperties(child, PlanOf(FLastClass), static_cast<int64_t>(FPos));
-      if (FLimit - FPos >= 4 && LoadInt32(FData + FPos) <= 0) {
+      if (FLimit - FPos >= 4 && static_cast<int32_t>(host::LoadLE32(FData + FPos)) <= 0) {
         // A leaf: its batch opens and closes with nothing between, as its frame would have.
         host::InBatch(*child, [&] { FPos = end; });
         continue;

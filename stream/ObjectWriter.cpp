@@ -4,6 +4,7 @@
 
 #include "host/Consts.h"
 #include "host/SysUtils.h"
+#include "host/classes/ByteOrder.h"
 #include "stream/ExtendedFloat.h"
 #include "stream/ObjectIO.h"
 #include "treecoll/Filer.h"
@@ -14,13 +15,6 @@ namespace Treecoll::detail {
 // TObjectWriter
 
 namespace {
-
-void StoreLE32(uint8_t* At, uint32_t Bits) noexcept {
-  At[0] = static_cast<uint8_t>(Bits);
-  At[1] = static_cast<uint8_t>(Bits >> 8);
-  At[2] = static_cast<uint8_t>(Bits >> 16);
-  At[3] = static_cast<uint8_t>(Bits >> 24);
-}
 
 // Names and captions are short: up to 16 bytes are copied with two overlapping moves, in
 // line, since a call would cost more than the copy.
@@ -227,7 +221,7 @@ TObjectWriter::TFrame TObjectWriter::WritePlainNode(TTreeCollection* Node, const
       if (step.Form == TWritePlan::TForm::Ordinal) {
         const auto bits = static_cast<uint32_t>(step.Prop->Access->GetOrd(Node));
         if (step.Width == 4) {
-          StoreLE32(value, bits);
+          host::StoreLE32(value, bits);
         } else {
           value[0] = static_cast<uint8_t>(bits);
           if (step.Width == 2) value[1] = static_cast<uint8_t>(bits >> 8);
@@ -255,13 +249,14 @@ TObjectWriter::TFrame TObjectWriter::WritePlainNode(TTreeCollection* Node, const
       throw ETreeCollectionError(host::SInvalidPropertyValue);
     }
     CopySmall(at, name.data(), name.size());
-    StoreLE32(at + name.size(), static_cast<uint32_t>(value - body));
+    host::StoreLE32(at + name.size(), static_cast<uint32_t>(value - body));
     at = value;
   }
   const int32_t count = Node->GetCount();
-  StoreLE32(at, static_cast<uint32_t>(count));
+  host::StoreLE32(at, static_cast<uint32_t>(count));
   at += 4;
-  if (count == 0) StoreLE32(body - 4, static_cast<uint32_t>(at - body));  // a leaf closes here
+  if (count == 0)
+    host::StoreLE32(body - 4, static_cast<uint32_t>(at - body));  // a leaf closes here
   FSink.Advance(static_cast<std::size_t>(at - start));
   return {Node, 0, count, lengthAt};
 }
@@ -340,11 +335,11 @@ bool TObjectWriter::WriteWholeRecord(host::TPersistent* Object, const TWritePlan
   uint8_t* at = FSink.Append(h + 4 + width);
   CopySmall(at, name.data(), h);
   const auto end = static_cast<uint32_t>(ToInt32(static_cast<int64_t>(FSink.Size()) - BodyStart));
-  StoreLE32(at + h, end);
+  host::StoreLE32(at + h, end);
   uint8_t* value = at + h + 4;
   if (text == nullptr) {
     if (width == 4) {
-      StoreLE32(value, bits);
+      host::StoreLE32(value, bits);
     } else {
       value[0] = static_cast<uint8_t>(bits);
       if (width == 2) value[1] = static_cast<uint8_t>(bits >> 8);

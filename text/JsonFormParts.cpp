@@ -1,6 +1,8 @@
 //===- text/JsonFormParts.cpp - Hex runs, string values and UTF-8 for the JSON form ---===//
 #include "text/JsonFormParts.h"
 
+#include "host/classes/ByteOrder.h"
+
 namespace Treecoll::jsonform {
 
 std::string hexOf(std::string_view Bytes) {
@@ -36,8 +38,9 @@ std::optional<std::string> bytesOfHex(std::string_view Hex) {
 }
 
 void appendInt32(std::string& Out, int32_t Value) {
-  const auto u = static_cast<uint32_t>(Value);
-  for (int shift = 0; shift < 32; shift += 8) Out += static_cast<char>(u >> shift & 0xFF);
+  uint8_t bytes[4];
+  host::StoreLE32(bytes, static_cast<uint32_t>(Value));
+  Out.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
 void appendStringValue(std::string& Out, std::string_view Text) {

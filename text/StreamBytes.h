@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "host/classes/ByteOrder.h"
 #include "treecoll/Filer.h"
 
 namespace Treecoll::detail {
@@ -18,10 +19,7 @@ inline uint8_t StreamByteAt(std::string_view S, std::size_t Offset) {
 
 /// The little-endian 32-bit integer at `Offset`.
 inline int32_t StreamInt32At(std::string_view S, std::size_t Offset) {
-  const uint32_t u = static_cast<uint32_t>(StreamByteAt(S, Offset)) |
-                     StreamByteAt(S, Offset + 1) << 8 | StreamByteAt(S, Offset + 2) << 16 |
-                     static_cast<uint32_t>(StreamByteAt(S, Offset + 3)) << 24;
-  return static_cast<int32_t>(u);
+  return static_cast<int32_t>(host::LoadLE32(reinterpret_cast<const uint8_t*>(S.data()) + Offset));
 }
 
 /// The end of a string value (short, long or empty) at `Offset` below `Limit`, or 0 when none

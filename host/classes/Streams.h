@@ -127,6 +127,10 @@ class TMemoryStream : public TStream {
 
   /// The bytes (nil while empty); valid until the next change of size.
   uint8_t* Memory() const noexcept { return FMemory; }
+  /// A view of all the bytes; valid until the next change of size.
+  std::span<const uint8_t> Bytes() const noexcept {
+    return {FMemory, static_cast<std::size_t>(FSize)};
+  }
   /// A copy of all the bytes.
   std::string DataString() const;
 

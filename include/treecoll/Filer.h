@@ -61,17 +61,18 @@
 
 namespace Treecoll {
 
-/// The value tags of the tree stream, numbered as the host's value types. The tree stream
-/// uses the host's `vaTrue` (9) as the tag of an object value.
+/// The value tags of the tree stream: the host's value types it uses, taken from them so that
+/// the two cannot differ. The tree stream uses the host's `vaTrue` (9) as the tag of an object
+/// value.
 enum TValueType : uint8_t {
-  vaNull = 0,
-  vaList = 1,
-  vaString = 6,
-  vaTrue = 9,
-  vaSet = 11,
-  vaLString = 12,
-  vaNil = 13,
-  vaCollection = 14,
+  vaNull = host::vaNull,
+  vaList = host::vaList,
+  vaString = host::vaString,
+  vaTrue = host::vaTrue,
+  vaSet = host::vaSet,
+  vaLString = host::vaLString,
+  vaNil = host::vaNil,
+  vaCollection = host::vaCollection,
 };
 
 /// The message of a filer used without stream.

@@ -30,7 +30,7 @@ inline std::string ReadWholeFile(const std::string& Path) {
 }
 
 inline std::string Contents(host::TMemoryStream& Stream) {
-  return {reinterpret_cast<const char*>(Stream.Memory()), static_cast<size_t>(Stream.GetSize())};
+  return Stream.DataString();
 }
 
 inline void Fill(host::TStream& Stream, const std::string& Bytes) {

@@ -6,6 +6,7 @@
 
 #include "Trcolled.h"
 #include "TreecollDesign.h"
+#include "host/classes/ByteOrder.h"
 #include "support/Backends.h"
 #include "support/EditorWindows.h"
 
@@ -126,7 +127,7 @@ TEST(PackageResources, ThePaletteBitmapIsA24By24SixteenColourBitmap) {
   EXPECT_EQ(bitmap->Name, "TROOTCOLLECTION");
   EXPECT_EQ(bitmap->Type, "BITMAP");
   const std::span<const uint8_t> b = bitmap->Data;
-  auto u32 = [&](size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24; };
+  auto u32 = [&](size_t at) { return host::LoadLE32(&b[at]); };
   auto u16 = [&](size_t at) { return b[at] | b[at + 1] << 8; };
   ASSERT_EQ(b.size(), 406u);
   EXPECT_EQ(std::string(b.begin(), b.begin() + 2), "BM");

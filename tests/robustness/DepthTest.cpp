@@ -6,7 +6,7 @@
 // nests 1,000,000 frames and is read back whole.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -79,7 +79,7 @@ TEST(Depth, MillionNodeChainOnA256KiBStack) {
     host::TMemoryStream again;
     Treecoll::WriteCollectionToStream(copy.get(), &again);
     EXPECT_EQ(again.GetSize(), saved.GetSize());
-    EXPECT_EQ(std::memcmp(again.Memory(), saved.Memory(), static_cast<size_t>(saved.GetSize())), 0);
+    EXPECT_TRUE(std::ranges::equal(again.Bytes(), saved.Bytes()));
 
     root.reset();  // destroys each tree of two million nodes
     loaded.reset();

@@ -31,8 +31,7 @@ std::string convert(void (*Conversion)(host::TStream*, host::TStream*), const st
   in.WriteBuffer(Input.data(), static_cast<int64_t>(Input.size()));
   in.SetPosition(0);
   Conversion(&in, &out);
-  return std::string(reinterpret_cast<const char*>(out.Memory()),
-                     static_cast<size_t>(out.GetSize()));
+  return out.DataString();
 }
 
 // Found by fuzzing: the text writer splits a long string into lines joined by "+", and a wide

@@ -11,11 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "host/classes/ByteOrder.h"
+
 namespace quorvel_test::hostile {
 
 inline std::string le32(uint32_t V) {
-  return {static_cast<char>(V), static_cast<char>(V >> 8), static_cast<char>(V >> 16),
-          static_cast<char>(V >> 24)};
+  uint8_t bytes[4];
+  host::StoreLE32(bytes, V);
+  return {reinterpret_cast<const char*>(bytes), sizeof bytes};
 }
 /// A string value with the short-string tag.
 inline std::string str(const std::string& S) {

@@ -52,7 +52,7 @@ inline std::unique_ptr<TSampleNode> ThousandNodes() {
 
 /// The bytes of a memory stream.
 inline std::string Bytes(host::TMemoryStream& S) {
-  return std::string(reinterpret_cast<const char*>(S.Memory()), static_cast<size_t>(S.GetSize()));
+  return S.DataString();
 }
 
 inline std::string StreamOf(Treecoll::TTreeCollection* Tree) {

@@ -50,7 +50,7 @@ class TNewNode : public TTreeCollection {
 std::string save(TTreeCollection* Root) {
   host::TMemoryStream s;
   WriteCollectionToStream(Root, &s);
-  return {reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.GetSize())};
+  return s.DataString();
 }
 
 void load(TTreeCollection* Root, const std::string& Stream, bool Keep) {

@@ -86,7 +86,7 @@ TEST_F(StreamError, AnInvalidValueInsideAnObjectValueNamesTheInnermostRecord) {
   source.GetDetail()->FLabel = "x";
   host::TMemoryStream s;
   WriteCollectionToStream(&source, &s);
-  std::string stream(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.GetSize()));
+  std::string stream = s.DataString();
   const size_t label = stream.find("\x06\x05Label");
   ASSERT_NE(label, std::string::npos);
   stream[label + 7 + 4] = '\x07';

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "host/Classes.h"
+#include "host/classes/ByteOrder.h"
 
 namespace streamtest {
 
@@ -44,7 +46,8 @@ inline Bytes Concat(std::initializer_list<Bytes> Parts) {
 }
 
 inline Bytes Contents(host::TMemoryStream& Stream) {
-  return Bytes(Stream.Memory(), Stream.Memory() + Stream.GetSize());
+  const std::span<const uint8_t> view = Stream.Bytes();
+  return {view.begin(), view.end()};
 }
 
 /// A memory stream holding `Data`, positioned at its start.
@@ -63,9 +66,9 @@ inline Bytes Str(const std::string& S) {
 
 /// The 4 little-endian bytes of `V`.
 inline Bytes Int32(int32_t V) {
-  const auto u = static_cast<uint32_t>(V);
-  return {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
-          static_cast<uint8_t>(u >> 24)};
+  Bytes out(4);
+  host::StoreLE32(out.data(), static_cast<uint32_t>(V));
+  return out;
 }
 
 }  // namespace streamtest

@@ -40,8 +40,7 @@ std::unique_ptr<TSampleNode> BuildTree(int Seed) {
 std::string Image(TTreeCollection* Tree) {
   host::TMemoryStream stream;
   Treecoll::WriteCollectionToStream(Tree, &stream);
-  return std::string(reinterpret_cast<const char*>(stream.Memory()),
-                     static_cast<std::size_t>(stream.GetSize()));
+  return stream.DataString();
 }
 
 TEST(Stress, SeparateTreesLoadSaveCopyAndFreeAcrossThreads) {

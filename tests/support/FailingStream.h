@@ -39,10 +39,7 @@ class FailingStream : public host::TStream {
   /// Whether a read or write has asked for more than the budget allowed.
   bool Exhausted() const noexcept { return FExhausted; }
   /// The bytes the stream holds.
-  std::string Bytes() {
-    return std::string(reinterpret_cast<const char*>(FInner.Memory()),
-                       static_cast<size_t>(FInner.GetSize()));
-  }
+  std::string Bytes() { return FInner.DataString(); }
 
  private:
   host::TMemoryStream FInner;

@@ -30,7 +30,7 @@ std::string bytes(std::string_view Hex) {
 std::string streamOf(TTreeCollection* Root) {
   host::TMemoryStream stream;
   WriteCollectionToStream(Root, &stream);
-  return {reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.GetSize())};
+  return stream.DataString();
 }
 
 void expectRoundTrip(const std::string& Stream, const std::string& What) {

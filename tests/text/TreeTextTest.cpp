@@ -80,7 +80,7 @@ TEST_F(TreeText, SavedFormsAreTheFixtureByteForByte) {
   stream.SetPosition(4);
   SaveTreeCollectionToStream(&Sample, &stream);
   EXPECT_EQ(stream.GetPosition(), static_cast<int64_t>(4 + file.size()));
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(stream.Memory()), stream.GetSize()), "head" + file);
+  EXPECT_EQ(stream.DataString(), "head" + file);
 }
 
 TEST_F(TreeText, EveryAcceptedShapeLoadsTheSameTree) {

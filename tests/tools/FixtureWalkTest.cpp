@@ -59,7 +59,7 @@ const TSkip* skipOf(const std::string& Relative) {
 std::string save(Treecoll::TTreeCollection* Root) {
   host::TMemoryStream s;
   Treecoll::WriteCollectionToStream(Root, &s);
-  return {reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.GetSize())};
+  return s.DataString();
 }
 
 // The tree stream read into a root without properties, with no node class needed, and saved;

@@ -52,7 +52,7 @@ TCommandRun declareDemo(CLI::App& Command) {
       if (*file == "-") {
         host::TMemoryStream stream;
         Treecoll::SaveTreeCollectionToStream(&tree, &stream);
-        text.assign(reinterpret_cast<const char*>(stream.Memory()), stream.GetSize());
+        text = stream.DataString();
         stream.SetPosition(0);
         Treecoll::LoadTreeCollectionFromStream(&loaded, &stream);
       } else {

@@ -100,8 +100,7 @@ std::string fileOf(Treecoll::TTreeCollection* Root, bool Json) {
   if (!Json) return Treecoll::SaveTreeCollectionToText(Root, true) + "\r\n";
   host::TMemoryStream stream;
   Treecoll::WriteCollectionToStream(Root, &stream);
-  return Treecoll::TreeStreamToJson(
-      {reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.GetSize())});
+  return Treecoll::TreeStreamToJson(stream.DataString());
 }
 
 }  // namespace

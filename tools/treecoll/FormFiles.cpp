@@ -27,7 +27,7 @@ void fill(host::TMemoryStream& Stream, std::string_view Content) {
 }
 
 std::string contentOf(host::TMemoryStream& Stream) {
-  return {reinterpret_cast<const char*>(Stream.Memory()), static_cast<size_t>(Stream.GetSize())};
+  return Stream.DataString();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "host/classes/ByteOrder.h"
 #include "text/HexCodec.h"
 #include "tools/treecoll/Commands.h"
 #include "tools/treecoll/FormFiles.h"
@@ -18,16 +19,11 @@ namespace {
 
 namespace hex = Treecoll::hexcodec;
 
-uint32_t littleEndian32(std::string_view Bytes) {
-  uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(Bytes[i]);
-  return value;
-}
-
 // A whole tree stream: one framed object whose body length covers the rest exactly. No text
 // of any useful size has this shape, as its first four characters give a huge length.
 bool isExactFrame(std::string_view Content) {
-  return Content.size() >= 4 && littleEndian32(Content) == Content.size() - 4;
+  return Content.size() >= 4 &&
+         host::LoadLE32(reinterpret_cast<const uint8_t*>(Content.data())) == Content.size() - 4;
 }
 
 bool isHexDigit(char C) {

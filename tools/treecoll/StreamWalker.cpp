@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "stream/ExtendedFloat.h"
 #include "text/StreamBytes.h"
 #include "treecoll/Filer.h"
 
@@ -104,18 +105,10 @@ std::string quoted(std::string_view S, size_t Shown) {
 }
 
 std::string extendedText(std::string_view V) {
-  uint64_t significand = 0;
-  for (int i = 7; i >= 0; --i) significand = significand << 8 | static_cast<uint8_t>(V[i]);
-  const unsigned word = static_cast<uint8_t>(V[8]) | static_cast<uint8_t>(V[9]) << 8;
-  const bool negative = (word & 0x8000) != 0;
-  const int exponent = static_cast<int>(word & 0x7FFF);
-  if (exponent == 0x7FFF) {
-    if ((significand << 1) != 0) return "NaN";
-    return negative ? "-Inf" : "Inf";
-  }
-  long double value = std::ldexp(static_cast<long double>(significand),
-                                 (exponent == 0 ? 1 : exponent) - 16383 - 63);
-  if (negative) value = -value;
+  const long double value =
+      Treecoll::detail::DecodeExtended(reinterpret_cast<const uint8_t*>(V.data()));
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value < 0 ? "-Inf" : "Inf";
   char text[64];
   std::snprintf(text, sizeof text, "%.18Lg", value);
   return text;

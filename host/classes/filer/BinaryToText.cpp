@@ -8,6 +8,7 @@
 
 #include "host/Consts.h"
 #include "host/SysUtils.h"
+#include "host/classes/ByteOrder.h"
 #include "host/classes/Errors.h"
 #include "host/classes/Filer.h"
 #include "host/classes/ObjectText.h"
@@ -91,7 +92,7 @@ void WriteBinary(TTextOut& Out, TReader& Reader, int Level) {
   Reader.CheckValue(vaBinary);
   uint8_t n[4];
   Reader.Read(n, 4);
-  int64_t count = static_cast<int32_t>(n[0] | n[1] << 8 | n[2] << 16 | uint32_t{n[3]} << 24);
+  int64_t count = static_cast<int32_t>(LoadLE32(n));
   if (count < 0) throw EReadError(SInvalidImage);
   Out.Put("{");
   const bool multi_line = count >= kBytesPerLine;
