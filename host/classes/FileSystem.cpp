@@ -8,6 +8,10 @@
 #include <atomic>
 #include <cerrno>
 
+#include "host/Consts.h"
+#include "host/classes/Errors.h"
+#include "host/classes/Streams.h"
+
 namespace host {
 
 namespace {
@@ -66,6 +70,30 @@ TFileSystem& FileSystem() {
 TFileSystem* SetFileSystem(TFileSystem* Replacement) {
   TFileSystem* previous = current.exchange(Replacement, std::memory_order_acq_rel);
   return previous != nullptr ? previous : &posixFileSystem;
+}
+
+int64_t ReadHandle(int Handle, void* Buffer, int64_t Count) {
+  int64_t n;
+  do {
+    n = FileSystem().Read(Handle, Buffer, Count);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
+int64_t WriteHandle(int Handle, const void* Buffer, int64_t Count) {
+  int64_t n;
+  do {
+    n = FileSystem().Write(Handle, Buffer, Count);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
+int64_t SeekHandle(int Handle, int64_t Offset, uint16_t Origin) {
+  static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+  if (Origin > soFromEnd) throw EStreamError(SSeekNotImplemented);
+  const int64_t position = FileSystem().Seek(Handle, Offset, kWhence[Origin]);
+  if (position < 0) throw EStreamError(SSeekNotImplemented);
+  return position;
 }
 
 }  // namespace host

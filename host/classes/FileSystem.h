@@ -46,6 +46,14 @@ TFileSystem& FileSystem();
 /// one. For tests.
 TFileSystem* SetFileSystem(TFileSystem* Replacement);
 
+/// Reads from or writes to `Handle` through the file system in use, calling again while a
+/// signal interrupts the call; -1 with `errno` set on failure.
+int64_t ReadHandle(int Handle, void* Buffer, int64_t Count);
+int64_t WriteHandle(int Handle, const void* Buffer, int64_t Count);
+/// Moves `Handle` to `Offset` from a stream's `Origin` (soFromBeginning, soFromCurrent,
+/// soFromEnd) and returns the new position; raises `EStreamError` when that fails.
+int64_t SeekHandle(int Handle, int64_t Offset, uint16_t Origin);
+
 /// Saves a file so that its previous content survives any failure of the save.
 ///
 /// `Writer` fills a temporary file in the target's folder, made without a name where the system

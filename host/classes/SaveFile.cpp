@@ -220,27 +220,17 @@ class TSaveStream final : public TStream {
 
   int64_t Read(void* Buffer, int64_t Count) override {
     if (Count <= 0) return 0;
-    int64_t n;
-    do {
-      n = FileSystem().Read(FHandle, Buffer, Count);
-    } while (n < 0 && errno == EINTR);
+    const int64_t n = ReadHandle(FHandle, Buffer, Count);
     return n < 0 ? 0 : n;
   }
   int64_t Write(const void* Buffer, int64_t Count) override {
     if (Count <= 0) return 0;
-    int64_t n;
-    do {
-      n = FileSystem().Write(FHandle, Buffer, Count);
-    } while (n < 0 && errno == EINTR);
+    const int64_t n = WriteHandle(FHandle, Buffer, Count);
     if (n < 0) cannotWrite(FFileName, reasonOf(errno));
     return n;
   }
   int64_t Seek(int64_t Offset, uint16_t Origin) override {
-    static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
-    if (Origin > soFromEnd) throw EStreamError(SSeekNotImplemented);
-    const int64_t position = FileSystem().Seek(FHandle, Offset, kWhence[Origin]);
-    if (position < 0) throw EStreamError(SSeekNotImplemented);
-    return position;
+    return SeekHandle(FHandle, Offset, Origin);
   }
   void SetSize(int64_t NewSize) override {
     if (FileSystem().Truncate(FHandle, NewSize) != 0) cannotWrite(FFileName, reasonOf(errno));

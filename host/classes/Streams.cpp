@@ -350,28 +350,18 @@ TFileStream::~TFileStream() {
 
 int64_t TFileStream::Read(void* Buffer, int64_t Count) {
   if (Count <= 0) return 0;
-  int64_t n;
-  do {
-    n = FileSystem().Read(FHandle, Buffer, Count);
-  } while (n < 0 && errno == EINTR);
+  const int64_t n = ReadHandle(FHandle, Buffer, Count);
   return n < 0 ? 0 : n;
 }
 
 int64_t TFileStream::Write(const void* Buffer, int64_t Count) {
   if (Count <= 0) return 0;
-  int64_t n;
-  do {
-    n = FileSystem().Write(FHandle, Buffer, Count);
-  } while (n < 0 && errno == EINTR);
+  const int64_t n = WriteHandle(FHandle, Buffer, Count);
   return n < 0 ? 0 : n;
 }
 
 int64_t TFileStream::Seek(int64_t Offset, uint16_t Origin) {
-  static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
-  if (Origin > soFromEnd) throw EStreamError(SSeekNotImplemented);
-  const int64_t pos = FileSystem().Seek(FHandle, Offset, kWhence[Origin]);
-  if (pos < 0) throw EStreamError(SSeekNotImplemented);
-  return pos;
+  return SeekHandle(FHandle, Offset, Origin);
 }
 
 void TFileStream::SetSize(int64_t NewSize) {
