@@ -1,11 +1,6 @@
 //===- host/classes/filer/ResourceHeader.cpp - Component resource headers ===//
 //
-//   OFFSET  SIZE  DESCRIPTION
-//   0       1     0xFF: the type is a number
-//   1       2     0x0A 0x00: RT_RCDATA
-//   3       n+1   the resource name in upper case, NUL-terminated (n at most 63)
-//   4+n     2     memory flags 0x1030 (moveable, pure, discardable)
-//   6+n     4     size of the image that follows, little-endian
+// The header's bytes are described in host/classes/Streams.h, beside `ReadResHeader`.
 #include <cstring>
 
 #include "host/Consts.h"
