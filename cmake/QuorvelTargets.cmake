@@ -2,12 +2,14 @@
 add_library(quorvel_warnings INTERFACE)
 target_compile_options(quorvel_warnings INTERFACE -Wall -Wextra -Wpedantic)
 
-# Include roots. No target has the repository as its include root: each sees a root made in the
-# build tree at configure time, holding links to exactly the headers it may include, under the
-# same paths as in the source tree. Links keep every include line as it is (a mass move of
-# headers would do the same at the cost of every path) and make a header that is not listed
-# fail to compile in the build instead of in a user's program. The roots are made again at every
-# configuration, so that a header taken off a list is gone from its root.
+# Include roots. No target has the repository as its include root, where every header of the
+# tree (tests/ and the private ones included) would be in reach. Each target sees roots made in
+# the build tree at configure time, holding links to exactly the headers it may include under
+# their paths in the source tree: include lines stay as they are, no header has to move to a
+# folder of its own, and a header that is not listed fails to compile in this build rather than
+# in a user's. The private headers of the host and of design/ are used only beside them and are
+# included relative to the file instead. The roots are made again at every configuration, so
+# that a header taken off a list is gone from its root.
 set(QUORVEL_ROOTS ${PROJECT_BINARY_DIR}/include-roots)
 file(REMOVE_RECURSE ${QUORVEL_ROOTS})
 
