@@ -1,9 +1,9 @@
 //===- design/TreeCollEdit.cpp - The tree editor window's handlers and lifecycle -===//
 #include <utility>
 
+#include "GenericClasses.h"
+#include "OpenWindows.h"
 #include "Trcolled.h"
-#include "design/GenericClasses.h"
-#include "design/OpenWindows.h"
 #include "host/classes/Batch.h"
 
 namespace Trcolled {

@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
+#include "FuzzChecks.h"
 #include "Treecoll.h"
-#include "examples/SampleNode.h"
-#include "fuzz/FuzzChecks.h"
 #include "host/Classes.h"
-#include "tests/support/AllKindsNode.h"
+#include "support/AllKindsNode.h"
+#include "tools/treecoll/SampleNode.h"
 
 using quorvel_test::TAllKindsNode;
 using Treecoll::TTreeCollection;

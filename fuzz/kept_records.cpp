@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "FuzzChecks.h"
 #include "Treecoll.h"
-#include "examples/SampleNode.h"
-#include "fuzz/FuzzChecks.h"
 #include "host/Classes.h"
+#include "tools/treecoll/SampleNode.h"
 
 using Treecoll::TTreeCollection;
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "Treecoll.h"
-#include "examples/SampleNode.h"
 #include "host/Classes.h"
 #include "host/TypInfo.h"
 #include "support/AllKindsNode.h"
+#include "tools/treecoll/SampleNode.h"
 
 namespace {
 

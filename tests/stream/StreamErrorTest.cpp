@@ -7,9 +7,9 @@
 #include <string>
 
 #include "Treecoll.h"
-#include "examples/SampleNode.h"
 #include "host/Classes.h"
 #include "support/AllKindsNode.h"
+#include "tools/treecoll/SampleNode.h"
 
 namespace {
 

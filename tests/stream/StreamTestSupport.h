@@ -77,8 +77,8 @@ inline Bytes Int32(int32_t V) {
 #include <iterator>
 
 #include "Treecoll.h"
-#include "examples/SampleNode.h"
 #include "support/SampleTrees.h"
+#include "tools/treecoll/SampleNode.h"
 
 namespace streamtest {
 

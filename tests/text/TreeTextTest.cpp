@@ -7,11 +7,11 @@
 #include <string>
 
 #include "Treecoll.h"
-#include "examples/SampleNode.h"
 #include "host/Classes.h"
 #include "host/TypInfo.h"
 #include "support/ExpectThrowMsg.h"
 #include "support/FailingFileSystem.h"
+#include "tools/treecoll/SampleNode.h"
 
 namespace {
 

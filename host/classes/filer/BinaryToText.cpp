@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FloatText.h"
 #include "host/Consts.h"
 #include "host/SysUtils.h"
 #include "host/classes/ByteOrder.h"
@@ -13,7 +14,6 @@
 #include "host/classes/Filer.h"
 #include "host/classes/ObjectText.h"
 #include "host/classes/Streams.h"
-#include "host/classes/filer/FloatText.h"
 
 namespace host {
 

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <limits>
 
+#include "Utf.h"
 #include "host/Consts.h"
 #include "host/SysUtils.h"
 #include "host/classes/Component.h"
 #include "host/classes/Errors.h"
 #include "host/classes/Streams.h"
-#include "host/classes/filer/Utf.h"
 
 namespace host {
 

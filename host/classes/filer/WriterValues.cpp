@@ -5,11 +5,11 @@
 #include <type_traits>
 #include <variant>
 
+#include "Utf.h"
 #include "host/Consts.h"
 #include "host/classes/Errors.h"
 #include "host/classes/Filer.h"
 #include "host/classes/Streams.h"
-#include "host/classes/filer/Utf.h"
 
 namespace host {
 
