@@ -12,6 +12,7 @@
 #include <iterator>
 #include <vector>
 
+#include "host/classes/ByteOrder.h"
 #include "stream/ExtendedFloat.h"
 #include "text/JsonFormParts.h"
 #include "treecoll/Filer.h"
@@ -286,8 +287,7 @@ class TJsonToStream {
         break;
       case TValueTag::Word:
         if (Value < 0 || Value > 0xFFFF) fail("a \"word\" lies between 0 and 65535");
-        Out += static_cast<char>(Value & 0xFF);
-        Out += static_cast<char>(Value >> 8);
+        appendUInt16(Out, static_cast<uint16_t>(Value));
         break;
       case TValueTag::Integer:
         if (Value < INT32_MIN || Value > INT32_MAX) {
@@ -318,8 +318,7 @@ class TJsonToStream {
     } else if (tag == vaString && bytes->size() >= 2) {
       size = 2 + static_cast<uint8_t>((*bytes)[1]);
     } else if (tag == vaLString && bytes->size() >= 5) {
-      uint32_t length = 0;
-      for (int i = 4; i >= 1; --i) length = length << 8 | static_cast<uint8_t>((*bytes)[i]);
+      const uint32_t length = host::LoadLE32(reinterpret_cast<const uint8_t*>(bytes->data()) + 1);
       size = length > INT32_MAX ? 0 : 5 + static_cast<size_t>(length);
     }
     if (size != bytes->size()) fail("\"classBytes\" holds the hex of one string value");

@@ -315,7 +315,7 @@ class TStreamToJson {
         return;
       case 2:
         tagged("word");
-        Out += std::to_string(tag | byteAt(Pos + 1) << 8);
+        Out += std::to_string(detail::StreamUInt16At(S, Pos));
         return;
       case 4:
         tagged("integer");

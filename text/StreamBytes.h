@@ -17,6 +17,11 @@ inline uint8_t StreamByteAt(std::string_view S, std::size_t Offset) {
   return static_cast<uint8_t>(S[Offset]);
 }
 
+/// The little-endian 16-bit integer at `Offset`.
+inline uint16_t StreamUInt16At(std::string_view S, std::size_t Offset) {
+  return host::LoadLE16(reinterpret_cast<const uint8_t*>(S.data()) + Offset);
+}
+
 /// The little-endian 32-bit integer at `Offset`.
 inline int32_t StreamInt32At(std::string_view S, std::size_t Offset) {
   return static_cast<int32_t>(host::LoadLE32(reinterpret_cast<const uint8_t*>(S.data()) + Offset));

@@ -392,7 +392,7 @@ class TWalker {
         return {text, std::to_string(tag), tag == 1 ? TValueForm::Byte1 : TValueForm::Ordinal};
       }
       case 2: {
-        const unsigned u = tag | byteAt(Begin + 1) << 8;
+        const unsigned u = Treecoll::detail::StreamUInt16At(S, Begin);
         std::string text = "2-byte ordinal " + std::to_string(u);
         if (u >= 0x8000) text += " (" + std::to_string(static_cast<int>(u) - 0x10000) + " signed)";
         return {text, std::to_string(u), TValueForm::Ordinal};

@@ -192,9 +192,7 @@ class TBinaryToText {
         FReader.ReadValue();
         uint8_t b[8];
         FReader.Read(b, 8);
-        uint64_t bits = 0;
-        for (int i = 7; i >= 0; --i) bits = bits << 8 | b[i];
-        FOut.Put(std::to_string(bits));
+        FOut.Put(std::to_string(LoadLE64(b)));
         break;
       }
       case vaExtended:
