@@ -214,8 +214,7 @@ class TJsonToStream {
   }
 
   void patchInt32(size_t At, int32_t Value) {
-    const auto u = static_cast<uint32_t>(Value);
-    for (int i = 0; i < 4; ++i) Out[At + i] = static_cast<char>(u >> (8 * i) & 0xFF);
+    host::StoreLE32(reinterpret_cast<uint8_t*>(Out.data() + At), static_cast<uint32_t>(Value));
   }
   void patch32(size_t At, size_t Value) {
     if (Value > INT32_MAX) fail("the tree is too large for the stream's 4-byte lengths");

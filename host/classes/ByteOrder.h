@@ -57,19 +57,19 @@ inline void StoreLE64(uint8_t* At, uint64_t Bits) noexcept {
 
 /// The little-endian integer of `Count` bytes (1 to 8) at `At`, zero-extended: for widths that
 /// are known only at run time, as a value's tag gives them.
-inline uint64_t LoadLEBytes(const uint8_t* At, int Count) noexcept {
+constexpr uint64_t LoadLEBytes(const uint8_t* At, int Count) noexcept {
   uint64_t bits = 0;
   for (int i = Count; i-- > 0;) bits = bits << 8 | At[i];
   return bits;
 }
 
 /// Writes the low `Count` bytes (1 to 8) of `Bits` little-endian to `At`.
-inline void StoreLEBytes(uint8_t* At, uint64_t Bits, int Count) noexcept {
+constexpr void StoreLEBytes(uint8_t* At, uint64_t Bits, int Count) noexcept {
   for (int i = 0; i < Count; ++i) At[i] = static_cast<uint8_t>(Bits >> (8 * i));
 }
 
 /// `Bits` read as a two's-complement integer of `Count` bytes (1 to 8), widened with its sign.
-inline int64_t SignExtend(uint64_t Bits, int Count) noexcept {
+constexpr int64_t SignExtend(uint64_t Bits, int Count) noexcept {
   const int unused = 64 - 8 * Count;
   return static_cast<int64_t>(Bits << unused) >> unused;
 }

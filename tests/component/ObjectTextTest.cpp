@@ -8,6 +8,7 @@
 #include "host/Classes.h"
 #include "host/Consts.h"
 #include "host/SysUtils.h"
+#include "host/classes/ByteOrder.h"
 #include "host/classes/Filer.h"
 #include "host/classes/ObjectText.h"
 #include "support/ExpectThrowMsg.h"
@@ -319,7 +320,7 @@ TEST(ResourceHeader, TextToResourceAndBackKeepsTheText) {
   const std::string binary = Fixture("all_values.bin");
   const std::string header("\xFF\x0A\x00TFORM1\x00\x30\x10", 12);
   uint8_t size[4];
-  for (int i = 0; i < 4; ++i) size[i] = static_cast<uint8_t>(binary.size() >> (8 * i));
+  host::StoreLE32(size, static_cast<uint32_t>(binary.size()));
   EXPECT_EQ(Contents(resource), header + std::string(reinterpret_cast<char*>(size), 4) + binary);
 
   resource.SetPosition(0);
