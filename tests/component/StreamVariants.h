@@ -15,18 +15,16 @@
 #include <string>
 
 #include "host/Classes.h"
+#include "support/FileBytes.h"
 
 namespace component_test {
 
 inline std::string Fixture(const std::string& Name) {
-  std::ifstream in(std::string(QUORVEL_FIXTURES) + "/component/" + Name, std::ios::binary);
-  EXPECT_TRUE(in) << "missing fixture " << Name;
-  return {std::istreambuf_iterator<char>(in), {}};
+  return quorvel_test::FixtureBytes("component/" + Name);
 }
 
 inline std::string ReadWholeFile(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  return quorvel_test::FileBytes(Path);
 }
 
 inline std::string Contents(host::TMemoryStream& Stream) {

@@ -14,6 +14,7 @@
 
 #include "robustness/Trees.h"
 #include "support/FailingAllocator.h"
+#include "support/FileBytes.h"
 
 namespace {
 
@@ -39,10 +40,7 @@ bool failAt(uint64_t K, F Call) {
   return fired;
 }
 
-std::string fileBytes(const std::string& Name) {
-  std::ifstream in(Name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using quorvel_test::FileBytes;
 
 class FormAllocation : public ::testing::Test {
  protected:
@@ -101,12 +99,12 @@ TEST_F(FormAllocation, FailedLoadOfTheTextFormClosesEveryBatchAndFreesWhatItRead
 }
 
 TEST_F(FormAllocation, FailedSaveOfAFormFileKeepsThePreviousFile) {
-  const std::string previous = fileBytes(FFile);
+  const std::string previous = FileBytes(FFile);
   TRootCollection component(nullptr);
   quorvel_test::AddThousandNodes(component.Collection());
   int runs = 0;
   for (uint64_t k = 0; failAt(k, [&] { component.SaveToFile(FFile); }); ++k, ++runs) {
-    EXPECT_EQ(fileBytes(FFile), previous) << "allocation " << k;
+    EXPECT_EQ(FileBytes(FFile), previous) << "allocation " << k;
   }
   EXPECT_GT(runs, 2);
 }
