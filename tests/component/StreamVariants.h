@@ -36,6 +36,16 @@ inline void Fill(host::TStream& Stream, const std::string& Bytes) {
   Stream.SetPosition(0);
 }
 
+/// What `Conversion` (`ObjectBinaryToText` and the others) makes of `Input`.
+inline std::string Convert(void (*Conversion)(host::TStream*, host::TStream*),
+                           const std::string& Input) {
+  host::TMemoryStream in;
+  host::TMemoryStream out;
+  Fill(in, Input);
+  Conversion(&in, &out);
+  return Contents(out);
+}
+
 /// A memory stream whose reads return at most one byte.
 class TTrickleStream : public host::TMemoryStream {
  public:
