@@ -4,6 +4,7 @@
 // without copying them one by one and `Capacity` changes only after the block was obtained.
 #include "Quorvellists.h"
 
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -37,6 +38,7 @@ int32_t TQuorvelList::Add(void* Item) {
 bool TQuorvelList::Insert(int32_t Index, void* Item) {
   if (Index < 0 || Index > FCount) return false;
   if (!ensureRoom()) return false;
+  assert(FCount < FCapacity && "ensureRoom left room for one more entry");
   if (Index < FCount) {
     MoveBytes(&FList[Index], &FList[Index + 1],
               static_cast<int32_t>((FCount - Index) * sizeof(void*)));
@@ -124,6 +126,7 @@ void TQuorvelList::SetCapacity(int32_t NewCapacity) {
 void TQuorvelList::SetCount(int32_t NewCount) {
   if (NewCount < 0 || NewCount > MaxListSize) return;
   if (NewCount > FCapacity) SetCapacity(NewCount);
+  assert(NewCount <= FCapacity && "the list has room for the new count before it is set");
   if (NewCount > FCount) {
     std::memset(&FList[FCount], 0, static_cast<size_t>(NewCount - FCount) * sizeof(void*));
   }

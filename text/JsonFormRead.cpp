@@ -6,6 +6,7 @@
 // array closes, so the stream is built in one pass into one buffer and nothing recurses.
 #include <nlohmann/json.hpp>
 
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -214,6 +215,7 @@ class TJsonToStream {
   }
 
   void patchInt32(size_t At, int32_t Value) {
+    assert(At + 4 <= Out.size() && "a length is patched into the four bytes reserved for it");
     host::StoreLE32(reinterpret_cast<uint8_t*>(Out.data() + At), static_cast<uint32_t>(Value));
   }
   void patch32(size_t At, size_t Value) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <bit>
+#include <cassert>
 #include <concepts>
 #include <cstdint>
 #include <cstring>
@@ -58,6 +59,7 @@ inline void StoreLE64(uint8_t* At, uint64_t Bits) noexcept {
 /// The little-endian integer of `Count` bytes (1 to 8) at `At`, zero-extended: for widths that
 /// are known only at run time, as a value's tag gives them.
 constexpr uint64_t LoadLEBytes(const uint8_t* At, int Count) noexcept {
+  assert(Count >= 1 && Count <= 8 && "a value's tag gives a width of 1 to 8 bytes");
   uint64_t bits = 0;
   for (int i = Count; i-- > 0;) bits = bits << 8 | At[i];
   return bits;
@@ -65,11 +67,13 @@ constexpr uint64_t LoadLEBytes(const uint8_t* At, int Count) noexcept {
 
 /// Writes the low `Count` bytes (1 to 8) of `Bits` little-endian to `At`.
 constexpr void StoreLEBytes(uint8_t* At, uint64_t Bits, int Count) noexcept {
+  assert(Count >= 1 && Count <= 8 && "a value's tag gives a width of 1 to 8 bytes");
   for (int i = 0; i < Count; ++i) At[i] = static_cast<uint8_t>(Bits >> (8 * i));
 }
 
 /// `Bits` read as a two's-complement integer of `Count` bytes (1 to 8), widened with its sign.
 constexpr int64_t SignExtend(uint64_t Bits, int Count) noexcept {
+  assert(Count >= 1 && Count <= 8 && "a value's tag gives a width of 1 to 8 bytes");
   const int unused = 64 - 8 * Count;
   return static_cast<int64_t>(Bits << unused) >> unused;
 }

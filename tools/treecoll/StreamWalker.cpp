@@ -6,6 +6,7 @@
 // frame, and either reports it or pushes the frame it opens.
 #include "tools/treecoll/StreamWalker.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -225,6 +226,8 @@ class TWalker {
   // (the reader leaves such an object as it was).
   template <class TWithin>
   void openObject(TFrame Object, size_t Limit, const TWithin& Within) {
+    assert(Pos <= Limit && Limit <= S.size() &&
+           "an object's frame lies inside the stream, the cursor inside it");
     Object.Kind = TKind::Object;
     Stack.push_back(std::move(Object));
     if (Limit - Pos < 4) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -59,6 +60,8 @@ void TReader::FillBuffer() {
 void TReader::Read(void* Buffer, int64_t Count) {
   auto* out = static_cast<uint8_t*>(Buffer);
   while (Count > 0) {
+    assert(FBufPos <= FBufEnd && FBufEnd <= FBuffer.size() &&
+           "the bytes read ahead lie inside the buffer, the cursor among them");
     if (FBufPos == FBufEnd) FillBuffer();
     const size_t n = std::min(static_cast<size_t>(Count), FBufEnd - FBufPos);
     std::memcpy(out, FBuffer.data() + FBufPos, n);

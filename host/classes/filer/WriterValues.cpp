@@ -1,6 +1,7 @@
 //===- host/classes/filer/WriterValues.cpp - The values of TWriter ------===//
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstring>
 #include <type_traits>
 #include <variant>
@@ -33,6 +34,7 @@ void TWriter::FlushBuffer() {
 void TWriter::Emit(const void* Data, size_t Count) {
   const auto* in = static_cast<const uint8_t*>(Data);
   while (Count > 0) {
+    assert(FBufPos <= FBuffer.size() && "the bytes not yet flushed fit in the buffer");
     if (FBufPos == FBuffer.size()) FlushBuffer();
     const size_t n = std::min(Count, FBuffer.size() - FBufPos);
     std::memcpy(FBuffer.data() + FBufPos, in, n);
