@@ -9,6 +9,7 @@
 
 #include "TreecollDesign.h"
 #include "host/SysUtils.h"
+#include "host/classes/ByteOrder.h"
 
 namespace Treecoll {
 namespace {
@@ -79,7 +80,8 @@ constexpr std::array<uint8_t, kFileSize> MakeBitmap() {
   std::array<uint8_t, kFileSize> bmp{};
   int at = 0;
   auto put = [&](uint32_t Value, int Bytes) {
-    for (int i = 0; i < Bytes; ++i) bmp[static_cast<size_t>(at++)] = (Value >> (8 * i)) & 0xFF;
+    host::StoreLEBytes(bmp.data() + at, Value, Bytes);
+    at += Bytes;
   };
   put('B', 1);
   put('M', 1);
