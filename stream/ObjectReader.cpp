@@ -234,8 +234,8 @@ const TReadPlan& TObjectReader::FindPlan(host::TClass Class) {
   plan->Class = Class;
   for (host::PPropInfo prop : host::GetPropList(host::ClassInfo(Class))) {
     TReadPlan::TStep step{prop};
-    const std::string& record = prop->NameRecord;
-    if (prop->AlwaysStreamed() && record.size() >= 8 && record.size() <= 16) {
+    const std::string record = NameRecordOf(prop->Name);
+    if (AlwaysStreamed(prop) && record.size() >= 8 && record.size() <= 16) {
       step.Size = static_cast<uint8_t>(record.size());
       std::memcpy(&step.Head, record.data(), 8);
       std::memcpy(&step.Tail, record.data() + record.size() - 8, 8);
