@@ -270,6 +270,8 @@ class TObjectReader {
   /// True when the next bytes are the name record of `Step`'s property and an end offset
   /// follows; false also when the step has no quick comparison.
   bool AtRecordOf(const TReadPlan::TStep& Step) const noexcept;
+  bool ReadInPlace(host::TPersistent* Object, const TReadPlan::TStep& Step, int64_t BodyStart,
+                   bool& SawName);
   const TReadPlan& PlanOf(host::TClass Class) {
     return FLastPlan != nullptr && FLastPlan->Class == Class ? *FLastPlan : FindPlan(Class);
   }

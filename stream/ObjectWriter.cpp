@@ -148,9 +148,6 @@ void TObjectWriter::WriteChildren(TTreeCollection* Node, std::size_t LengthAt) {
     if (TTreeCollection* ahead = top.Node->GetItem(top.Next + kPrefetchAhead - 1)) {
       Prefetch(ahead);
     }
-    for (int32_t k = 0; k < kPrefetchAhead - 1; ++k) {
-      if (TTreeCollection* first = child->GetItem(k)) Prefetch(first);
-    }
     const TWritePlan& plan = PlanOf(child->ClassType());
     if (const detail::TKeptData* kept = child->KeptData()) {  // rare: read with kept records
       if (kept->Generic) {
