@@ -39,13 +39,17 @@ CopySmall(uint8_t* To, const void* From, std::size_t Count) noexcept {
   }
 }
 
-constexpr int32_t kPrefetchAhead = 4;
+// Siblings are asked for this many places ahead: a node takes far less time to write than
+// its memory takes to come.
+constexpr int32_t kPrefetchAhead = 8;
 
-// The cache lines of a node that writing it reads.
+// The cache lines of a node that writing it reads: its first 128 bytes (a node of 96 bytes and
+// the fields of its class), which span three lines unless the node starts on a line.
 void Prefetch(const TTreeCollection* Node) noexcept {
 #if defined(__GNUC__)
   __builtin_prefetch(Node);
   __builtin_prefetch(reinterpret_cast<const char*>(Node) + 64);
+  __builtin_prefetch(reinterpret_cast<const char*>(Node) + 127);
 #else
   (void)Node;
 #endif
