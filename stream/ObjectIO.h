@@ -111,6 +111,12 @@ class TByteSink {
 /// writer. A stored property without writer could not be read back, so it is left out on both
 /// sides.
 bool TakesPart(host::TObject* Object, host::PPropInfo Prop);
+/// True when `Prop` is always stored and has a writer: it takes part whatever the object.
+bool AlwaysStreamed(host::PPropInfo Prop) noexcept;
+/// A property name as the stream writes it (06, the length, the bytes), made once per class
+/// so that streaming neither formats nor compares names per object; empty for a name of more
+/// than 255 bytes, which goes the general way.
+std::string NameRecordOf(std::string_view Name);
 
 /// How the writer treats each property of one class, made once per class and writer: an
 /// ordinal or a long string is written as one piece, whose size is known before its first
@@ -119,8 +125,10 @@ struct TWritePlan {
   enum class TForm : uint8_t { General, Ordinal, String };
   struct TStep {
     host::PPropInfo Prop;
-    TForm Form;
-    uint8_t Width;  // of an ordinal: 1, 2 or 4
+    std::string Name;  // the name record
+    TForm Form = TForm::General;
+    uint8_t Width = 0;    // of an ordinal: 1, 2 or 4
+    bool Always = false;  // see AlwaysStreamed
   };
   host::TClass Class = nullptr;
   std::string ClassRecord;  // the class name as a string value
@@ -262,6 +270,8 @@ class TObjectReader {
   /// True when the next bytes are the name record of `Step`'s property and an end offset
   /// follows; false also when the step has no quick comparison.
   bool AtRecordOf(const TReadPlan::TStep& Step) const noexcept;
+  bool ReadInPlace(host::TPersistent* Object, const TReadPlan::TStep& Step, int64_t BodyStart,
+                   bool& SawName);
   const TReadPlan& PlanOf(host::TClass Class) {
     return FLastPlan != nullptr && FLastPlan->Class == Class ? *FLastPlan : FindPlan(Class);
   }

@@ -111,6 +111,27 @@ void TObjectReader::ReadBody(host::TPersistent* Object, std::size_t BodyEnd) {
   FPos = BodyEnd;  // bytes that nothing read are dropped
 }
 
+// The record of `Step`'s property at the cursor, known by its name bytes (`AtRecordOf`), read
+// through the step's quick form. False, with nothing read, when a record came before and this
+// one is not whole: the list body begins here.
+inline bool TObjectReader::ReadInPlace(host::TPersistent* Object, const TReadPlan::TStep& Step,
+                                       int64_t BodyStart, bool& SawName) {
+  const std::size_t after = FPos + Step.Size;
+  const int64_t end = BodyStart + static_cast<int32_t>(host::LoadLE32(FData + after));
+  const bool whole = end >= static_cast<int64_t>(after + 4) && end <= static_cast<int64_t>(FLimit);
+  if (SawName && !whole) return false;
+  SawName = true;
+  FPos = after + 4;
+  if (Step.Long) {
+    Step.Prop->Access->SetOrd(Object, ReadInt32());
+  } else if (Step.Text) {
+    Step.Prop->Access->SetStr(Object, ReadStringView());
+  } else {
+    ReadValue(Object, Step.Prop);
+  }
+  return true;
+}
+
 // The sorted merge of the class's stored properties with the stream's records. Past the last
 // record of a body whose records had names, bytes that do not form a whole record (a name, then
 // an end offset beyond it within the frame) are the list body: the merge stops there, leaving
@@ -127,28 +148,25 @@ void TObjectReader::MergeProperties(host::TPersistent* Object, const TReadPlan& 
       node->KeptData()->Records.clear();  // read afresh
     }
   }
+  // The common case first: the records of always stored properties in their places, each
+  // known by one comparison of its name bytes.
+  std::size_t passStart = FPos;
+  try {
+    for (; i < props.size() && AtRecordOf(props[i]); ++i) {
+      passStart = FPos;
+      if (!ReadInPlace(Object, props[i], BodyStart, sawName)) return;
+    }
+  } catch (...) {
+    RaisePropertyError(Object, props[i].Prop, passStart);
+  }
   while (i < props.size()) {
     const TReadPlan::TStep& step = props[i];
     const host::PPropInfo prop = step.Prop;
-    const std::size_t passStart = FPos;
+    passStart = FPos;
     try {
-      // The common case, a record of an always stored property in its place, decided by one
-      // comparison of the name bytes; what follows it treats the record the same way.
+      // A record in its place after one that was not: read the same way.
       if (!oldMethod && AtRecordOf(step)) {
-        const std::size_t after = FPos + step.Size;
-        const int64_t end = BodyStart + static_cast<int32_t>(host::LoadLE32(FData + after));
-        const bool whole =
-            end >= static_cast<int64_t>(after + 4) && end <= static_cast<int64_t>(FLimit);
-        if (sawName && !whole) return;
-        sawName = true;
-        FPos = after + 4;
-        if (step.Long) {
-          prop->Access->SetOrd(Object, ReadInt32());
-        } else if (step.Text) {
-          prop->Access->SetStr(Object, ReadStringView());
-        } else {
-          ReadValue(Object, prop);
-        }
+        if (!ReadInPlace(Object, step, BodyStart, sawName)) return;
         ++i;
         continue;
       }
@@ -234,8 +252,8 @@ const TReadPlan& TObjectReader::FindPlan(host::TClass Class) {
   plan->Class = Class;
   for (host::PPropInfo prop : host::GetPropList(host::ClassInfo(Class))) {
     TReadPlan::TStep step{prop};
-    const std::string& record = prop->NameRecord;
-    if (prop->AlwaysStreamed() && record.size() >= 8 && record.size() <= 16) {
+    const std::string record = NameRecordOf(prop->Name);
+    if (AlwaysStreamed(prop) && record.size() >= 8 && record.size() <= 16) {
       step.Size = static_cast<uint8_t>(record.size());
       std::memcpy(&step.Head, record.data(), 8);
       std::memcpy(&step.Tail, record.data() + record.size() - 8, 8);

@@ -39,13 +39,17 @@ CopySmall(uint8_t* To, const void* From, std::size_t Count) noexcept {
   }
 }
 
-constexpr int32_t kPrefetchAhead = 4;
+// Siblings are asked for this many places ahead: a node takes far less time to write than
+// its memory takes to come.
+constexpr int32_t kPrefetchAhead = 8;
 
-// The cache lines of a node that writing it reads.
+// The cache lines of a node that writing it reads: its first 128 bytes (a node of 96 bytes and
+// the fields of its class), which span three lines unless the node starts on a line.
 void Prefetch(const TTreeCollection* Node) noexcept {
 #if defined(__GNUC__)
   __builtin_prefetch(Node);
   __builtin_prefetch(reinterpret_cast<const char*>(Node) + 64);
+  __builtin_prefetch(reinterpret_cast<const char*>(Node) + 127);
 #else
   (void)Node;
 #endif
@@ -78,6 +82,20 @@ bool TakesPart(host::TObject* Object, host::PPropInfo Prop) {
       break;
   }
   return Prop->HasWriter();
+}
+
+bool AlwaysStreamed(host::PPropInfo Prop) noexcept {
+  return Prop->Stored == host::TStoredSpec::Always && Prop->HasWriter();
+}
+
+std::string NameRecordOf(std::string_view Name) {
+  std::string record;
+  if (Name.empty() || Name.size() > 255) return record;
+  record.reserve(2 + Name.size());
+  record.push_back(static_cast<char>(vaString));
+  record.push_back(static_cast<char>(Name.size()));
+  record.append(Name);
+  return record;
 }
 
 void TObjectWriter::WriteObject(host::TPersistent* Object) {
@@ -134,9 +152,6 @@ void TObjectWriter::WriteChildren(TTreeCollection* Node, std::size_t LengthAt) {
     if (TTreeCollection* ahead = top.Node->GetItem(top.Next + kPrefetchAhead - 1)) {
       Prefetch(ahead);
     }
-    for (int32_t k = 0; k < kPrefetchAhead - 1; ++k) {
-      if (TTreeCollection* first = child->GetItem(k)) Prefetch(first);
-    }
     const TWritePlan& plan = PlanOf(child->ClassType());
     if (const detail::TKeptData* kept = child->KeptData()) {  // rare: read with kept records
       if (kept->Generic) {
@@ -181,23 +196,23 @@ const TWritePlan& TObjectWriter::FindPlan(host::TClass Class) {
   name.PutString(Class->Name);
   plan->ClassRecord.assign(reinterpret_cast<const char*>(name.Data()), name.Size());
   for (host::PPropInfo prop : host::GetPropList(host::ClassInfo(Class))) {
-    TWritePlan::TStep step{prop, TWritePlan::TForm::General, 0};
+    TWritePlan::TStep step{prop, NameRecordOf(prop->Name)};
+    step.Always = AlwaysStreamed(prop);
     const host::TTypeKind kind = prop->PropType->Kind;
-    if (!prop->NameRecord.empty() && (kind == host::tkInteger || kind == host::tkEnumeration)) {
+    if (!step.Name.empty() && (kind == host::tkInteger || kind == host::tkEnumeration)) {
       step.Form = TWritePlan::TForm::Ordinal;
       step.Width = static_cast<uint8_t>(OrdinalWidth(prop->PropType->Data->OrdType));
-    } else if (!prop->NameRecord.empty() && kind == host::tkLString) {
+    } else if (!step.Name.empty() && kind == host::tkLString) {
       step.Form = TWritePlan::TForm::String;
     }
-    plan->Steps.push_back(step);
+    plan->Steps.push_back(std::move(step));
   }
   plan->Plain = true;
   plan->NodeBound = plan->ClassRecord.size() + 4 + 4;  // and the child count
   for (const TWritePlan::TStep& step : plan->Steps) {
-    plan->Plain =
-        plan->Plain && step.Form != TWritePlan::TForm::General && step.Prop->AlwaysStreamed();
+    plan->Plain = plan->Plain && step.Form != TWritePlan::TForm::General && step.Always;
     const std::size_t value = step.Form == TWritePlan::TForm::String ? 2 + 255 : step.Width;
-    plan->NodeBound += step.Prop->NameRecord.size() + 4 + value;
+    plan->NodeBound += step.Name.size() + 4 + value;
   }
   FPlans.push_back(std::move(plan));
   return *(FLastPlan = FPlans.back().get());
@@ -215,7 +230,7 @@ TObjectWriter::TFrame TObjectWriter::WritePlainNode(TTreeCollection* Node, const
   const auto steps = Plan.Steps.size();
   for (std::size_t i = 0; i < steps; ++i) {
     const TWritePlan::TStep& step = Plan.Steps[i];
-    const std::string& name = step.Prop->NameRecord;
+    const std::string& name = step.Name;
     uint8_t* value = at + name.size() + 4;
     try {
       if (step.Form == TWritePlan::TForm::Ordinal) {
@@ -276,14 +291,14 @@ bool TObjectWriter::WriteStep(host::TPersistent* Object, const TWritePlan::TStep
                               int64_t BodyStart) {
   const host::PPropInfo prop = Step.Prop;
   try {
-    if (!prop->AlwaysStreamed() && !TakesPart(Object, prop)) return false;
+    if (!Step.Always && !TakesPart(Object, prop)) return false;
     if (Step.Form != TWritePlan::TForm::General && WriteWholeRecord(Object, Step, BodyStart)) {
       return true;
     }
-    if (prop->NameRecord.empty()) {
+    if (Step.Name.empty()) {
       FSink.PutString(prop->Name);
     } else {
-      FSink.PutBytes(prop->NameRecord.data(), prop->NameRecord.size());
+      FSink.PutBytes(Step.Name.data(), Step.Name.size());
     }
     WriteProperty(Object, prop, BodyStart);
     return true;
@@ -320,7 +335,7 @@ void TObjectWriter::WriteWithKept(TTreeCollection* Node, const TWritePlan& Plan,
 // patching. False, with nothing written, when the string is not held by reference or longer.
 bool TObjectWriter::WriteWholeRecord(host::TPersistent* Object, const TWritePlan::TStep& Step,
                                      int64_t BodyStart) {
-  const std::string& name = Step.Prop->NameRecord;
+  const std::string& name = Step.Name;
   const std::size_t h = name.size();
   uint32_t bits = 0;
   std::size_t width = Step.Width;

@@ -198,15 +198,8 @@ TPropInfo& TPublishedTable::Add(std::string_view Name, PTypeInfo Type,
                                 std::unique_ptr<const TPropAccessor> Access) {
   auto prop = std::make_unique<TPropInfo>();
   prop->Name = std::string(Name);
-  if (!Name.empty() && Name.size() <= 255) {
-    prop->NameRecord.reserve(2 + Name.size());
-    prop->NameRecord.push_back('\x06');
-    prop->NameRecord.push_back(static_cast<char>(Name.size()));
-    prop->NameRecord.append(Name);
-  }
   prop->PropType = Type;
   prop->Owner = FOwner;
-  prop->Writable = Access != nullptr && Access->HasWriter();
   prop->Access = std::move(Access);
   auto same = std::find_if(FEntries.begin(), FEntries.end(),
                            [&](const auto& p) { return p->Name == Name; });

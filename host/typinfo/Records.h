@@ -83,15 +83,8 @@ struct TPropInfo {
   TStoredSpec Stored = TStoredSpec::Always;
   std::function<bool(TObject*)> StoredTest;  ///< set for `TStoredSpec::Test`
   std::unique_ptr<const TPropAccessor> Access;
-  bool Writable = false;  ///< the accessor has a writer (kept here for the stream's speed)
-  /// The name as the tree stream writes it (06, the length, the bytes), made with the
-  /// descriptor so that streaming neither formats nor compares names per object.
-  std::string NameRecord;
 
-  bool HasWriter() const noexcept { return Writable; }
-  /// True when the property is always stored and has a writer: it takes part in streaming
-  /// whatever the object.
-  bool AlwaysStreamed() const noexcept { return Stored == TStoredSpec::Always && Writable; }
+  bool HasWriter() const noexcept;
 };
 using PPropInfo = const TPropInfo*;
 
@@ -126,6 +119,10 @@ class TPropAccessor {
   virtual TMethodRef GetMethodRef(TObject* Instance) const;
   virtual void SetMethodRef(TObject* Instance, const TMethodRef& Value) const;
 };
+
+inline bool TPropInfo::HasWriter() const noexcept {
+  return Access != nullptr && Access->HasWriter();
+}
 
 /// The type information of a class, made on first use and kept for the life of the program;
 /// nil for a nil class. Safe to call from several threads.
