@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Treecoll.h"
+#include "host/classes/Batch.h"
 
 namespace {
 
@@ -29,15 +30,17 @@ std::unique_ptr<TTreeCollection> BuildWide(int Width) {
     return std::string{static_cast<char>('a' + random() % 26),
                        static_cast<char>('a' + random() % 26)};
   };
-  root->BeginUpdateMinCapacity(Width);
-  for (int i = 0; i < Width; ++i) {
-    TTreeCollection* child = root->_Add();
-    child->SetCaption(caption());
-    child->BeginUpdateMinCapacity(Width);
-    for (int j = 0; j < Width; ++j) child->_Add()->SetCaption(caption());
-    child->EndUpdate();
-  }
-  root->EndUpdate();
+  host::InBatch(*root, [&] {
+    root->SetCount(Width);
+    for (int i = 0; i < Width; ++i) {
+      TTreeCollection* child = root->GetItem(i);
+      child->SetCaption(caption());
+      host::InBatch(*child, [&] {
+        child->SetCount(Width);
+        for (int j = 0; j < Width; ++j) child->GetItem(j)->SetCaption(caption());
+      });
+    }
+  });
   return root;
 }
 

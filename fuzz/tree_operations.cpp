@@ -15,6 +15,7 @@
 #include "FuzzChecks.h"
 #include "FuzzInput.h"
 #include "Treecoll.h"
+#include "host/classes/Batch.h"
 #include "host/classes/ClassRegistry.h"
 
 using quorvel_fuzz::FuzzInput;
@@ -186,10 +187,10 @@ void step(FuzzInput& In, Forest& F) {
       gAnswers = nullptr;
       break;
     case 15: {  // a batch around a few further operations
-      x->BeginUpdate();
       const int inner = In.Byte() % 3;
-      for (int i = 0; i < inner; ++i) x->Add(caption(In), "TFuzzNode");
-      x->EndUpdate();
+      host::InBatch(*x, [&] {
+        for (int i = 0; i < inner; ++i) x->Add(caption(In), "TFuzzNode");
+      });
       break;
     }
     case 16: {

@@ -335,8 +335,8 @@ void TObjectReader::ReadValue(host::TPersistent* Object, host::PPropInfo Prop) {
       const host::TOrdType ord = type->Data->OrdType;
       const std::size_t width = OrdinalWidth(ord);
       Need(width);
-      uint32_t bits = 0;
-      for (std::size_t k = width; k-- > 0;) bits = bits << 8 | FData[FPos + k];
+      const auto bits =
+          static_cast<uint32_t>(host::LoadLEBytes(FData + FPos, static_cast<int>(width)));
       FPos += width;
       int32_t value = static_cast<int32_t>(bits);
       if (ord == host::otSByte) value = static_cast<int8_t>(bits);
@@ -465,17 +465,11 @@ TTreeCollection* TObjectReader::AddChild(TTreeCollection* Parent, std::string_vi
 // first.
 void TObjectReader::ReadChildren(TTreeCollection* Node) {
   std::vector<TFrame> stack;
+  host::TBatchStack<TTreeCollection> batches;
   const auto open = [&](TTreeCollection* N, std::size_t End) {
     const int32_t count = ReadInt32();
-    // The frame goes on the stack before the batch opens, so that a failed push leaves no
-    // batch open and a failed BeginUpdate leaves no frame that the clean-up would close.
+    batches.Open(N);
     stack.push_back({N, count, End});
-    try {
-      N->BeginUpdate();
-    } catch (...) {
-      stack.pop_back();
-      throw;
-    }
     if (count > 0) {
       N->Clear();
       // Room for the children at once, as many as the frame's bytes can hold.
@@ -495,9 +489,8 @@ void TObjectReader::ReadChildren(TTreeCollection* Node) {
         // Whatever a child's body held after its own children is dropped; the body of the
         // node the walk began with is its caller's to finish.
         if (stack.size() > 1) FPos = top.End;
-        TTreeCollection* done = top.Node;
         stack.pop_back();
-        done->EndUpdate();
+        batches.CloseInnermost();
         continue;
       }
       --top.Remaining;
@@ -516,12 +509,7 @@ void TObjectReader::ReadChildren(TTreeCollection* Node) {
       open(child, end);
     }
   } catch (...) {
-    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
-      try {
-        it->Node->EndUpdate();
-      } catch (...) {
-      }
-    }
+    batches.CloseAllAfterError();
     FLimit = savedLimit;
     throw;
   }

@@ -235,12 +235,7 @@ TObjectWriter::TFrame TObjectWriter::WritePlainNode(TTreeCollection* Node, const
     try {
       if (step.Form == TWritePlan::TForm::Ordinal) {
         const auto bits = static_cast<uint32_t>(step.Prop->Access->GetOrd(Node));
-        if (step.Width == 4) {
-          host::StoreLE32(value, bits);
-        } else {
-          value[0] = static_cast<uint8_t>(bits);
-          if (step.Width == 2) value[1] = static_cast<uint8_t>(bits >> 8);
-        }
+        host::StoreLEBytes(value, bits, static_cast<int>(step.Width));
         value += step.Width;
       } else {
         const std::string* text = step.Prop->Access->PeekStr(Node);
@@ -353,12 +348,7 @@ bool TObjectWriter::WriteWholeRecord(host::TPersistent* Object, const TWritePlan
   host::StoreLE32(at + h, end);
   uint8_t* value = at + h + 4;
   if (text == nullptr) {
-    if (width == 4) {
-      host::StoreLE32(value, bits);
-    } else {
-      value[0] = static_cast<uint8_t>(bits);
-      if (width == 2) value[1] = static_cast<uint8_t>(bits >> 8);
-    }
+    host::StoreLEBytes(value, bits, static_cast<int>(width));
   } else if (text->empty()) {
     value[0] = vaNull;
   } else {

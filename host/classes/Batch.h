@@ -5,6 +5,7 @@
 #pragma once
 
 #include <utility>
+#include <vector>
 
 namespace host {
 
@@ -23,5 +24,41 @@ void InBatch(T& Object, F&& Body) {
   }
   Object.EndUpdate();
 }
+
+// The batches a walk down a tree opens without recursion: a node's batch opens on the way down
+// and closes once its children are done, so the open ones nest, innermost last. A walk that
+// fails calls `CloseAllAfterError`: its own error is the one that passes on, so what closing
+// raises then is dropped.
+template <class T>
+class TBatchStack {
+ public:
+  void Open(T* Object) {
+    FOpen.push_back(Object);
+    try {
+      Object->BeginUpdate();
+    } catch (...) {
+      FOpen.pop_back();
+      throw;
+    }
+  }
+
+  void CloseInnermost() {
+    T* innermost = FOpen.back();
+    FOpen.pop_back();
+    innermost->EndUpdate();
+  }
+
+  void CloseAllAfterError() noexcept {
+    while (!FOpen.empty()) {
+      try {
+        CloseInnermost();
+      } catch (...) {
+      }
+    }
+  }
+
+ private:
+  std::vector<T*> FOpen;
+};
 
 }  // namespace host
