@@ -24,27 +24,15 @@ demo: deps
 
 test: deps test-debug test-asan test-release test-tsan test-fuzz
 
-test-debug:
-	cmake --preset debug >/dev/null
-	cmake --build --preset debug -j $(JOBS)
-	ctest --preset debug -j $(JOBS)
+# Each preset's suite: configure, build and run its tests. The release build is the one that
+# `make demo`, `make bench` and the install use: the library and the tool optimised across units;
+# its tests include runs of the shipped treecoll as a process.
+PRESET_TESTS := test-debug test-asan test-release test-tsan
 
-test-asan:
-	cmake --preset asan >/dev/null
-	cmake --build --preset asan -j $(JOBS)
-	ctest --preset asan -j $(JOBS)
-
-# The build that `make demo`, `make bench` and the install use: the library and the tool
-# optimised across units; its tests include runs of the shipped treecoll as a process.
-test-release:
-	cmake --preset release >/dev/null
-	cmake --build --preset release -j $(JOBS)
-	ctest --preset release -j $(JOBS)
-
-test-tsan:
-	cmake --preset tsan >/dev/null
-	cmake --build --preset tsan -j $(JOBS)
-	ctest --preset tsan -j $(JOBS)
+$(PRESET_TESTS): test-%:
+	cmake --preset $* >/dev/null
+	cmake --build --preset $* -j $(JOBS)
+	ctest --preset $* -j $(JOBS)
 
 fuzz-build:
 	cmake --preset fuzz >/dev/null

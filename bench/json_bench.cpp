@@ -12,7 +12,7 @@
 #include <string>
 
 #include "Treecoll.h"
-#include "examples/SampleNode.h"
+#include "tools/treecoll/SampleNode.h"
 
 namespace {
 

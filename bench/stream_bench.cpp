@@ -45,8 +45,8 @@
 #include <vector>
 
 #include "Treecoll.h"
-#include "examples/SampleNode.h"
 #include "host/classes/ByteOrder.h"
+#include "tools/treecoll/SampleNode.h"
 
 namespace {
 

@@ -83,26 +83,27 @@ void BM_BuildDestroyChain1M(benchmark::State& State) {
 }
 BENCHMARK(BM_BuildDestroyChain1M)->Unit(benchmark::kMillisecond);
 
-void BM_GetNextWalk1000x1000(benchmark::State& State) {
+// Walks every node of the wide tree in tree order, from its root forward or from its last node
+// back; `Step` is a template argument, so that the walk calls it directly.
+template <const TTreeCollection* (TTreeCollection::*Step)() const noexcept>
+void WalkWide(benchmark::State& State, bool FromLast) {
   auto root = BuildWide(1000);
+  const TTreeCollection* first = FromLast ? root->GetLastChild()->GetLastChild() : root.get();
   for (auto _ : State) {
     int64_t visited = 0;
-    for (TTreeCollection* n = root.get(); n != nullptr; n = n->GetNext()) ++visited;
+    for (const TTreeCollection* n = first; n != nullptr; n = (n->*Step)()) ++visited;
     benchmark::DoNotOptimize(visited);
   }
   PerNode(State, 1001001);
 }
+
+void BM_GetNextWalk1000x1000(benchmark::State& State) {
+  WalkWide<&TTreeCollection::GetNext>(State, false);
+}
 BENCHMARK(BM_GetNextWalk1000x1000)->Unit(benchmark::kMillisecond);
 
 void BM_GetPrevWalk1000x1000(benchmark::State& State) {
-  auto root = BuildWide(1000);
-  TTreeCollection* last = root->GetLastChild()->GetLastChild();
-  for (auto _ : State) {
-    int64_t visited = 0;
-    for (TTreeCollection* n = last; n != nullptr; n = n->GetPrev()) ++visited;
-    benchmark::DoNotOptimize(visited);
-  }
-  PerNode(State, 1001001);
+  WalkWide<&TTreeCollection::GetPrev>(State, true);
 }
 BENCHMARK(BM_GetPrevWalk1000x1000)->Unit(benchmark::kMillisecond);
 

@@ -10,6 +10,7 @@
 #include <streambuf>
 #include <string>
 
+#include "host/classes/ByteOrder.h"
 #include "tools/treecoll/Commands.h"
 #include "tools/treecoll/Formats.h"
 
@@ -18,9 +19,9 @@ namespace {
 constexpr int32_t kNodes = 1'000'000;
 
 std::string littleEndian(int32_t Value) {
-  std::string bytes(4, '\0');
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(static_cast<uint32_t>(Value) >> 8 * i);
-  return bytes;
+  uint8_t bytes[4];
+  host::StoreLE32(bytes, static_cast<uint32_t>(Value));
+  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
 const std::string& chain() {

@@ -7,19 +7,17 @@ install(TARGETS quorvel quorvel_host EXPORT QuorvelTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-# The host's headers, but for those whose opening comment says they are not installed (internal
-# to the library), and those of the Qt widget set only when it is built.
-file(GLOB_RECURSE _quorvel_host_headers RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS
-  ${PROJECT_SOURCE_DIR}/host/*.h)
-foreach(header IN LISTS _quorvel_host_headers)
-  file(READ ${PROJECT_SOURCE_DIR}/${header} opening LIMIT 400)
-  string(TOLOWER "${opening}" opening)
-  if(opening MATCHES "not installed" OR (header MATCHES "^host/forms/qt/" AND NOT QUORVEL_QT))
-    continue()
-  endif()
+# The public headers the folders declare (quorvel_public_headers), each where its users include it
+# from: those of include/ at the top, those of the host below quorvel/ (as "host/..."). Private
+# headers are declared nowhere, so they are not installed.
+get_property(_quorvel_public_headers GLOBAL PROPERTY QUORVEL_PUBLIC_HEADERS)
+foreach(header IN LISTS _quorvel_public_headers)
   get_filename_component(folder ${header} DIRECTORY)
-  install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quorvel/${folder})
+  string(REGEX REPLACE "^include/?" "" folder "${folder}")
+  if(header MATCHES "^host/")
+    set(folder quorvel/${folder})
+  endif()
+  install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${folder})
 endforeach()
 install(EXPORT QuorvelTargets NAMESPACE Quorvel:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Quorvel)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/QuorvelConfig.cmake.in

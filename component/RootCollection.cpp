@@ -1,6 +1,8 @@
 //===- component/RootCollection.cpp - TRootCollection --------------------===//
 #include "treecoll/RootCollection.h"
 
+#include <cassert>
+
 #include "host/classes/Batch.h"
 #include "host/classes/FileSystem.h"
 #include "host/classes/Filer.h"
@@ -12,6 +14,7 @@ namespace Treecoll {
 TRootCollection::TRootCollection(host::TComponent* AOwner)
     : TComponent(AOwner), FCollection(new TTreeCollection(nullptr)) {
   FCollection->SetOwner(this);
+  assert(FCollection->GetOwner() == this && "the component owns the tree it makes");
 }
 
 TRootCollection::~TRootCollection() {
@@ -28,6 +31,7 @@ void TRootCollection::DefineProperties(host::TFiler* Filer) {
 }
 
 void TRootCollection::ReadCollection(host::TStream* Stream) {
+  assert(FCollection != nullptr && "the component holds its tree from construction on");
   TTreeCollFiler filer(Stream);
   host::InBatch(*FCollection, [&] { filer.ReadObject(FCollection); });
 }

@@ -1,8 +1,8 @@
 //===- design/EditTreeCollection.cpp - Opening the tree editor window -===//
 #include <memory>
 
+#include "OpenWindows.h"
 #include "Trcolled.h"
-#include "design/OpenWindows.h"
 #include "host/Application.h"
 
 namespace Trcolled {

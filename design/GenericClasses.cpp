@@ -1,5 +1,5 @@
 //===- design/GenericClasses.cpp - Nodes of classes the program lacks, in the window -===//
-#include "design/GenericClasses.h"
+#include "GenericClasses.h"
 
 namespace Trcolled {
 

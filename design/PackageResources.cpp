@@ -1,24 +1,15 @@
 //===- design/PackageResources.cpp - The palette bitmap and the package description -===//
 //
 // The palette bitmap is drawn below as text, one character per pixel, and turned into the
-// bytes of a Windows bitmap file when the program is compiled:
-//
-//   OFFSET  SIZE  CONTENT
-//        0     2  "BM"
-//        2     4  file size, 406
-//        6     4  0 (reserved)
-//       10     4  offset of the pixels, 118
-//       14    40  BITMAPINFOHEADER: size 40, width 24, height 24 (rows bottom up), 1 plane,
-//                 4 bits per pixel, no compression, 288 bytes of pixels, 0, 0, 16 colours, 0
-//       54    64  16 colours, each blue, green, red, 0
-//      118   288  24 rows of 12 bytes, bottom row first, two pixels a byte, left one in the
-//                 high nibble
+// bytes of a Windows bitmap file (include/TreecollDesign.h gives its layout) when the program
+// is compiled.
 #include <algorithm>
 #include <array>
 #include <string_view>
 
 #include "TreecollDesign.h"
 #include "host/SysUtils.h"
+#include "host/classes/ByteOrder.h"
 
 namespace Treecoll {
 namespace {
@@ -89,7 +80,8 @@ constexpr std::array<uint8_t, kFileSize> MakeBitmap() {
   std::array<uint8_t, kFileSize> bmp{};
   int at = 0;
   auto put = [&](uint32_t Value, int Bytes) {
-    for (int i = 0; i < Bytes; ++i) bmp[static_cast<size_t>(at++)] = (Value >> (8 * i)) & 0xFF;
+    host::StoreLEBytes(bmp.data() + at, Value, Bytes);
+    at += Bytes;
   };
   put('B', 1);
   put('M', 1);

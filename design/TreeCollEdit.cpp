@@ -1,9 +1,11 @@
 //===- design/TreeCollEdit.cpp - The tree editor window's handlers and lifecycle -===//
+#include <algorithm>
+#include <cassert>
 #include <utility>
 
+#include "GenericClasses.h"
+#include "OpenWindows.h"
 #include "Trcolled.h"
-#include "design/GenericClasses.h"
-#include "design/OpenWindows.h"
 #include "host/classes/Batch.h"
 
 namespace Trcolled {
@@ -12,6 +14,7 @@ namespace {
 using Treecoll::TTreeCollection;
 
 TTreeCollection* NodeOf(const host::TTreeNode* ViewNode) {
+  assert(ViewNode->Data() != nullptr && "every view node stands for a node of the edited tree");
   return static_cast<TTreeCollection*>(ViewNode->Data());
 }
 
@@ -24,6 +27,8 @@ TTreeCollEdit::TTreeCollEdit(host::TComponent* AOwner) : TForm(AOwner) {
 }
 
 TTreeCollEdit::~TTreeCollEdit() {
+  assert(std::count(OpenWindows().begin(), OpenWindows().end(), this) == 1 &&
+         "a window is listed as open once, from its construction on");
   std::erase(OpenWindows(), this);
   for (TTreeCollection* node : FDetached) {
     if (node->GetCollection() == nullptr && !HeldByDesigner(node)) delete node;
@@ -102,6 +107,7 @@ void TTreeCollEdit::Button1Click(host::TObject*) {
   if (const host::TTreeNode* selected = DeptsTree->Selected()) {
     TTreeCollection* node = NodeOf(selected);
     node->SetTreeCollection(nullptr);
+    assert(node->GetCollection() == nullptr && "a detached node has no parent");
     FDetached.push_back(node);
     RefreshDeptsTree();
   }

@@ -4,8 +4,10 @@
 // input as a finding.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "Treecoll.h"
 #include "host/Classes.h"
@@ -38,6 +40,17 @@ class TTarget {
     }
   }
 
+  /// Runs `Load`, a step the library may refuse with its exception: false when it does.
+  template <class TLoad>
+  static bool Completes(TLoad&& Load) {
+    try {
+      Load();
+    } catch (const host::Exception&) {
+      return false;
+    }
+    return true;
+  }
+
   /// Every node of the tree at `Root`, and below it, has its batches closed.
   void ExpectBatchesClosed(Treecoll::TTreeCollection* Root) const {
     for (Treecoll::TTreeCollection* n = Root; n != nullptr; n = n->GetNext()) {
@@ -48,5 +61,18 @@ class TTarget {
  private:
   const char* FName;
 };
+
+/// The tree stream of the tree at `Root`.
+inline std::string WrittenStream(Treecoll::TTreeCollection* Root) {
+  host::TMemoryStream s;
+  Treecoll::WriteCollectionToStream(Root, &s);
+  return s.DataString();
+}
+
+/// A memory stream that holds `Size` bytes at `Data`, positioned at its start.
+inline void FillStream(host::TMemoryStream& Stream, const void* Data, std::size_t Size) {
+  Stream.WriteBuffer(Data, static_cast<int64_t>(Size));
+  Stream.SetPosition(0);
+}
 
 }  // namespace quorvel_fuzz

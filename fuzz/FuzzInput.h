@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "host/classes/ByteOrder.h"
+
 namespace quorvel_fuzz {
 
 class FuzzInput {
@@ -20,8 +22,8 @@ class FuzzInput {
 
   uint8_t Byte() noexcept { return FPos < FSize ? FData[FPos++] : 0; }
   uint16_t Word() noexcept {
-    const uint16_t low = Byte();
-    return static_cast<uint16_t>(low | (Byte() << 8));
+    const uint8_t bytes[2] = {Byte(), Byte()};  // braces read the two in order
+    return host::LoadLE16(bytes);
   }
   /// Up to `Max` bytes, taken as they stand.
   std::string Bytes(size_t Max) {

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "fuzz/FuzzChecks.h"
+#include "FuzzChecks.h"
 #include "host/Classes.h"
 #include "host/classes/Filer.h"
 #include "host/classes/ObjectText.h"

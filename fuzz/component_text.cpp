@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "fuzz/FuzzChecks.h"
+#include "FuzzChecks.h"
 #include "host/Classes.h"
 
 namespace {

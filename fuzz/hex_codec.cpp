@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz/FuzzChecks.h"
+#include "FuzzChecks.h"
 #include "text/HexCodec.h"
 
 namespace hc = Treecoll::hexcodec;

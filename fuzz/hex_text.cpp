@@ -9,11 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "AllKindsRoot.h"
+#include "FuzzChecks.h"
 #include "Treecoll.h"
-#include "examples/SampleNode.h"
-#include "fuzz/FuzzChecks.h"
 #include "host/Classes.h"
-#include "tests/support/AllKindsNode.h"
 
 using quorvel_test::TAllKindsNode;
 using Treecoll::TTreeCollection;
@@ -24,11 +23,9 @@ constexpr quorvel_fuzz::TTarget kTarget{"hex text"};
 
 void roundTrip(TTreeCollection* Root, bool LineBreaks) {
   std::string text;
-  try {
-    text = Treecoll::SaveTreeCollectionToText(Root, LineBreaks);
-  } catch (const host::Exception&) {
-    return;  // a child of a class whose properties the stream refuses
-  }
+  // A child of a class whose properties the stream refuses does not save.
+  const auto save = [&] { text = Treecoll::SaveTreeCollectionToText(Root, LineBreaks); };
+  if (!quorvel_fuzz::TTarget::Completes(save)) return;
   auto again = std::make_unique<TAllKindsNode>(nullptr);
   kTarget.ExpectSucceeds("a text the library wrote does not load",
                          [&] { Treecoll::LoadTreeCollectionFromText(again.get(), text); });
@@ -45,24 +42,14 @@ void roundTrip(TTreeCollection* Root, bool LineBreaks) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  quorvel_test::RegisterKindsClasses();
-  host::RegisterClass(TSampleNode::StaticClass());
+  quorvel_fuzz::RegisterAllKindsClasses();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-  {
-    auto root = std::make_unique<TAllKindsNode>(nullptr);
-    bool loaded = true;
-    try {
-      Treecoll::LoadTreeCollectionFromText(root.get(),
-                                           std::string(reinterpret_cast<const char*>(Data), Size));
-    } catch (const host::Exception&) {
-      loaded = false;
-    }
-    kTarget.ExpectBatchesClosed(root.get());
-    if (loaded) roundTrip(root.get(), Size % 2 == 0);
-  }
-  if (quorvel_test::gKindsLive != 0) kTarget.Fail("objects outlived the tree that held them");
+  const std::string text(reinterpret_cast<const char*>(Data), Size);
+  quorvel_fuzz::CheckAllKindsLoad(
+      kTarget, [&](TTreeCollection* Root) { Treecoll::LoadTreeCollectionFromText(Root, text); },
+      [&](TTreeCollection* Root) { roundTrip(Root, Size % 2 == 0); });
   return 0;
 }

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "FuzzChecks.h"
 #include "Treecoll.h"
-#include "fuzz/FuzzChecks.h"
 
 namespace {
 

@@ -9,33 +9,25 @@
 #include <memory>
 #include <string>
 
+#include "FuzzChecks.h"
 #include "Treecoll.h"
-#include "examples/SampleNode.h"
-#include "fuzz/FuzzChecks.h"
 #include "host/Classes.h"
+#include "tools/treecoll/SampleNode.h"
 
 using Treecoll::TTreeCollection;
 
 namespace {
 
-constexpr quorvel_fuzz::TTarget kTarget{"kept records"};
+using quorvel_fuzz::TTarget;
+using quorvel_fuzz::WrittenStream;
 
-std::string written(TTreeCollection* Root) {
-  host::TMemoryStream s;
-  Treecoll::WriteCollectionToStream(Root, &s);
-  return s.DataString();
-}
+constexpr TTarget kTarget{"kept records"};
 
 bool read(TTreeCollection* Root, const void* Data, size_t Size) {
   host::TMemoryStream in;
-  in.WriteBuffer(Data, static_cast<int64_t>(Size));
-  in.SetPosition(0);
-  try {
-    Treecoll::ReadCollectionFromStream(Root, &in, Treecoll::TReadOptions{true});
-  } catch (const host::Exception&) {
-    return false;
-  }
-  return true;
+  quorvel_fuzz::FillStream(in, Data, Size);
+  return TTarget::Completes(
+      [&] { Treecoll::ReadCollectionFromStream(Root, &in, Treecoll::TReadOptions{true}); });
 }
 
 }  // namespace
@@ -52,15 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   kTarget.ExpectBatchesClosed(root.get());
   if (!loaded) return 0;
   std::string first;
-  try {
-    first = written(root.get());
-  } catch (const host::Exception&) {
-    return 0;  // a sample node whose caption read as too long for a record, say
-  }
+  // A sample node whose caption read as too long for a record, say, does not write.
+  if (!TTarget::Completes([&] { first = WrittenStream(root.get()); })) return 0;
   auto again = std::make_unique<TTreeCollection>(nullptr);
   if (!read(again.get(), first.data(), first.size())) {
     kTarget.Fail("a stream saved with kept records does not read back");
   }
-  if (written(again.get()) != first) kTarget.Fail("save -> read -> save changed the bytes");
+  if (WrittenStream(again.get()) != first) kTarget.Fail("save -> read -> save changed the bytes");
   return 0;
 }

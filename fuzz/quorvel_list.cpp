@@ -10,9 +10,9 @@
 #include <cstring>
 #include <vector>
 
+#include "FuzzChecks.h"
+#include "FuzzInput.h"
 #include "Quorvellists.h"
-#include "fuzz/FuzzChecks.h"
-#include "fuzz/FuzzInput.h"
 
 using quorvel_fuzz::FuzzInput;
 using Quorvellists::MaxListSize;

@@ -10,11 +10,11 @@
 #include <memory>
 #include <string>
 
+#include "FuzzChecks.h"
 #include "Treecoll.h"
-#include "examples/SampleNode.h"
-#include "fuzz/FuzzChecks.h"
 #include "host/Classes.h"
-#include "tests/support/AllKindsNode.h"
+#include "support/AllKindsNode.h"
+#include "tools/treecoll/SampleNode.h"
 
 using Treecoll::TRootCollection;
 using Treecoll::TTreeCollection;
@@ -31,15 +31,11 @@ std::string saved(TRootCollection& Component) {
 
 void roundTrip(TRootCollection& Component) {
   std::string first;
-  try {
-    first = saved(Component);
-  } catch (const host::Exception&) {
-    return;  // the tree holds a node of a class whose properties the stream refuses
-  }
+  // A tree that holds a node of a class whose properties the stream refuses does not save.
+  if (!quorvel_fuzz::TTarget::Completes([&] { first = saved(Component); })) return;
   TRootCollection again(nullptr);
   host::TMemoryStream in;
-  in.WriteBuffer(first.data(), static_cast<int64_t>(first.size()));
-  in.SetPosition(0);
+  quorvel_fuzz::FillStream(in, first.data(), first.size());
   kTarget.ExpectSucceeds("an image the component wrote does not load",
                          [&] { again.LoadFromStream(&in); });
   if (saved(again) != first) kTarget.Fail("save -> load -> save changed the image");
@@ -57,14 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   {
     TRootCollection component(nullptr);
     host::TMemoryStream in;
-    in.WriteBuffer(Data, static_cast<int64_t>(Size));
-    in.SetPosition(0);
-    bool loaded = true;
-    try {
-      component.LoadFromStream(&in);
-    } catch (const host::Exception&) {
-      loaded = false;
-    }
+    quorvel_fuzz::FillStream(in, Data, Size);
+    const bool loaded = quorvel_fuzz::TTarget::Completes([&] { component.LoadFromStream(&in); });
     kTarget.ExpectBatchesClosed(component.Collection());
     if (loaded) roundTrip(component);
   }

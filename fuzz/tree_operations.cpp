@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "FuzzChecks.h"
+#include "FuzzInput.h"
 #include "Treecoll.h"
-#include "fuzz/FuzzChecks.h"
-#include "fuzz/FuzzInput.h"
 #include "host/classes/ClassRegistry.h"
 
 using quorvel_fuzz::FuzzInput;

@@ -11,11 +11,10 @@
 #include <memory>
 #include <string>
 
+#include "AllKindsRoot.h"
+#include "FuzzChecks.h"
 #include "Treecoll.h"
-#include "examples/SampleNode.h"
-#include "fuzz/FuzzChecks.h"
 #include "host/Classes.h"
-#include "tests/support/AllKindsNode.h"
 
 using quorvel_test::TAllKindsNode;
 using Treecoll::TTreeCollection;
@@ -24,52 +23,34 @@ namespace {
 
 constexpr quorvel_fuzz::TTarget kTarget{"tree stream"};
 
-std::string written(TTreeCollection* Root) {
-  host::TMemoryStream s;
-  Treecoll::WriteCollectionToStream(Root, &s);
-  return s.DataString();
-}
+using quorvel_fuzz::WrittenStream;
 
 void roundTrip(TTreeCollection* Root) {
   std::string first;
-  try {
-    first = written(Root);
-  } catch (const host::Exception&) {
-    return;  // a child of a class whose properties the stream refuses
-  }
+  // A child of a class whose properties the stream refuses does not write.
+  if (!quorvel_fuzz::TTarget::Completes([&] { first = WrittenStream(Root); })) return;
   auto again = std::make_unique<TAllKindsNode>(nullptr);
   host::TMemoryStream s;
-  s.WriteBuffer(first.data(), static_cast<int64_t>(first.size()));
-  s.SetPosition(0);
+  quorvel_fuzz::FillStream(s, first.data(), first.size());
   kTarget.ExpectSucceeds("a stream the writer made does not read back",
                          [&] { Treecoll::ReadCollectionFromStream(again.get(), &s); });
   if (s.GetPosition() != s.GetSize()) kTarget.Fail("reading a written tree did not consume it");
-  if (written(again.get()) != first) kTarget.Fail("write -> read -> write changed the bytes");
+  if (WrittenStream(again.get()) != first) kTarget.Fail("write -> read -> write changed the bytes");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  quorvel_test::RegisterKindsClasses();
-  host::RegisterClass(TSampleNode::StaticClass());
+  quorvel_fuzz::RegisterAllKindsClasses();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-  {
-    auto root = std::make_unique<TAllKindsNode>(nullptr);
+  const auto read = [&](TTreeCollection* Root) {
     host::TMemoryStream in;
-    in.WriteBuffer(Data, static_cast<int64_t>(Size));
-    in.SetPosition(0);
-    bool loaded = true;
-    try {
-      Treecoll::ReadCollectionFromStream(root.get(), &in);
-    } catch (const host::Exception&) {
-      loaded = false;
-    }
-    kTarget.ExpectBatchesClosed(root.get());
-    if (loaded) roundTrip(root.get());
-  }
-  if (quorvel_test::gKindsLive != 0) kTarget.Fail("objects outlived the tree that held them");
+    quorvel_fuzz::FillStream(in, Data, Size);
+    Treecoll::ReadCollectionFromStream(Root, &in);
+  };
+  quorvel_fuzz::CheckAllKindsLoad(kTarget, read, roundTrip);
   return 0;
 }

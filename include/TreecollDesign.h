@@ -51,7 +51,18 @@ struct TPackageResource {
 /// "TROOTCOLLECTION", the palette bitmap of `TRootCollection` (a Windows bitmap file of 24 x 24
 /// pixels with 4 bits per pixel, 16 colours, the bottom-left pixel the transparent colour),
 /// and "DESCRIPTION", the one-line package description (8-bit text without terminator). The
-/// data lives as long as the program.
+/// data lives as long as the program. The bitmap's 406 bytes (integers little-endian):
+///
+///   OFFSET  SIZE  CONTENT
+///        0     2  "BM"
+///        2     4  file size, 406
+///        6     4  0 (reserved)
+///       10     4  offset of the pixels, 118
+///       14    40  BITMAPINFOHEADER: size 40, width 24, height 24 (rows bottom up), 1 plane,
+///                 4 bits per pixel, no compression, 288 bytes of pixels, 0, 0, 16 colours, 0
+///       54    64  16 colours, each blue, green, red, 0
+///      118   288  24 rows of 12 bytes, bottom row first, two pixels a byte, left one in the
+///                 high nibble
 const TPackageResource* FindPackageResource(std::string_view Name) noexcept;
 
 }  // namespace Treecoll

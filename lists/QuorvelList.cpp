@@ -4,14 +4,14 @@
 // without copying them one by one and `Capacity` changes only after the block was obtained.
 #include "Quorvellists.h"
 
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <tuple>
 #include <utility>
-#include <vector>
 
 #include "host/SysUtils.h"
+#include "lists/HoareSort.h"
 
 namespace Quorvellists {
 
@@ -38,6 +38,7 @@ int32_t TQuorvelList::Add(void* Item) {
 bool TQuorvelList::Insert(int32_t Index, void* Item) {
   if (Index < 0 || Index > FCount) return false;
   if (!ensureRoom()) return false;
+  assert(FCount < FCapacity && "ensureRoom left room for one more entry");
   if (Index < FCount) {
     MoveBytes(&FList[Index], &FList[Index + 1],
               static_cast<int32_t>((FCount - Index) * sizeof(void*)));
@@ -125,6 +126,7 @@ void TQuorvelList::SetCapacity(int32_t NewCapacity) {
 void TQuorvelList::SetCount(int32_t NewCount) {
   if (NewCount < 0 || NewCount > MaxListSize) return;
   if (NewCount > FCapacity) SetCapacity(NewCount);
+  assert(NewCount <= FCapacity && "the list has room for the new count before it is set");
   if (NewCount > FCount) {
     std::memset(&FList[FCount], 0, static_cast<size_t>(NewCount - FCount) * sizeof(void*));
   }
@@ -148,38 +150,9 @@ void TQuorvelList::Pack() noexcept {
 
 void TQuorvelList::Sort(TListSortCompare Compare) {
   if (FList == nullptr || FCount <= 0 || Compare == nullptr) return;
-  // Hoare partitioning around the middle entry. The left part of each partition is sorted
-  // first and the right part waits on a heap stack, so the comparisons come in the same order
-  // as with recursion into the left part, and no input can exhaust the call stack. The scans
-  // stop at the range's ends, so an inconsistent comparison cannot leave the range.
-  std::vector<std::pair<int32_t, int32_t>> pending;
-  int32_t L = 0;
-  int32_t R = FCount - 1;
-  for (;;) {
-    int32_t i = L;
-    int32_t j = R;
-    void* const pivot = FList[L + (R - L) / 2];
-    do {
-      while (Compare(FList[i], pivot) < 0 && i < R) ++i;
-      while (Compare(FList[j], pivot) > 0 && j > L) --j;
-      if (i <= j) {
-        std::swap(FList[i], FList[j]);
-        ++i;
-        --j;
-      }
-    } while (i <= j);
-    if (L < j) {
-      if (i < R) pending.emplace_back(i, R);
-      R = j;
-    } else if (i < R) {
-      L = i;
-    } else if (!pending.empty()) {
-      std::tie(L, R) = pending.back();
-      pending.pop_back();
-    } else {
-      return;
-    }
-  }
+  detail::HoareSort(
+      0, FCount - 1, [this](int32_t Index) { return FList[Index]; }, Compare,
+      [this](int32_t Index1, int32_t Index2) { std::swap(FList[Index1], FList[Index2]); });
 }
 
 void TQuorvelList::Error(const char* Msg, int32_t Data) const {

@@ -1,6 +1,8 @@
 //===- registry/ItemRegistry.cpp - The item class registry -------------===//
 #include "treecoll/ItemRegistry.h"
 
+#include <cassert>
+
 #include "Quorvellists.h"
 #include "registry/ItemRegistryState.h"
 
@@ -59,7 +61,10 @@ void RegisterTreeCollectionClasses(std::initializer_list<TTreeCollectionClass> A
 
 void UnRegisterTreeCollectionClass(TTreeCollectionClass AClass) {
   TRegistryLock lock;
-  if (auto* list = lock.list(); list != nullptr) list->Remove(entry(AClass));
+  if (auto* list = lock.list(); list != nullptr) {
+    list->Remove(entry(AClass));
+    assert(list->IndexOf(entry(AClass)) < 0 && "a class is registered at most once");
+  }
 }
 
 void UnRegisterTreeCollectionClasses(std::span<const TTreeCollectionClass> AClasses) {
@@ -89,6 +94,7 @@ std::optional<std::vector<host::TClass>> ItemRegistryContents() {
   if (list == nullptr) return std::nullopt;
   std::vector<host::TClass> classes;
   for (int32_t i = 0; i < list->Count(); ++i) {
+    assert(list->Get(i) != nullptr && "only classes are registered, never nil");
     classes.push_back(static_cast<host::TClass>(list->Get(i)));
   }
   return classes;

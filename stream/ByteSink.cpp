@@ -34,7 +34,7 @@ void TByteSink::PutInt32(int32_t Value) {
 
 void TByteSink::PutOrdinal(uint32_t Bits, std::size_t Width) {
   uint8_t* at = Extend(Width);
-  for (std::size_t i = 0; i < Width; ++i) at[i] = static_cast<uint8_t>(Bits >> (8 * i));
+  host::StoreLEBytes(at, Bits, static_cast<int>(Width));
 }
 
 void TByteSink::PutBytes(const void* Bytes, std::size_t Count) {

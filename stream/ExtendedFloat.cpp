@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "host/classes/ByteOrder.h"
+
 namespace Treecoll::detail {
 
 namespace {
@@ -13,9 +15,8 @@ constexpr int kMaxExponent = 0x7FFF;
 constexpr uint64_t kIntegerBit = uint64_t{1} << 63;
 
 void Store(uint64_t Significand, unsigned SignAndExponent, uint8_t* Out) {
-  for (int i = 0; i < 8; ++i) Out[i] = static_cast<uint8_t>(Significand >> (8 * i));
-  Out[8] = static_cast<uint8_t>(SignAndExponent);
-  Out[9] = static_cast<uint8_t>(SignAndExponent >> 8);
+  host::StoreLE64(Out, Significand);
+  host::StoreLE16(Out + 8, static_cast<uint16_t>(SignAndExponent));
 }
 
 }  // namespace
@@ -39,9 +40,8 @@ void EncodeExtended(long double Value, uint8_t* Out) {
 }
 
 long double DecodeExtended(const uint8_t* In) {
-  uint64_t significand = 0;
-  for (int i = 7; i >= 0; --i) significand = (significand << 8) | In[i];
-  const unsigned word = In[8] | (unsigned{In[9]} << 8);
+  const uint64_t significand = host::LoadLE64(In);
+  const unsigned word = host::LoadLE16(In + 8);
   const int biased = static_cast<int>(word & kMaxExponent);
   const bool negative = (word & 0x8000u) != 0;
   long double magnitude;

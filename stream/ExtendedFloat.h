@@ -1,12 +1,11 @@
 //===- stream/ExtendedFloat.h - The 10-byte float form of the tree stream -*- C++ -*-===//
 //
 // Internal to the library; not installed. Converts between `long double` and the x87
-// double-extended form: a 64-bit significand with explicit integer bit, then a 15-bit exponent
-// biased by 16383 and the sign bit, all little-endian. The conversion is arithmetic, so it
-// does not depend on how the compiler lays out `long double`; where that type is the x87 one
-// (x86 and x86-64) every finite value, both infinities and both zeros convert exactly, and a
-// NaN stays a NaN of the same sign. Elsewhere values beyond the range of `long double` become
-// infinities or zeros.
+// double-extended form of the tree stream's floats, whose 10 bytes include/treecoll/Filer.h
+// describes. The conversion is arithmetic, so it does not depend on how the compiler lays out
+// `long double`; where that type is the x87 one (x86 and x86-64) every finite value, both
+// infinities and both zeros convert exactly, and a NaN stays a NaN of the same sign. Elsewhere
+// values beyond the range of `long double` become infinities or zeros.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 #include "treecoll/Filer.h"
 
 #include "host/Consts.h"
+#include "host/classes/ByteOrder.h"
 #include "host/classes/Errors.h"
 #include "stream/ExtendedFloat.h"
 
@@ -10,20 +11,16 @@ namespace Treecoll {
 namespace {
 
 template <class I>
-I ReadLittleEndian(TTreeCollFiler& Filer) {
+I ReadFixed(TTreeCollFiler& Filer) {
   uint8_t bytes[sizeof(I)];
   Filer.Read(bytes, sizeof(I));
-  std::make_unsigned_t<I> value = 0;
-  for (int i = sizeof(I) - 1; i >= 0; --i)
-    value = static_cast<decltype(value)>((value << 8) | bytes[i]);
-  return static_cast<I>(value);
+  return static_cast<I>(host::LoadLE<std::make_unsigned_t<I>>(bytes));
 }
 
 template <class I>
-void WriteLittleEndian(TTreeCollFiler& Filer, I Value) {
+void WriteFixed(TTreeCollFiler& Filer, I Value) {
   uint8_t bytes[sizeof(I)];
-  const auto bits = static_cast<std::make_unsigned_t<I>>(Value);
-  for (std::size_t i = 0; i < sizeof(I); ++i) bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
+  host::StoreLE(bytes, static_cast<std::make_unsigned_t<I>>(Value));
   Filer.Write(bytes, sizeof(I));
 }
 
@@ -80,27 +77,27 @@ void TTreeCollFiler::WriteChar(char Value) {
 }
 
 int8_t TTreeCollFiler::ReadShortInt() {
-  return ReadLittleEndian<int8_t>(*this);
+  return ReadFixed<int8_t>(*this);
 }
 
 void TTreeCollFiler::WriteShortInt(int8_t Value) {
-  WriteLittleEndian(*this, Value);
+  WriteFixed(*this, Value);
 }
 
 int16_t TTreeCollFiler::ReadSmallInt() {
-  return ReadLittleEndian<int16_t>(*this);
+  return ReadFixed<int16_t>(*this);
 }
 
 void TTreeCollFiler::WriteSmallInt(int16_t Value) {
-  WriteLittleEndian(*this, Value);
+  WriteFixed(*this, Value);
 }
 
 int32_t TTreeCollFiler::ReadLongInt() {
-  return ReadLittleEndian<int32_t>(*this);
+  return ReadFixed<int32_t>(*this);
 }
 
 void TTreeCollFiler::WriteLongInt(int32_t Value) {
-  WriteLittleEndian(*this, Value);
+  WriteFixed(*this, Value);
 }
 
 long double TTreeCollFiler::ReadFloat() {

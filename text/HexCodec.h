@@ -4,24 +4,9 @@
 // text and file functions and the treecoll tool share it, so that both write and read the very
 // same text.
 //
-// The hex text form of a byte string:
-//
-//   OFFSET  SIZE  DESCRIPTION
-//   0       1     "{"
-//   1       ...   the bytes in chunks of 32, the last chunk holding the remaining 1 to 32; each
-//                 byte as two upper-case digits "0123456789ABCDEF", high nibble first; with
-//                 line breaks on, CR LF (13 10) stands before every chunk, the first included
-//   end-1   1     "}", directly after the last digit
-//
-// Line breaks are on only when asked for and the input holds at least 32 bytes. The bytes
-// 04 00 00 00 00 00 00 00 give "{0400000000000000}" whatever is asked; 40 bytes with line breaks
-// give "{" CR LF 64 digits CR LF 16 digits "}". A tree file is the text with line breaks asked
-// for, followed by one CR LF.
-//
-// Decoding accepts more than the encoder writes: digits "a" to "f" too, CR and LF anywhere
-// (even between the two digits of a byte), no opening brace, a NUL ending the text, and
-// anything after the closing brace. It stops at the closing brace or at the first pair that is
-// not two hex digits, and never reads beyond the text.
+// The hex text form of a byte string, and what decoding accepts beyond what the encoder writes,
+// are described in include/treecoll/TextForm.h. The decoder stops at the closing brace or at
+// the first pair that is not two hex digits, and never reads beyond the text.
 #pragma once
 
 #include <cstddef>

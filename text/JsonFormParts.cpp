@@ -37,6 +37,12 @@ std::optional<std::string> bytesOfHex(std::string_view Hex) {
   return out;
 }
 
+void appendUInt16(std::string& Out, uint16_t Value) {
+  uint8_t bytes[2];
+  host::StoreLE16(bytes, Value);
+  Out.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
 void appendInt32(std::string& Out, int32_t Value) {
   uint8_t bytes[4];
   host::StoreLE32(bytes, static_cast<uint32_t>(Value));

@@ -23,6 +23,7 @@ std::optional<std::string> bytesOfHex(std::string_view Hex);
 /// Appends the string value of `Text` as the tree stream's writer stores it: tag 0 when empty,
 /// tag 6 and a length byte up to 255 bytes, else tag 12 and a 4-byte length.
 void appendStringValue(std::string& Out, std::string_view Text);
+void appendUInt16(std::string& Out, uint16_t Value);
 void appendInt32(std::string& Out, int32_t Value);
 
 /// True when `Bytes` is well-formed UTF-8.

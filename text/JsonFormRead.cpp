@@ -6,12 +6,14 @@
 // array closes, so the stream is built in one pass into one buffer and nothing recurses.
 #include <nlohmann/json.hpp>
 
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <vector>
 
+#include "host/classes/ByteOrder.h"
 #include "stream/ExtendedFloat.h"
 #include "text/JsonFormParts.h"
 #include "treecoll/Filer.h"
@@ -213,8 +215,8 @@ class TJsonToStream {
   }
 
   void patchInt32(size_t At, int32_t Value) {
-    const auto u = static_cast<uint32_t>(Value);
-    for (int i = 0; i < 4; ++i) Out[At + i] = static_cast<char>(u >> (8 * i) & 0xFF);
+    assert(At + 4 <= Out.size() && "a length is patched into the four bytes reserved for it");
+    host::StoreLE32(reinterpret_cast<uint8_t*>(Out.data() + At), static_cast<uint32_t>(Value));
   }
   void patch32(size_t At, size_t Value) {
     if (Value > INT32_MAX) fail("the tree is too large for the stream's 4-byte lengths");
@@ -286,8 +288,7 @@ class TJsonToStream {
         break;
       case TValueTag::Word:
         if (Value < 0 || Value > 0xFFFF) fail("a \"word\" lies between 0 and 65535");
-        Out += static_cast<char>(Value & 0xFF);
-        Out += static_cast<char>(Value >> 8);
+        appendUInt16(Out, static_cast<uint16_t>(Value));
         break;
       case TValueTag::Integer:
         if (Value < INT32_MIN || Value > INT32_MAX) {
@@ -318,8 +319,7 @@ class TJsonToStream {
     } else if (tag == vaString && bytes->size() >= 2) {
       size = 2 + static_cast<uint8_t>((*bytes)[1]);
     } else if (tag == vaLString && bytes->size() >= 5) {
-      uint32_t length = 0;
-      for (int i = 4; i >= 1; --i) length = length << 8 | static_cast<uint8_t>((*bytes)[i]);
+      const uint32_t length = host::LoadLE32(reinterpret_cast<const uint8_t*>(bytes->data()) + 1);
       size = length > INT32_MAX ? 0 : 5 + static_cast<size_t>(length);
     }
     if (size != bytes->size()) fail("\"classBytes\" holds the hex of one string value");

@@ -4,6 +4,7 @@
 // holds an object or a collection), each step reading one part at the cursor, bounded by the
 // innermost frame's end, and writing its JSON. A value's reading is chosen only where its bytes
 // come back exactly from it, so the form always carries the whole stream.
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -136,6 +137,8 @@ class TStreamToJson {
 
   // Opens a node whose "{" (and "class") is written; an empty body closes it at once.
   void openNode(TFrame Node, size_t Limit) {
+    assert(Pos <= Limit && Limit <= S.size() &&
+           "a node's frame lies inside the stream, the cursor inside it");
     Node.Kind = TKind::Node;
     Stack.push_back(Node);
     if (Limit - Pos < 4) fail("a body length runs past the end of its frame");
@@ -315,7 +318,7 @@ class TStreamToJson {
         return;
       case 2:
         tagged("word");
-        Out += std::to_string(tag | byteAt(Pos + 1) << 8);
+        Out += std::to_string(detail::StreamUInt16At(S, Pos));
         return;
       case 4:
         tagged("integer");

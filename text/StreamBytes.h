@@ -4,6 +4,7 @@
 // listing and outline). Internal to the library and its tool; not installed.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -14,11 +15,19 @@
 namespace Treecoll::detail {
 
 inline uint8_t StreamByteAt(std::string_view S, std::size_t Offset) {
+  assert(Offset < S.size() && "the walkers check the bytes left before they read one");
   return static_cast<uint8_t>(S[Offset]);
+}
+
+/// The little-endian 16-bit integer at `Offset`.
+inline uint16_t StreamUInt16At(std::string_view S, std::size_t Offset) {
+  assert(Offset <= S.size() && S.size() - Offset >= 2 && "the walkers check the bytes left");
+  return host::LoadLE16(reinterpret_cast<const uint8_t*>(S.data()) + Offset);
 }
 
 /// The little-endian 32-bit integer at `Offset`.
 inline int32_t StreamInt32At(std::string_view S, std::size_t Offset) {
+  assert(Offset <= S.size() && S.size() - Offset >= 4 && "the walkers check the bytes left");
   return static_cast<int32_t>(host::LoadLE32(reinterpret_cast<const uint8_t*>(S.data()) + Offset));
 }
 

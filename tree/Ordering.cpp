@@ -1,10 +1,8 @@
 //===- tree/Ordering.cpp - Moving, exchanging, positioning, inserting and sorting -===//
 //
-// The sort is a quicksort over the child list whose scans stop at the bounds of the range
-// and whose pivot stays the same node for a whole pass. Its partitions are kept on an
-// explicit stack (the left part first, as the nested form would), and a recursive sort of a
-// subtree hands each descendant to a loop instead of nesting calls, so neither depth of the
-// tree nor a bad split of the children can exhaust the call stack.
+// The sort is the list's quicksort over the child list, whose partitions wait on a heap stack,
+// and a recursive sort of a subtree hands each descendant to a loop instead of nesting calls,
+// so neither depth of the tree nor a bad split of the children can exhaust the call stack.
 #include "treecoll/TreeNode.h"
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "host/SysUtils.h"
+#include "lists/HoareSort.h"
 
 namespace Treecoll {
 
@@ -19,38 +18,6 @@ namespace {
 
 int32_t CompareCaptions(TTreeCollection* Item1, TTreeCollection* Item2) {
   return host::CompareStr(Item1->GetCaption(), Item2->GetCaption());
-}
-
-void QuickSort(Quorvellists::TQuorvelList& List, int32_t Low, int32_t High,
-               TTreeCollectionCompare Compare) {
-  auto at = [&List](int32_t Index) { return static_cast<TTreeCollection*>(List.Get(Index)); };
-  std::vector<std::pair<int32_t, int32_t>> ranges{{Low, High}};
-  while (!ranges.empty()) {
-    auto [l, r] = ranges.back();
-    ranges.pop_back();
-    for (;;) {
-      int32_t i = l;
-      int32_t j = r;
-      TTreeCollection* const pivot = at((l + r) / 2);
-      do {
-        while (Compare(at(i), pivot) < 0 && i < r) ++i;
-        while (Compare(at(j), pivot) > 0 && j > l) --j;
-        if (i <= j) {
-          List.Exchange(i, j);
-          ++i;
-          --j;
-        }
-      } while (i <= j);
-      if (l < j) {
-        // The left part is sorted first; the right part waits on the stack.
-        if (i < r) ranges.emplace_back(i, r);
-        r = j;
-        continue;
-      }
-      if (i >= r) break;
-      l = i;
-    }
-  }
 }
 
 // The node whose Sort call a recursive sort loop is running, so that the base Sort of that
@@ -102,7 +69,10 @@ TTreeCollection* TTreeCollection::Insert(int32_t Index, std::string_view ClassNa
 
 void TTreeCollection::Sort(TTreeCollectionCompare Compare, bool Recursive) {
   if (FList.Count() > 0) {
-    QuickSort(FList, 0, FList.Count() - 1, Compare);
+    Quorvellists::detail::HoareSort(
+        0, FList.Count() - 1,
+        [this](int32_t Index) { return static_cast<TTreeCollection*>(FList.Get(Index)); }, Compare,
+        [this](int32_t Index1, int32_t Index2) { FList.Exchange(Index1, Index2); });
     refreshIndexHints(0, FList.Count() - 1);
   }
   if (!Recursive) return;

@@ -1,6 +1,6 @@
 // quorvel_inplace.cpp - the tree stream as a peer of the shared harness, through the library's
 // streams over the caller's bytes (built into the harness with -DPEERS_EXTRA_SOURCES, see
-// bench/README.md).
+// docs/benchmarks.md).
 //
 // The tree is the library's own: a root TWeightNode (published Caption, a string, and Weight,
 // an int32) owning its subtree of TWeightNode children.

@@ -2,6 +2,7 @@
 #include "host/classes/Collection.h"
 
 #include <algorithm>
+#include <cassert>
 #include <iterator>
 
 #include "host/classes/Batch.h"
@@ -26,6 +27,7 @@ int32_t TCollectionItem::GetIndex() const noexcept {
   if (FCollection == nullptr) return -1;
   const auto& items = FCollection->FItems;
   auto it = std::find(items.begin(), items.end(), this);
+  assert(it != items.end() && "an item's collection lists the item");
   return it == items.end() ? -1 : static_cast<int32_t>(it - items.begin());
 }
 
@@ -98,6 +100,8 @@ void TCollection::InsertItem(TCollectionItem* Item) {
 void TCollection::RemoveItem(TCollectionItem* Item) {
   // From the back: `Clear` removes the last item first.
   auto it = std::find(FItems.rbegin(), FItems.rend(), Item);
+  assert(it != FItems.rend() && Item->FCollection == this &&
+         "an item leaves only the collection that lists it");
   if (it != FItems.rend()) FItems.erase(std::next(it).base());
   Item->FCollection = nullptr;
   Changed();

@@ -52,6 +52,12 @@
 //   22   vaQWord       8 bytes, unsigned (written by Free Pascal's Classes unit, whose tags this
 //                      reader takes in either dialect)
 //
+// Defined properties follow the published ones under their own names: data declared with
+// `DefineProperty` as values, data declared with `DefineBinaryProperty` as one vaBinary value.
+// A string list (`TStrings`) with lines stores them as the defined property "Strings": vaList,
+// one string value (vaString or vaLString) per line, vaNull; reading empties the list first.
+// An image may stand behind a component resource header (host/classes/Streams.h).
+//
 // Dialects: Free Pascal's Classes unit, an independent implementation of the host library,
 // gives tag 21 another meaning: a wide string, stored as vaWString is. A filer whose dialect is
 // `TFilerDialect::FreePascal` reads its 21 so and writes no vaDouble (a double goes out as

@@ -25,8 +25,9 @@
 // are written as #nnn; strings of more than 64 characters are split into lines of 64 joined by
 // " +". Floats are written with as few digits as give back the same value (at least 15; a
 // whole value keeps ".0", so that it reads back as a float), with the suffix s for single, d
-// for date and c for currency (which shows the value in ten-thousandths). Binary data of fewer
-// than 32 bytes stays on the line.
+// for date and c for currency (which shows the value in ten-thousandths); the values no number
+// shows are the words INF, -INF, NAN and -NAN, so that every float reads back to its bits.
+// Binary data of fewer than 32 bytes stays on the line.
 //
 // Each conversion reads or writes the image in the dialect given, the host's own by default
 // (host/classes/Filer.h): in the Free Pascal dialect an image's tag 21 is a wide string, and an

@@ -68,11 +68,21 @@ class TStream : public TObject {
   /// `EReadError`.
   int64_t CopyFrom(TStream* Source, int64_t Count);
 
-  // Resource headers and component streaming (host/classes/Filer.h).
+  // Resource headers and component streaming (host/classes/Filer.h). A component resource
+  // header stands before a component image:
+  //
+  //   OFFSET  SIZE  DESCRIPTION
+  //   0       1     0xFF: the type is a number
+  //   1       2     0x0A 0x00: RT_RCDATA
+  //   3       n+1   the resource name in upper case, NUL-terminated (n at most 63)
+  //   4+n     2     memory flags 0x1030 (moveable, pure, discardable): 30 10
+  //   6+n     4     size of the image that follows, little-endian
+  //
+  // e.g. FF 0A 00 "TFORM1" 00 30 10 05 00 00 00 before an image of 5 bytes. The reader takes
+  // names of up to 255 bytes and checks neither the flags nor the size.
 
-  /// Writes the header of a component resource: 0xFF, the type 0x0A 0x00, `ResName` in upper
-  /// case (at most 63 bytes) and a NUL, the memory flags 0x1030 and a 4-byte size left 0 for
-  /// `FixupResourceHeader`. `FixupInfo` receives the position after the header.
+  /// Writes the header of a component resource with a size left 0 for `FixupResourceHeader`.
+  /// `FixupInfo` receives the position after the header.
   void WriteResourceHeader(const std::string& ResName, int64_t& FixupInfo);
   /// Stores the number of bytes written since `FixupInfo` as the header's size.
   void FixupResourceHeader(int64_t FixupInfo);

@@ -31,11 +31,14 @@
 //   SIZE  DESCRIPTION
 //   var   the name, as a string value with tag 6
 //   4     end offset: the position just past the value, counted from the first byte of the body
-//   var   the value, by type kind: integer and enumeration the low 1, 2 or 4 bytes by ordinal
-//         type (byte, word, long); char 1 byte; float 10 bytes; short and long string a string
-//         value; set tag 11, the names of the members present by ascending ordinal, tag 0;
-//         class tag 13 for nil, tag 14 and a collection list body for a collection, tag 9
-//         and a framed object for another persistent object
+//   var   the value, by type kind: integer and enumeration (Boolean included) the low 1, 2 or
+//         4 bytes by ordinal type (byte, word, long); char 1 byte; float 10 bytes; short and
+//         long string a string value; set tag 11, the names of the members present by
+//         ascending ordinal, tag 0; class tag 13 for nil, tag 14 and a collection list body
+//         for a collection, tag 9 and a framed object for another persistent object
+//
+// Events, wide characters, wide strings and variants have no value form: writing an object
+// that stores one fails.
 //
 // List bodies begin with a 4-byte count: a collection's items follow as framed objects, a
 // string list's strings as string values, a tree node's children each as its class name (a
@@ -43,12 +46,34 @@
 // root's class is not written. A tree of one node of class TTreeCollection is the 8 bytes
 // 04 00 00 00 00 00 00 00.
 //
+// Worked example: a root R (Weight 1) of class `TSampleNode` (published `Caption`, a string,
+// and `Weight`, an Integer) holding A (2) and B (3), A holding D (4), is 199 bytes:
+//
+//   OFFSET  SIZE  BYTES                 DESCRIPTION
+//   0       4     C3 00 00 00           body length of R: 195
+//   4       9     06 07 "Caption"       name
+//   13      4     10 00 00 00           end offset 16 (the body starts at 4: the value ends at 20)
+//   17      3     06 01 "R"             Caption value
+//   20      8     06 06 "Weight"        name
+//   28      4     20 00 00 00           end offset 32
+//   32      4     01 00 00 00           Weight value 1
+//   36      4     02 00 00 00           R has 2 children
+//   40      13    06 0B "TSampleNode"   class of A
+//   53      4     59 00 00 00           body length of A: 89 (A's records as R's, then 1 child: D)
+//   93      13    06 0B "TSampleNode"   class of D
+//   106     4     24 00 00 00           body length of D: 36 (records, then 00 00 00 00: no
+//                                       children)
+//   146     13    06 0B "TSampleNode"   class of B
+//   159     4     24 00 00 00           body length of B: 36
+//
 // Reading merges the class's sorted properties with the stream's records: a record of a
 // property the class lacks is stepped over by its end offset, a property the stream lacks keeps
 // its value, and a body whose first byte is not tag 6 holds bare values in name order (the
 // old method). Records that sort after the class's last property are stepped over too, and
 // properties that sort after the stream's last record keep their values, so adding or removing
-// a property of a node class never makes old streams misread.
+// a property of a node class never makes old streams misread. A damaged stream raises an
+// error: the reader never leaves the frame it is in, never goes back, and never allocates more
+// than the bytes that remain.
 #pragma once
 
 #include <cstdint>

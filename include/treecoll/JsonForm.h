@@ -51,7 +51,9 @@
 // written back exactly in its reading (a string that is no UTF-8, a NaN) is given as "bytes".
 // Only the bodies of tree nodes are read for a tree list body; other objects keep what follows
 // their records as "rest". JSON lines are indented by depth up to a fixed limit, so that a
-// chain of a million nodes stays linear in size.
+// chain of a million nodes stays linear in size. Body lengths, end offsets and counts are
+// worked out from the content when the JSON is read back, so hand-edited JSON needs none of
+// them.
 #pragma once
 
 #include <cstddef>

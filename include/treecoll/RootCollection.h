@@ -5,8 +5,22 @@
 // no "items"). `SaveComponentToText` and `LoadComponentFromText` convert any component to and
 // from the host's text form of components.
 //
-// The text form of a root component whose tree holds one `TTreeCollection` child (the 33
-// bytes of its tree stream, 32 to a line):
+// A root component named Root1 whose tree holds one `TTreeCollection` child is, in the host's
+// binary component format (host/classes/Filer.h), the 72 bytes
+//
+//   OFFSET  SIZE  BYTES                     DESCRIPTION
+//   0       4     54 50 46 30               signature "TPF0"
+//   4       16    0F "TRootCollection"      class name
+//   20      6     05 "Root1"                component name
+//   26      6     05 "items"                property name
+//   32      5     0A 21 00 00 00            vaBinary, 33 bytes
+//   37      33    1D 00 00 00 01 00 00 00   the tree stream: body length 29, one child,
+//                 06 0F "TTreeCollection"   its class name,
+//                 04 00 00 00 00 00 00 00   its framed object (no properties, no children)
+//   70      1     00                        vaNull: the end of the properties
+//   71      1     00                        vaNull: the end of the children
+//
+// and in the host's text form (host/classes/ObjectText.h), binary data 32 bytes to a line:
 //
 //   object Root1: TRootCollection
 //     items = {

@@ -1,8 +1,10 @@
 //===- treecoll/TextForm.h - Hex text form and tree files (include Treecoll.h) -*- C++ -*-===//
 //
 // A tree as text: its tree stream (`WriteCollectionToStream`) with every byte written as two
-// upper-case hex digits between "{" and "}", optionally in lines of 32 bytes (64 digits), each
-// line after a CR LF. A tree file holds that text with line breaks, followed by one CR LF:
+// upper-case hex digits ("0123456789ABCDEF", the high nibble first) between "{" and "}",
+// optionally in lines of 32 bytes (64 digits), each line after a CR LF (13 10). Line breaks are
+// used only when asked for and when the stream holds at least 32 bytes; there is none before
+// the closing brace. A tree file holds that text with line breaks, followed by one CR LF:
 //
 //   OFFSET  SIZE  DESCRIPTION
 //   0       1     "{"
@@ -12,8 +14,18 @@
 //   end-3   1     "}", directly after the last digit
 //   end-2   2     CR LF
 //
+// The shapes of the text by the size of the stream:
+//
+//   STREAM BYTES  LINE BREAKS  TEXT
+//   8             yes or no    "{0400000000000000}" (a root TTreeCollection alone)
+//   20            yes or no    "{" 40 digits "}"
+//   31            yes          "{" 62 digits "}" (too short for line breaks)
+//   32            yes          "{" CR LF 64 digits "}"
+//   40            yes          "{" CR LF 64 digits CR LF 16 digits "}"
+//   70            no           "{" 140 digits "}"
+//
 // The tree R{A{D}, B} of `TSampleNode` nodes, whose tree stream is 199 bytes, gives a file of
-// "{", seven lines (six of 64 digits, one of 14) and "}" CR LF:
+// 416 bytes: "{", seven lines (six of 64 digits, one of 14) and "}" CR LF:
 //
 //   {
 //   C3000000060743617074696F6E10000000060152060657656967687420000000
@@ -22,10 +34,13 @@
 //
 // Loading accepts more than saving writes: lower-case digits, CR and LF anywhere (even between
 // the two digits of a byte), no opening brace, and anything after the closing brace; a NUL ends
-// the text. Text that is not well formed (a character that is not a hex digit, an odd number
-// of digits, no closing brace, nothing at all) is refused with `ETreeCollectionError` before
-// anything is read into the tree, its message saying what is wrong and at which offset of the
-// text, e.g. "Invalid tree text: character 'G' at offset 12 is not a hex digit".
+// the text. Text that is not well formed is refused with `ETreeCollectionError` before anything
+// is read into the tree, its message saying what is wrong and at which offset of the text:
+//
+//   Invalid tree text: character 'G' at offset 12 is not a hex digit
+//   Invalid tree text: odd number of hex digits before the closing brace at offset 41
+//   Invalid tree text: no closing brace before the end at offset 398
+//   Invalid tree text: the text is empty
 #pragma once
 
 #include <string>

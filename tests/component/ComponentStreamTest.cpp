@@ -40,16 +40,9 @@ class ComponentStream : public ::testing::Test {
 
 TEST_F(ComponentStream, EveryKindIsWrittenAsTheTextFixtureShows) {
   const std::string image = Image(FullThing().get());
-  TMemoryStream in;
-  TMemoryStream text;
-  Fill(in, image);
-  ObjectBinaryToText(&in, &text);
-  EXPECT_EQ(Contents(text), Fixture("thing.txt"));
-  // And back to the same bytes.
-  TMemoryStream again;
-  text.SetPosition(0);
-  ObjectTextToBinary(&text, &again);
-  EXPECT_EQ(Contents(again), image);
+  const std::string text = Convert(ObjectBinaryToText, image);
+  EXPECT_EQ(text, Fixture("thing.txt"));
+  EXPECT_EQ(Convert(ObjectTextToBinary, text), image) << "and back to the same bytes";
 }
 
 // A variant keeps the form of its value through the image and the text: each has its own tag.
@@ -290,12 +283,7 @@ std::unique_ptr<TThing> NestedControls(int Depth) {
 // nested_65.txt: one level more than this library once refused; an independent implementation
 // of the host library reads and writes it.
 TEST_F(ComponentStream, ComponentsNestToTheLimitWithoutRecursion) {
-  const std::string text = Fixture("nested_65.txt");
-  TMemoryStream text_stream;
-  TMemoryStream image;
-  Fill(text_stream, text);
-  ObjectTextToBinary(&text_stream, &image);
-  EXPECT_EQ(Contents(image), Image(NestedControls(65).get()));
+  EXPECT_EQ(Convert(ObjectTextToBinary, Fixture("nested_65.txt")), Image(NestedControls(65).get()));
   // With the root, the deepest chain has MaxFilerNesting levels; a small stack shows that no
   // level costs native stack.
   quorvel_test::RunOnSmallStack([] {

@@ -14,20 +14,13 @@
 
 using namespace host;
 using component_test::Contents;
+using component_test::Convert;
 using component_test::Fill;
 using component_test::Fixture;
 using component_test::THostPeer;
 using component_test::TThing;
 
 namespace {
-
-std::string Convert(void (*Conversion)(TStream*, TStream*), const std::string& Input) {
-  TMemoryStream in;
-  TMemoryStream out;
-  Fill(in, Input);
-  Conversion(&in, &out);
-  return Contents(out);
-}
 
 /// Runs the peer's conversion `Mode` on `Input`; "" after a failure.
 std::string PeerConvert(const std::string& Mode, const std::string& Input) {

@@ -8,12 +8,14 @@
 #include "host/Classes.h"
 #include "host/Consts.h"
 #include "host/SysUtils.h"
+#include "host/classes/ByteOrder.h"
 #include "host/classes/Filer.h"
 #include "host/classes/ObjectText.h"
 #include "support/ExpectThrowMsg.h"
 
 using namespace host;
 using component_test::Contents;
+using component_test::Convert;
 using component_test::Fill;
 using component_test::Fixture;
 using component_test::ForEachStream;
@@ -21,19 +23,11 @@ using component_test::ForEachStream;
 namespace {
 
 std::string ToText(const std::string& Binary) {
-  TMemoryStream in;
-  TMemoryStream out;
-  Fill(in, Binary);
-  ObjectBinaryToText(&in, &out);
-  return Contents(out);
+  return Convert(ObjectBinaryToText, Binary);
 }
 
 std::string ToBinary(const std::string& Text) {
-  TMemoryStream in;
-  TMemoryStream out;
-  Fill(in, Text);
-  ObjectTextToBinary(&in, &out);
-  return Contents(out);
+  return Convert(ObjectTextToBinary, Text);
 }
 
 // The image of an object "T" with the one property `Name`, whose value `WriteValue` writes.
@@ -312,20 +306,13 @@ TEST(ResourceHeader, ReadingSkipsAValidHeaderAndRefusesOthers) {
 
 TEST(ResourceHeader, TextToResourceAndBackKeepsTheText) {
   const std::string text = Fixture("all_values.txt");
-  TMemoryStream in;
-  TMemoryStream resource;
-  Fill(in, text);
-  ObjectTextToResource(&in, &resource);
+  const std::string resource = Convert(ObjectTextToResource, text);
   const std::string binary = Fixture("all_values.bin");
   const std::string header("\xFF\x0A\x00TFORM1\x00\x30\x10", 12);
   uint8_t size[4];
-  for (int i = 0; i < 4; ++i) size[i] = static_cast<uint8_t>(binary.size() >> (8 * i));
-  EXPECT_EQ(Contents(resource), header + std::string(reinterpret_cast<char*>(size), 4) + binary);
-
-  resource.SetPosition(0);
-  TMemoryStream out;
-  ObjectResourceToText(&resource, &out);
-  EXPECT_EQ(Contents(out), text);
+  host::StoreLE32(size, static_cast<uint32_t>(binary.size()));
+  EXPECT_EQ(resource, header + std::string(reinterpret_cast<char*>(size), 4) + binary);
+  EXPECT_EQ(Convert(ObjectResourceToText, resource), text);
 }
 
 }  // namespace

@@ -7,12 +7,12 @@
 #include "Treecoll.h"
 #include "component/StreamVariants.h"
 #include "component/TestComponents.h"
-#include "examples/SampleNode.h"
 #include "host/Classes.h"
 #include "host/Consts.h"
 #include "host/SysUtils.h"
 #include "support/ExpectThrowMsg.h"
 #include "support/FailingFileSystem.h"
+#include "tools/treecoll/SampleNode.h"
 
 using component_test::Contents;
 using component_test::Fill;

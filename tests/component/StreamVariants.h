@@ -15,18 +15,16 @@
 #include <string>
 
 #include "host/Classes.h"
+#include "support/FileBytes.h"
 
 namespace component_test {
 
 inline std::string Fixture(const std::string& Name) {
-  std::ifstream in(std::string(QUORVEL_FIXTURES) + "/component/" + Name, std::ios::binary);
-  EXPECT_TRUE(in) << "missing fixture " << Name;
-  return {std::istreambuf_iterator<char>(in), {}};
+  return quorvel_test::FixtureBytes("component/" + Name);
 }
 
 inline std::string ReadWholeFile(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  return quorvel_test::FileBytes(Path);
 }
 
 inline std::string Contents(host::TMemoryStream& Stream) {
@@ -36,6 +34,16 @@ inline std::string Contents(host::TMemoryStream& Stream) {
 inline void Fill(host::TStream& Stream, const std::string& Bytes) {
   Stream.WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
   Stream.SetPosition(0);
+}
+
+/// What `Conversion` (`ObjectBinaryToText` and the others) makes of `Input`.
+inline std::string Convert(void (*Conversion)(host::TStream*, host::TStream*),
+                           const std::string& Input) {
+  host::TMemoryStream in;
+  host::TMemoryStream out;
+  Fill(in, Input);
+  Conversion(&in, &out);
+  return Contents(out);
 }
 
 /// A memory stream whose reads return at most one byte.

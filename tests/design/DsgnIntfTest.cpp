@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "host/DsgnIntf.h"
+#include "support/QuietDesigner.h"
 
 namespace {
 
@@ -63,15 +64,6 @@ TEST_EDITOR(TNamedThingEditor);
 TEST_EDITOR(TCountEditor);
 #undef TEST_EDITOR
 
-class TNoDesigner : public TFormDesigner {
-  QUORVEL_CLASS(TNoDesigner, TFormDesigner)
-
- public:
-  void Modified() override {}
-  void SelectComponent(TPersistent*) override {}
-  std::vector<TPersistent*> GetSelections() override { return {}; }
-};
-
 PPropInfo Prop(const char* Name) {
   return GetPropInfo(ClassInfo(THolder::StaticClass()), Name);
 }
@@ -128,7 +120,7 @@ TEST_F(PropertyEditors, TheInspectorMakesAnEditorForOneProperty) {
   THolder holder(nullptr);
   holder.FSpecial = &special;
   holder.FCount = -7;
-  TNoDesigner designer;
+  testing_forms::TQuietDesigner designer;
 
   auto editor = CreatePropertyEditor(&holder, Prop("Special"), &designer);
   auto* made = dynamic_cast<TSpecialThingEditor*>(editor.get());

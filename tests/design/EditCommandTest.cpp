@@ -6,11 +6,11 @@
 #include <filesystem>
 
 #include "Trcolled.h"
-#include "examples/SampleNode.h"
 #include "support/Backends.h"
 #include "support/EditorWindows.h"
 #include "support/FailingFileSystem.h"
 #include "tools/ToolSupport.h"
+#include "tools/treecoll/SampleNode.h"
 
 namespace {
 

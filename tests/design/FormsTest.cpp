@@ -87,6 +87,14 @@ class Forms : public BackendTest {
     Made.reset(form);
     return form;
   }
+  /// An unscaled form on screen whose OK button runs `OnClick`.
+  TSampleForm& ShownWithOk(TNotifyEvent OnClick) {
+    TSampleForm& f = *MakeUnscaled();
+    f.Ok->OnClick = OnClick;
+    f.Show();
+    Settle();
+    return f;
+  }
   std::unique_ptr<TSampleForm> Made;
   TEvents Events;
 };
@@ -130,10 +138,7 @@ TEST_P(Forms, AFormDesignedAt120PixelsPerInchIsScaledToTheScreenBeforeOnCreate) 
 }
 
 TEST_P(Forms, AUserClickAndAProgrammaticClickRunTheSameHandler) {
-  TSampleForm& f = *MakeUnscaled();
-  f.Ok->OnClick = TNotifyEvent::Bind<&TEvents::Click>(&Events);
-  f.Show();
-  Settle();
+  TSampleForm& f = ShownWithOk(TNotifyEvent::Bind<&TEvents::Click>(&Events));
   User().Click(*f.Ok);
   EXPECT_EQ(Events.Clicks, 1);
   EXPECT_EQ(Events.Sender, f.Ok);
@@ -146,10 +151,7 @@ TEST_P(Forms, AUserClickAndAProgrammaticClickRunTheSameHandler) {
 }
 
 TEST_P(Forms, AnErrorInAHandlerTheUserStartedIsShownInAMessageBox) {
-  TSampleForm& f = *MakeUnscaled();
-  f.Ok->OnClick = TNotifyEvent::Bind<&TEvents::Fail>(&Events);
-  f.Show();
-  Settle();
+  TSampleForm& f = ShownWithOk(TNotifyEvent::Bind<&TEvents::Fail>(&Events));
   User().Click(*f.Ok);
   EXPECT_EQ(Boxes.Texts, std::vector<std::string>{"handler failed"});
   EXPECT_THROW(f.Ok->Click(), EInvalidOperation) << "code gets the error itself";

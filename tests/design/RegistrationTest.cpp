@@ -9,12 +9,14 @@
 #include "host/classes/ByteOrder.h"
 #include "support/Backends.h"
 #include "support/EditorWindows.h"
+#include "support/QuietDesigner.h"
 
 namespace {
 
 using namespace host;
 using testing_forms::BackendTest;
 using testing_forms::EditorWindows;
+using testing_forms::TQuietDesigner;
 using Trcolled::TTreeCollEdit;
 using Treecoll::TTreeCollection;
 
@@ -38,15 +40,6 @@ class TTreeHolder : public TComponent {
     p.Property("Tree", &TTreeHolder::FTree);
     p.Property("Count", &TTreeHolder::FCount);
   }
-};
-
-class TQuietDesigner : public TFormDesigner {
-  QUORVEL_CLASS(TQuietDesigner, TFormDesigner)
-
- public:
-  void Modified() override {}
-  void SelectComponent(TPersistent*) override {}
-  std::vector<TPersistent*> GetSelections() override { return {}; }
 };
 
 // The property editor as the design environment uses it: registered by `Register` and found
@@ -128,7 +121,7 @@ TEST(PackageResources, ThePaletteBitmapIsA24By24SixteenColourBitmap) {
   EXPECT_EQ(bitmap->Type, "BITMAP");
   const std::span<const uint8_t> b = bitmap->Data;
   auto u32 = [&](size_t at) { return host::LoadLE32(&b[at]); };
-  auto u16 = [&](size_t at) { return b[at] | b[at + 1] << 8; };
+  auto u16 = [&](size_t at) { return host::LoadLE16(&b[at]); };
   ASSERT_EQ(b.size(), 406u);
   EXPECT_EQ(std::string(b.begin(), b.begin() + 2), "BM");
   EXPECT_EQ(u32(2), 406u);

@@ -1,6 +1,7 @@
 # cmake -P script: builds the consumer application and runs its programs.
-#   MODE=installed: installs the library from BUILD_DIR into a scratch prefix and finds the
-#     package there; the editor program (Quorvel::qt) is built and must draw its window.
+#   MODE=installed: installs the library from BUILD_DIR into a scratch prefix, where no private
+#     header may be, and finds the package there; the editor program (Quorvel::qt) is built and
+#     must draw its window.
 #   MODE=subproject: the library's SOURCE_DIR as a subproject: configured once where Qt 6 cannot
 #     be found, then built with CONSUMER_ARGS; the editor program must be absent when EXPECT_QT
 #     is off.
@@ -13,6 +14,18 @@ function(run)
 endfunction()
 if(MODE STREQUAL "installed")
   run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/prefix)
+  # None of the installed headers is one whose opening comment says it is not installed.
+  file(GLOB_RECURSE installed_headers ${WORK_DIR}/prefix/include/*.h)
+  foreach(header IN LISTS installed_headers)
+    file(READ ${header} opening LIMIT 400)
+    string(TOLOWER "${opening}" opening)
+    if(opening MATCHES "not installed")
+      message(FATAL_ERROR "a private header is installed: ${header}")
+    endif()
+  endforeach()
+  if(NOT installed_headers)
+    message(FATAL_ERROR "no header is installed below ${WORK_DIR}/prefix/include")
+  endif()
   set(where -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix)
 else()
   set(where -DQUORVEL_SOURCE=${SOURCE_DIR})

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "Treecoll.h"
-#include "examples/SampleNode.h"
 #include "robustness/HostileStreams.h"
 #include "support/AllKindsNode.h"
 #include "support/FailingAllocator.h"
 #include "text/HexCodec.h"
+#include "tools/treecoll/SampleNode.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include "Treecoll.h"
 #include "host/Classes.h"
 #include "support/AllKindsNode.h"
+#include "support/FileBytes.h"
 
 namespace {
 
 /// The input of a mended fault, which its fuzz target replays too.
 std::string regression(const std::string& Name) {
-  std::ifstream in(std::string(QUORVEL_FIXTURES) + "/regress/" + Name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return quorvel_test::FixtureBytes("regress/" + Name);
 }
 
 /// The input of a fault whose fix is still owed.

@@ -14,6 +14,7 @@
 
 #include "robustness/Trees.h"
 #include "support/FailingAllocator.h"
+#include "support/FileBytes.h"
 
 namespace {
 
@@ -39,10 +40,7 @@ bool failAt(uint64_t K, F Call) {
   return fired;
 }
 
-std::string fileBytes(const std::string& Name) {
-  std::ifstream in(Name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using quorvel_test::FileBytes;
 
 class FormAllocation : public ::testing::Test {
  protected:
@@ -62,51 +60,46 @@ class FormAllocation : public ::testing::Test {
     warm.LoadFromFile(FFile);
     Treecoll::LoadComponentFromText(FText, &warm);
   }
+  /// Fails each allocation of `Load` into a fresh component in turn: every failed load closes
+  /// its batches and, with the component, frees all it allocated.
+  template <class TLoad>
+  static void ExpectFailedLoadsCleanUp(TLoad&& Load) {
+    int runs = 0;
+    for (uint64_t k = 0;; ++k, ++runs) {
+      const int64_t before = quorvel_test::allocation_detail::state.liveBytes;
+      bool fired;
+      {
+        TRootCollection component(nullptr);
+        fired = failAt(k, [&] { Load(component); });
+        EXPECT_TRUE(AllBatchesClosed(component.Collection())) << "allocation " << k;
+      }
+      EXPECT_EQ(quorvel_test::allocation_detail::state.liveBytes, before)
+          << "allocation " << k << " leaked";
+      if (!fired) break;
+    }
+    EXPECT_GT(runs, 3);
+  }
+
   std::string FFile;
   std::string FText;
 };
 
 TEST_F(FormAllocation, FailedLoadOfAFormFileClosesEveryBatchAndFreesWhatItRead) {
-  int runs = 0;
-  for (uint64_t k = 0;; ++k, ++runs) {
-    const int64_t before = quorvel_test::allocation_detail::state.liveBytes;
-    bool fired;
-    {
-      TRootCollection component(nullptr);
-      fired = failAt(k, [&] { component.LoadFromFile(FFile); });
-      EXPECT_TRUE(AllBatchesClosed(component.Collection())) << "allocation " << k;
-    }
-    EXPECT_EQ(quorvel_test::allocation_detail::state.liveBytes, before)
-        << "allocation " << k << " leaked";
-    if (!fired) break;
-  }
-  EXPECT_GT(runs, 3);
+  ExpectFailedLoadsCleanUp([&](TRootCollection& Component) { Component.LoadFromFile(FFile); });
 }
 
 TEST_F(FormAllocation, FailedLoadOfTheTextFormClosesEveryBatchAndFreesWhatItRead) {
-  int runs = 0;
-  for (uint64_t k = 0;; ++k, ++runs) {
-    const int64_t before = quorvel_test::allocation_detail::state.liveBytes;
-    bool fired;
-    {
-      TRootCollection component(nullptr);
-      fired = failAt(k, [&] { Treecoll::LoadComponentFromText(FText, &component); });
-      EXPECT_TRUE(AllBatchesClosed(component.Collection())) << "allocation " << k;
-    }
-    EXPECT_EQ(quorvel_test::allocation_detail::state.liveBytes, before)
-        << "allocation " << k << " leaked";
-    if (!fired) break;
-  }
-  EXPECT_GT(runs, 3);
+  ExpectFailedLoadsCleanUp(
+      [&](TRootCollection& Component) { Treecoll::LoadComponentFromText(FText, &Component); });
 }
 
 TEST_F(FormAllocation, FailedSaveOfAFormFileKeepsThePreviousFile) {
-  const std::string previous = fileBytes(FFile);
+  const std::string previous = FileBytes(FFile);
   TRootCollection component(nullptr);
   quorvel_test::AddThousandNodes(component.Collection());
   int runs = 0;
   for (uint64_t k = 0; failAt(k, [&] { component.SaveToFile(FFile); }); ++k, ++runs) {
-    EXPECT_EQ(fileBytes(FFile), previous) << "allocation " << k;
+    EXPECT_EQ(FileBytes(FFile), previous) << "allocation " << k;
   }
   EXPECT_GT(runs, 2);
 }

@@ -19,6 +19,7 @@
 #include "support/FailingAllocator.h"
 #include "support/FailingFileSystem.h"
 #include "support/FailingStream.h"
+#include "support/FileBytes.h"
 
 using quorvel_test::FailAllocationAt;
 
@@ -98,10 +99,7 @@ TEST(FailingStream, StopsAfterItsBudgetSoTheExactCountFormsRaise) {
   EXPECT_TRUE(source.Exhausted());
 }
 
-std::string fileBytes(const std::string& Name) {
-  std::ifstream in(Name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using quorvel_test::FileBytes;
 
 // A save through the atomic writer that fails at any point (a write after k bytes, the flush,
 // the rename) leaves the previous file byte for byte and no temporary file beside it.
@@ -125,7 +123,7 @@ TEST(FailingFileSystem, FailedAtomicWriteLeavesThePreviousFile) {
                        target, [&](host::TStream& s) { s.WriteBuffer(replacement.data(), 3000); }),
                    host::Exception);
       EXPECT_TRUE(fs.Failed());
-      EXPECT_EQ(fileBytes(target), previous);
+      EXPECT_EQ(FileBytes(target), previous);
       if (how != writeFails) break;
     }
   }

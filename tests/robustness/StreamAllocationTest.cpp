@@ -81,21 +81,33 @@ TEST_P(StreamAllocation, FailedLoadClosesEveryBatchAndFreesWhatItRead) {
   EXPECT_GT(runs, 2);
 }
 
+// Both forms a tree saves to a stream in; each starts at its own position in the caller's stream.
 TEST_P(StreamAllocation, FailedSaveLeavesTheCallersStreamAsItWas) {
-  auto source = Source();
-  const int runs = failEachAllocation([&](uint64_t k) {
-    host::TMemoryStream out;
-    quorvel_test::FillStream(out, "kept");
-    out.SetPosition(2);
-    const Attempt a = attempt(k, [&] { Treecoll::WriteCollectionToStream(source.get(), &out); });
-    if (a.raised) {
-      EXPECT_EQ(quorvel_test::Bytes(out), "kept") << "allocation " << k;
-      EXPECT_EQ(out.GetPosition(), 2) << "allocation " << k;
-    }
-    return a;
-  });
-  EXPECT_TRUE(AllBatchesClosed(source.get()));
-  EXPECT_GT(runs, 2);
+  const struct {
+    const char* Form;
+    int64_t Position;
+    void (*Save)(Treecoll::TTreeCollection*, host::TStream*);
+  } rows[] = {
+      {"tree stream", 2, Treecoll::WriteCollectionToStream},
+      {"text form", 4, Treecoll::SaveTreeCollectionToStream},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Form);
+    auto source = Source();
+    const int runs = failEachAllocation([&](uint64_t k) {
+      host::TMemoryStream out;
+      quorvel_test::FillStream(out, "kept");
+      out.SetPosition(row.Position);
+      const Attempt a = attempt(k, [&] { row.Save(source.get(), &out); });
+      if (a.raised) {
+        EXPECT_EQ(quorvel_test::Bytes(out), "kept") << "allocation " << k;
+        EXPECT_EQ(out.GetPosition(), row.Position) << "allocation " << k;
+      }
+      return a;
+    });
+    EXPECT_TRUE(AllBatchesClosed(source.get()));
+    EXPECT_GT(runs, 2);
+  }
 }
 
 // Disabled for the same fault as the load: Assign reads through the same reader.
@@ -111,22 +123,6 @@ TEST_P(StreamAllocation, FailedAssignLeavesSourceWholeAndTargetConsistent) {
   });
   EXPECT_TRUE(AllBatchesClosed(source.get()));
   EXPECT_EQ(quorvel_test::StreamOf(source.get()), before);
-  EXPECT_GT(runs, 2);
-}
-
-TEST_P(StreamAllocation, FailedSaveAsTextLeavesTheCallersStreamAsItWas) {
-  auto source = Source();
-  const int runs = failEachAllocation([&](uint64_t k) {
-    host::TMemoryStream out;
-    quorvel_test::FillStream(out, "kept");
-    out.SetPosition(4);
-    const Attempt a = attempt(k, [&] { Treecoll::SaveTreeCollectionToStream(source.get(), &out); });
-    if (a.raised) {
-      EXPECT_EQ(quorvel_test::Bytes(out), "kept") << "allocation " << k;
-      EXPECT_EQ(out.GetPosition(), 4) << "allocation " << k;
-    }
-    return a;
-  });
   EXPECT_GT(runs, 2);
 }
 

@@ -16,6 +16,7 @@
 #include "support/FailingAllocator.h"
 #include "support/FailingFileSystem.h"
 #include "support/FailingStream.h"
+#include "support/FileBytes.h"
 
 namespace {
 
@@ -61,10 +62,7 @@ TEST_F(StreamIoFailure, LoadFromAStreamThatBreaksOffRaisesAtEveryByte) {
   EXPECT_EQ(quorvel_test::StreamOf(target.get()), bytes);
 }
 
-std::string fileBytes(const std::filesystem::path& Name) {
-  std::ifstream in(Name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using quorvel_test::FileBytes;
 
 TEST_F(StreamIoFailure, FailedSaveToAFileKeepsThePreviousFile) {
   const std::filesystem::path dir =
@@ -73,7 +71,7 @@ TEST_F(StreamIoFailure, FailedSaveToAFileKeepsThePreviousFile) {
   std::filesystem::create_directories(dir);
   const std::string target = (dir / "tree.txt").string();
   Treecoll::SaveTreeCollectionToFile(quorvel_test::WorkedExample().get(), target);
-  const std::string previous = fileBytes(target);
+  const std::string previous = FileBytes(target);
   auto replacement = quorvel_test::WorkedExample();
   quorvel_test::AddSample(replacement.get(), "new", 5);
   const std::string replacementFile =
@@ -84,13 +82,13 @@ TEST_F(StreamIoFailure, FailedSaveToAFileKeepsThePreviousFile) {
     fs.FailWritesAfter(k);
     EXPECT_THROW(Treecoll::SaveTreeCollectionToFile(replacement.get(), target), host::Exception)
         << k;
-    EXPECT_EQ(fileBytes(target), previous) << k;
+    EXPECT_EQ(FileBytes(target), previous) << k;
   }
   for (bool failSync : {true, false}) {
     quorvel_test::FailingFileSystem fs;
     failSync ? fs.FailSync() : fs.FailRename();
     EXPECT_THROW(Treecoll::SaveTreeCollectionToFile(replacement.get(), target), host::Exception);
-    EXPECT_EQ(fileBytes(target), previous);
+    EXPECT_EQ(FileBytes(target), previous);
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),
                           std::filesystem::directory_iterator()),
@@ -98,7 +96,7 @@ TEST_F(StreamIoFailure, FailedSaveToAFileKeepsThePreviousFile) {
       << "a temporary file was left behind";
   Treecoll::SaveTreeCollectionToFile(replacement.get(),
                                      target);  // without a failure it is replaced
-  EXPECT_EQ(fileBytes(target), replacementFile);
+  EXPECT_EQ(FileBytes(target), replacementFile);
 }
 
 }  // namespace

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "Treecoll.h"
-#include "examples/SampleNode.h"
 #include "host/Classes.h"
 #include "support/SampleTrees.h"
+#include "tools/treecoll/SampleNode.h"
 
 namespace quorvel_test {
 

@@ -7,10 +7,11 @@
 #include <string>
 
 #include "Treecoll.h"
-#include "examples/SampleNode.h"
 #include "host/Classes.h"
 #include "host/TypInfo.h"
 #include "support/AllKindsNode.h"
+#include "support/FileBytes.h"
+#include "tools/treecoll/SampleNode.h"
 
 namespace {
 
@@ -61,8 +62,7 @@ void load(TTreeCollection* Root, const std::string& Stream, bool Keep) {
 }
 
 std::string fixture(const char* Name) {
-  std::ifstream in(fs::path(QUORVEL_FIXTURES) / Name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return quorvel_test::FixtureBytes(Name);
 }
 
 class KeptRecords : public ::testing::Test {

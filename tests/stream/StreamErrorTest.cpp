@@ -7,18 +7,17 @@
 #include <string>
 
 #include "Treecoll.h"
-#include "examples/SampleNode.h"
 #include "host/Classes.h"
 #include "support/AllKindsNode.h"
+#include "support/FileBytes.h"
+#include "tools/treecoll/SampleNode.h"
 
 namespace {
 
 using namespace Treecoll;
 
 std::string workedExample() {
-  std::ifstream in(std::string(QUORVEL_FIXTURES) + "/stream/worked-example-199.bin",
-                   std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return quorvel_test::FixtureBytes("stream/worked-example-199.bin");
 }
 
 template <class TRoot>

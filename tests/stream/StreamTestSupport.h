@@ -8,6 +8,7 @@
 
 #include "host/Classes.h"
 #include "host/classes/ByteOrder.h"
+#include "support/FileBytes.h"
 
 namespace streamtest {
 
@@ -77,14 +78,14 @@ inline Bytes Int32(int32_t V) {
 #include <iterator>
 
 #include "Treecoll.h"
-#include "examples/SampleNode.h"
 #include "support/SampleTrees.h"
+#include "tools/treecoll/SampleNode.h"
 
 namespace streamtest {
 
 inline Bytes Fixture(const std::string& Name) {
-  std::ifstream in(std::string(QUORVEL_FIXTURES) + "/stream/" + Name, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const std::string bytes = quorvel_test::FixtureBytes("stream/" + Name);
+  return Bytes(bytes.begin(), bytes.end());
 }
 
 inline void RegisterNodeClasses() {

@@ -14,8 +14,8 @@
 
 #include "StressSupport.h"
 #include "Treecoll.h"
-#include "examples/SampleNode.h"
 #include "host/Classes.h"
+#include "tools/treecoll/SampleNode.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Treecoll.h"
-#include "examples/SampleNode.h"
+#include "tools/treecoll/SampleNode.h"
 
 namespace quorvel_test {
 

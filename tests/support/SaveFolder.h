@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/Classes.h"
+#include "support/FileBytes.h"
 
 namespace quorvel_test {
 
@@ -46,10 +47,7 @@ class SaveFolder {
     return names;
   }
   /// The bytes of the file `Name` in the folder.
-  std::string Bytes(const std::string& Name) const {
-    std::ifstream in(FPath / Name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string Bytes(const std::string& Name) const { return FileBytes(FPath / Name); }
   /// Writes `Bytes` as the file `Name` directly, not through a save.
   void Put(const std::string& Name, const std::string& Bytes) const {
     std::ofstream(FPath / Name, std::ios::binary) << Bytes;

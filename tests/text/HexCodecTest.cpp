@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/FileBytes.h"
+
 namespace {
 
 using namespace Treecoll::hexcodec;
@@ -24,9 +26,7 @@ Bytes pattern(size_t n) {
 }
 
 std::string fixture(const std::string& name) {
-  std::ifstream in(std::string(QUORVEL_FIXTURES) + "/text/" + name, std::ios::binary);
-  EXPECT_TRUE(in.good()) << name;
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return quorvel_test::FixtureBytes("text/" + name);
 }
 
 struct Decoded {

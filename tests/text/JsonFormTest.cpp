@@ -9,6 +9,7 @@
 #include "Treecoll.h"
 #include "host/Classes.h"
 #include "support/AllKindsNode.h"
+#include "support/FileBytes.h"
 #include "support/SampleTrees.h"
 #include "text/HexCodec.h"
 #include "text/JsonFormParts.h"
@@ -18,10 +19,7 @@ namespace {
 using namespace Treecoll;
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using quorvel_test::FileBytes;
 
 std::string bytes(std::string_view Hex) {
   return *jsonform::bytesOfHex(Hex);
@@ -40,7 +38,8 @@ void expectRoundTrip(const std::string& Stream, const std::string& What) {
 }
 
 TEST(JsonForm, WorkedExampleReadsAsItsTreeAndComesBack) {
-  const std::string stream = readFile(fs::path(QUORVEL_FIXTURES) / "stream/worked-example-199.bin");
+  const std::string stream =
+      FileBytes(fs::path(QUORVEL_FIXTURES) / "stream/worked-example-199.bin");
   const std::string json = TreeStreamToJson(stream);
   EXPECT_EQ(json.substr(0, 155),
             "{\n"
@@ -60,14 +59,14 @@ TEST(JsonForm, EveryWellFormedFixtureComesBackByteForByte) {
   const fs::path root(QUORVEL_FIXTURES);
   for (const char* name : {"stream/root-alone-8.bin", "stream/root-one-child-33.bin",
                            "stream/worked-example-199.bin", "text/sample.stream"}) {
-    expectRoundTrip(readFile(root / name), name);
+    expectRoundTrip(FileBytes(root / name), name);
   }
-  const std::string text = readFile(root / "text/sample.tree");
+  const std::string text = FileBytes(root / "text/sample.tree");
   std::string decoded(hexcodec::decodedCapacity(text), '\0');
   decoded.resize(hexcodec::decodeHexText(text, reinterpret_cast<uint8_t*>(decoded.data())).Bytes);
   expectRoundTrip(decoded, "text/sample.tree");
   for (const auto& entry : fs::directory_iterator(root / "regress/tree_stream")) {
-    const std::string stream = readFile(entry.path());
+    const std::string stream = FileBytes(entry.path());
     try {
       TreeStreamToJson(stream);
     } catch (const ETreeCollectionError&) {
@@ -177,7 +176,7 @@ TEST(JsonForm, EditedJsonGetsItsLengthsWorkedOut) {
       {"name": "Caption", "tag": "string", "value": "B"},
       {"name": "Weight", "tag": "integer", "value": 3}], "children": []}]})";
   EXPECT_EQ(JsonToTreeStream(json),
-            readFile(fs::path(QUORVEL_FIXTURES) / "stream/worked-example-199.bin"));
+            FileBytes(fs::path(QUORVEL_FIXTURES) / "stream/worked-example-199.bin"));
 }
 
 TEST(JsonForm, BadJsonSaysWhere) {

@@ -7,11 +7,12 @@
 #include <string>
 
 #include "Treecoll.h"
-#include "examples/SampleNode.h"
 #include "host/Classes.h"
 #include "host/TypInfo.h"
 #include "support/ExpectThrowMsg.h"
 #include "support/FailingFileSystem.h"
+#include "support/FileBytes.h"
+#include "tools/treecoll/SampleNode.h"
 
 namespace {
 
@@ -33,14 +34,10 @@ class TEventNode : public TTreeCollection {
 };
 
 std::string fixture(const std::string& name) {
-  std::ifstream in(std::string(QUORVEL_FIXTURES) + "/text/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return quorvel_test::FixtureBytes("text/" + name);
 }
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using quorvel_test::FileBytes;
 
 class TreeText : public ::testing::Test {
  protected:
@@ -73,7 +70,7 @@ TEST_F(TreeText, SavedFormsAreTheFixtureByteForByte) {
 
   const fs::path path = Dir / "sample.tree";
   SaveTreeCollectionToFile(&Sample, path.string());
-  EXPECT_EQ(readFile(path), file);
+  EXPECT_EQ(FileBytes(path), file);
 
   host::TMemoryStream stream;  // written at the position: neither rewound nor truncated
   stream.WriteBuffer("headtail", 8);
@@ -157,19 +154,19 @@ TEST_F(TreeText, AFailedSaveLeavesTheOldFileAsItWas) {
 
   TEventNode unstorable(nullptr);  // the writer refuses the event property
   EXPECT_THROW(SaveTreeCollectionToFile(&unstorable, path.string()), ETreeCollectionError);
-  EXPECT_EQ(readFile(path), old);
+  EXPECT_EQ(FileBytes(path), old);
 
   for (int64_t budget : {0, 1, 200, 415}) {  // the disk fills up during the write
     quorvel_test::FailingFileSystem failing;
     failing.FailWritesAfter(budget);
     EXPECT_THROW(SaveTreeCollectionToFile(&Sample, path.string()), host::EWriteError) << budget;
-    EXPECT_EQ(readFile(path), old);
+    EXPECT_EQ(FileBytes(path), old);
   }
   {
     quorvel_test::FailingFileSystem failing;
     failing.FailRename();
     EXPECT_THROW(SaveTreeCollectionToFile(&Sample, path.string()), host::Exception);
-    EXPECT_EQ(readFile(path), old);
+    EXPECT_EQ(FileBytes(path), old);
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()), 1)
       << "no temporary file is left behind";

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "tests/tools/ToolSupport.h"
+#include "ToolSupport.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/ToolSupport.h"
+#include "ToolSupport.h"
 
 namespace {
 

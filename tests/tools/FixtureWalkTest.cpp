@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "ToolSupport.h"
 #include "Treecoll.h"
 #include "host/Classes.h"
-#include "tests/tools/ToolSupport.h"
 #include "tools/treecoll/FormFiles.h"
 #include "tools/treecoll/Formats.h"
 

@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <string>
 
+#include "ToolSupport.h"
 #include "Treecoll.h"
-#include "examples/SampleNode.h"
-#include "tests/tools/ToolSupport.h"
+#include "tools/treecoll/SampleNode.h"
 
 namespace {
 

@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <string>
 
+#include "host/classes/ByteOrder.h"
+
 namespace treecoll::testing {
 
 inline std::string int32(int32_t Value) {
-  std::string b(4, '\0');
-  for (int i = 0; i < 4; ++i) b[i] = static_cast<char>(static_cast<uint32_t>(Value) >> (8 * i));
-  return b;
+  uint8_t b[4];
+  host::StoreLE32(b, static_cast<uint32_t>(Value));
+  return std::string(reinterpret_cast<const char*>(b), sizeof b);
 }
 
 /// One byte, usually a value tag.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/StreamBuilder.h"
+#include "StreamBuilder.h"
 
 namespace {
 

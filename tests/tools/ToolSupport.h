@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/FileBytes.h"
 #include "tools/treecoll/Tool.h"
 
 namespace treecoll::testing {
@@ -33,8 +34,7 @@ inline std::string fixturePath(const std::string& Name) {
 }
 
 inline std::string readFile(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return quorvel_test::FileBytes(Path);
 }
 
 inline void writeFile(const std::string& Path, const std::string& Bytes) {

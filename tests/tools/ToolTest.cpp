@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/StreamBuilder.h"
-#include "tests/tools/ToolSupport.h"
+#include "StreamBuilder.h"
+#include "ToolSupport.h"
 
 namespace {
 

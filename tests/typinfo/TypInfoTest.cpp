@@ -316,7 +316,7 @@ TEST(TypInfo, FloatStringObjectVariantAndMethodAccessors) {
 
 }  // namespace
 
-#include "examples/SampleNode.h"
+#include "tools/treecoll/SampleNode.h"
 
 namespace {
 

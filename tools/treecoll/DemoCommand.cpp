@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "Treecoll.h"
-#include "examples/SampleNode.h"
 #include "tools/treecoll/Commands.h"
+#include "tools/treecoll/SampleNode.h"
 
 namespace treecoll {
 

@@ -25,11 +25,11 @@
 
 #include "Trcolled.h"
 #include "Treecoll.h"
-#include "examples/SampleNode.h"
 #include "host/Application.h"
 #include "host/forms/qt/QtWidgetSet.h"
 #include "text/HexCodec.h"
 #include "tools/treecoll/Commands.h"
+#include "tools/treecoll/SampleNode.h"
 
 namespace treecoll {
 

@@ -6,6 +6,7 @@
 // frame, and either reports it or pushes the frame it opens.
 #include "tools/treecoll/StreamWalker.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -225,6 +226,8 @@ class TWalker {
   // (the reader leaves such an object as it was).
   template <class TWithin>
   void openObject(TFrame Object, size_t Limit, const TWithin& Within) {
+    assert(Pos <= Limit && Limit <= S.size() &&
+           "an object's frame lies inside the stream, the cursor inside it");
     Object.Kind = TKind::Object;
     Stack.push_back(std::move(Object));
     if (Limit - Pos < 4) {
@@ -392,7 +395,7 @@ class TWalker {
         return {text, std::to_string(tag), tag == 1 ? TValueForm::Byte1 : TValueForm::Ordinal};
       }
       case 2: {
-        const unsigned u = tag | byteAt(Begin + 1) << 8;
+        const unsigned u = Treecoll::detail::StreamUInt16At(S, Begin);
         std::string text = "2-byte ordinal " + std::to_string(u);
         if (u >= 0x8000) text += " (" + std::to_string(static_cast<int>(u) - 0x10000) + " signed)";
         return {text, std::to_string(u), TValueForm::Ordinal};

@@ -1,10 +1,9 @@
 //===- tools/treecoll/StreamWalker.h - A tree stream walked without its classes -*- C++ -*-===//
 //
 // Reads a tree stream knowing none of the node classes it names, and reports each of its parts
-// as a row (offset, size, meaning). A framed object is a 4-byte body length and the body; the
-// body holds property records (a name as a short string, a 4-byte end offset counted from the
-// body's first byte, the value) and then, for a tree node, the tree list body: a 4-byte child
-// count and, per child, its class name and its framed object.
+// as a row (offset, size, meaning). The bytes are those of the tree stream as
+// include/treecoll/Filer.h describes them: framed objects of property records, then for a tree
+// node the tree list body of its children.
 //
 // Without the classes, a record is told from the list body after it by its shape (tag 6, a
 // non-empty identifier, an end offset), a value is sized by its end offset and decoded by its

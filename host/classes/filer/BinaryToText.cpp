@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FloatText.h"
 #include "host/Consts.h"
 #include "host/SysUtils.h"
 #include "host/classes/ByteOrder.h"
@@ -13,7 +14,6 @@
 #include "host/classes/Filer.h"
 #include "host/classes/ObjectText.h"
 #include "host/classes/Streams.h"
-#include "host/classes/filer/FloatText.h"
 
 namespace host {
 
@@ -192,9 +192,7 @@ class TBinaryToText {
         FReader.ReadValue();
         uint8_t b[8];
         FReader.Read(b, 8);
-        uint64_t bits = 0;
-        for (int i = 7; i >= 0; --i) bits = bits << 8 | b[i];
-        FOut.Put(std::to_string(bits));
+        FOut.Put(std::to_string(LoadLE64(b)));
         break;
       }
       case vaExtended:
@@ -245,11 +243,14 @@ class TBinaryToText {
     if (EndsProperty) FOut.Put(kEol);
   }
 
-  void Close(bool EndsProperty, std::string_view Text) {
+  /// Reads the end of the open list and closes its frame with `Text`: right after the last
+  /// value, or on a line of its own at `Level` (the "end" of an object or an item).
+  void Close(bool EndsLine, std::string_view Text, int Level = -1) {
     FReader.ReadListEnd();
     FStack.pop_back();
+    if (Level >= 0) FOut.Indent(Level);
     FOut.Put(Text);
-    if (EndsProperty) FOut.Put(kEol);
+    if (EndsLine) FOut.Put(kEol);
   }
 
   void Step() {
@@ -263,19 +264,10 @@ class TBinaryToText {
         return;
       case TFrameKind::ObjectChildren:
         if (!at_end) return OpenObject(frame.Level + 1);
-        FReader.ReadListEnd();
-        FStack.pop_back();
-        FOut.Indent(frame.Level);
-        FOut.Put("end");
-        FOut.Put(kEol);
-        return;
+        return Close(true, "end", frame.Level);
       case TFrameKind::ItemProps:
         if (!at_end) return Property(frame.Level + 1);
-        FReader.ReadListEnd();
-        FStack.pop_back();
-        FOut.Indent(frame.Level);
-        FOut.Put("end");
-        return;
+        return Close(false, "end", frame.Level);
       case TFrameKind::List:
         if (at_end) return Close(frame.EndsProperty, ")");
         FOut.NewLine(frame.Level + 1);

@@ -1,5 +1,5 @@
 //===- host/classes/filer/FloatText.cpp - Floats in the text form --------===//
-#include "host/classes/filer/FloatText.h"
+#include "FloatText.h"
 
 #include <locale.h>
 
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "host/classes/filer/Utf.h"
+#include "Utf.h"
 
 namespace host::filer {
 

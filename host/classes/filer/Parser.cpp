@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "FloatText.h"
+#include "Utf.h"
 #include "host/Consts.h"
 #include "host/SysUtils.h"
 #include "host/TypInfo.h"
 #include "host/classes/Errors.h"
 #include "host/classes/Streams.h"
-#include "host/classes/filer/FloatText.h"
-#include "host/classes/filer/Utf.h"
 
 namespace host {
 

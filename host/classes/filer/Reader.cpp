@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "Utf.h"
 #include "host/Consts.h"
 #include "host/SysUtils.h"
 #include "host/TypInfo.h"
@@ -12,7 +13,6 @@
 #include "host/classes/Errors.h"
 #include "host/classes/Filer.h"
 #include "host/classes/Streams.h"
-#include "host/classes/filer/Utf.h"
 
 namespace host {
 

@@ -3,16 +3,18 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
+#include "Utf.h"
 #include "host/Consts.h"
 #include "host/SysUtils.h"
+#include "host/classes/ByteOrder.h"
 #include "host/classes/Component.h"
 #include "host/classes/Errors.h"
 #include "host/classes/Streams.h"
-#include "host/classes/filer/Utf.h"
 
 namespace host {
 
@@ -23,13 +25,6 @@ namespace {
 
 [[noreturn]] void InvalidImage() {
   throw EReadError(SInvalidImage);
-}
-
-int64_t LittleEndian(const uint8_t* Bytes, int Count) {
-  uint64_t v = 0;
-  for (int i = Count - 1; i >= 0; --i) v = (v << 8) | Bytes[i];
-  if (Count < 8 && (Bytes[Count - 1] & 0x80) != 0) v |= ~uint64_t{0} << (8 * Count);
-  return static_cast<int64_t>(v);
 }
 
 }  // namespace
@@ -65,6 +60,8 @@ void TReader::FillBuffer() {
 void TReader::Read(void* Buffer, int64_t Count) {
   auto* out = static_cast<uint8_t*>(Buffer);
   while (Count > 0) {
+    assert(FBufPos <= FBufEnd && FBufEnd <= FBuffer.size() &&
+           "the bytes read ahead lie inside the buffer, the cursor among them");
     if (FBufPos == FBufEnd) FillBuffer();
     const size_t n = std::min(static_cast<size_t>(Count), FBufEnd - FBufPos);
     std::memcpy(out, FBuffer.data() + FBufPos, n);
@@ -95,8 +92,7 @@ std::u16string TReader::ReadUtf16() {
   const std::string raw = ReadBytes(int64_t{units} * 2);
   std::u16string wide(static_cast<size_t>(units), u'\0');
   for (size_t i = 0; i < wide.size(); ++i) {
-    wide[i] = static_cast<char16_t>(static_cast<uint8_t>(raw[2 * i]) |
-                                    static_cast<uint8_t>(raw[2 * i + 1]) << 8);
+    wide[i] = static_cast<char16_t>(LoadLE16(reinterpret_cast<const uint8_t*>(raw.data()) + 2 * i));
   }
   return wide;
 }
@@ -104,7 +100,7 @@ std::u16string TReader::ReadUtf16() {
 int32_t TReader::ReadLength() {
   uint8_t b[4];
   Read(b, 4);
-  const auto n = static_cast<int32_t>(LittleEndian(b, 4));
+  const auto n = static_cast<int32_t>(LoadLE32(b));
   if (n < 0) InvalidImage();
   return n;
 }
@@ -218,7 +214,7 @@ int64_t TReader::ReadInt64() {
   }
   uint8_t b[8];
   Read(b, size);
-  const int64_t value = LittleEndian(b, size);
+  const int64_t value = SignExtend(LoadLEBytes(b, size), size);
   if (tag == vaQWord && value < 0) throw EReadError(SInvalidPropertyValue);
   return value;
 }
@@ -253,19 +249,19 @@ long double TReader::ReadFloat() {
       ReadValue();
       uint8_t b[8];
       Read(b, 8);
-      return std::bit_cast<double>(static_cast<uint64_t>(LittleEndian(b, 8)));
+      return std::bit_cast<double>(LoadLE64(b));
     }
     case vaSingle: {
       ReadValue();
       uint8_t b[4];
       Read(b, 4);
-      return std::bit_cast<float>(static_cast<uint32_t>(LittleEndian(b, 4)));
+      return std::bit_cast<float>(LoadLE32(b));
     }
     case vaCurrency: {
       ReadValue();
       uint8_t b[8];
       Read(b, 8);
-      return static_cast<long double>(LittleEndian(b, 8)) / 10000;
+      return static_cast<long double>(static_cast<int64_t>(LoadLE64(b))) / 10000;
     }
     default:
       return static_cast<long double>(ReadInt64());
@@ -285,7 +281,7 @@ int64_t TReader::ReadCurrency() {
     ReadValue();
     uint8_t b[8];
     Read(b, 8);
-    return LittleEndian(b, 8);
+    return static_cast<int64_t>(LoadLE64(b));
   }
   const long double scaled = std::nearbyint(ReadFloat() * 10000);
   if (!(std::fabs(scaled) < 9.2e18L)) throw EReadError(SInvalidPropertyValue);

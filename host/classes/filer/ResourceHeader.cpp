@@ -1,14 +1,10 @@
 //===- host/classes/filer/ResourceHeader.cpp - Component resource headers ===//
 //
-//   OFFSET  SIZE  DESCRIPTION
-//   0       1     0xFF: the type is a number
-//   1       2     0x0A 0x00: RT_RCDATA
-//   3       n+1   the resource name in upper case, NUL-terminated (n at most 63)
-//   4+n     2     memory flags 0x1030 (moveable, pure, discardable)
-//   6+n     4     size of the image that follows, little-endian
+// The header's bytes are described in host/classes/Streams.h, beside `ReadResHeader`.
 #include <cstring>
 
 #include "host/Consts.h"
+#include "host/classes/ByteOrder.h"
 #include "host/classes/Errors.h"
 #include "host/classes/Filer.h"
 #include "host/classes/ObjectText.h"
@@ -19,10 +15,6 @@ namespace host {
 namespace {
 
 constexpr size_t kMaxResName = 63;
-
-void PutUint32(uint8_t* Out, uint32_t Value) {
-  for (int i = 0; i < 4; ++i) Out[i] = static_cast<uint8_t>(Value >> (8 * i));
-}
 
 /// The header bytes for `ResName`, with `Size` as the image size.
 std::string ResourceHeader(const std::string& ResName, uint32_t Size) {
@@ -36,7 +28,7 @@ std::string ResourceHeader(const std::string& ResName, uint32_t Size) {
   header += '\0';
   header += "\x30\x10";
   uint8_t size[4];
-  PutUint32(size, Size);
+  StoreLE32(size, Size);
   header.append(reinterpret_cast<const char*>(size), 4);
   return header;
 }
@@ -52,7 +44,7 @@ void TStream::WriteResourceHeader(const std::string& ResName, int64_t& FixupInfo
 void TStream::FixupResourceHeader(int64_t FixupInfo) {
   const int64_t end = GetPosition();
   uint8_t size[4];
-  PutUint32(size, static_cast<uint32_t>(end - FixupInfo));
+  StoreLE32(size, static_cast<uint32_t>(end - FixupInfo));
   SetPosition(FixupInfo - 4);
   WriteBuffer(size, 4);
   SetPosition(end);

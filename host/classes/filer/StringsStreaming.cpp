@@ -1,7 +1,7 @@
 //===- host/classes/filer/StringsStreaming.cpp - TStrings in component streams ===//
 //
-// The strings travel as one list property: "Strings" = vaList, one string value per line,
-// vaNull. Reading empties the list first.
+// The strings travel as one defined list property, "Strings" (host/classes/Filer.h gives its
+// bytes).
 #include "host/classes/Batch.h"
 #include "host/classes/Filer.h"
 #include "host/classes/Strings.h"

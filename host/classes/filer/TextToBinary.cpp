@@ -195,17 +195,22 @@ class TTextToBinary {
     FWriter.WriteInteger(FParser.TokenInt());
   }
 
+  /// `Value` as a `T`. A finite literal beyond the type's range would turn into an infinity:
+  /// it is refused, as a number that cannot be stored. INF and NAN are stored as they are.
+  template <class T>
+  T Narrowed(long double Value) {
+    if (std::isfinite(Value) && std::fabs(Value) > std::numeric_limits<T>::max()) {
+      FParser.Error(SNumberExpected);
+    }
+    return static_cast<T>(Value);
+  }
+
   void FloatValue() {
     const long double v = FParser.TokenFloat();
     switch (FParser.FloatType()) {
       case 's':
       case 'S':
-        // A finite literal beyond the type's range would turn into an infinity: refuse it, as
-        // a number that cannot be stored. INF and NAN are stored as they are.
-        if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max()) {
-          FParser.Error(SNumberExpected);
-        }
-        FWriter.WriteSingle(static_cast<float>(v));
+        FWriter.WriteSingle(Narrowed<float>(v));
         break;
       case 'c':
       case 'C':
@@ -214,10 +219,7 @@ class TTextToBinary {
         break;
       case 'd':
       case 'D':
-        if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<double>::max()) {
-          FParser.Error(SNumberExpected);
-        }
-        FWriter.WriteDate(static_cast<double>(v));
+        FWriter.WriteDate(Narrowed<double>(v));
         break;
       default:
         FWriter.WriteFloat(v);

@@ -1,5 +1,5 @@
 //===- host/classes/filer/Utf.cpp - Text helpers of the component streaming===//
-#include "host/classes/filer/Utf.h"
+#include "Utf.h"
 
 #include <cstdint>
 

@@ -1,25 +1,19 @@
 //===- host/classes/filer/WriterValues.cpp - The values of TWriter ------===//
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstring>
 #include <type_traits>
 #include <variant>
 
+#include "Utf.h"
 #include "host/Consts.h"
+#include "host/classes/ByteOrder.h"
 #include "host/classes/Errors.h"
 #include "host/classes/Filer.h"
 #include "host/classes/Streams.h"
-#include "host/classes/filer/Utf.h"
 
 namespace host {
-
-namespace {
-
-void PutLittleEndian(uint8_t* Out, uint64_t Value, int Count) {
-  for (int i = 0; i < Count; ++i) Out[i] = static_cast<uint8_t>(Value >> (8 * i));
-}
-
-}  // namespace
 
 TWriter::TWriter(TStream* Stream, int BufSize) : TFiler(Stream, BufSize) {}
 
@@ -40,6 +34,7 @@ void TWriter::FlushBuffer() {
 void TWriter::Emit(const void* Data, size_t Count) {
   const auto* in = static_cast<const uint8_t*>(Data);
   while (Count > 0) {
+    assert(FBufPos <= FBuffer.size() && "the bytes not yet flushed fit in the buffer");
     if (FBufPos == FBuffer.size()) FlushBuffer();
     const size_t n = std::min(Count, FBuffer.size() - FBufPos);
     std::memcpy(FBuffer.data() + FBufPos, in, n);
@@ -89,7 +84,7 @@ void TWriter::WriteString(const std::string& Value) {
   if (Value.size() > INT32_MAX) throw EWriteError(SWriteError);
   WriteValue(vaLString);
   uint8_t n[4];
-  PutLittleEndian(n, Value.size(), 4);
+  StoreLE32(n, static_cast<uint32_t>(Value.size()));
   Emit(n, 4);
   Emit(Value.data(), Value.size());
 }
@@ -103,11 +98,11 @@ void TWriter::WriteWideString(const std::u16string& Value) {
   if (Value.size() > INT32_MAX / 2) throw EWriteError(SWriteError);
   WriteValue(vaWString);
   uint8_t n[4];
-  PutLittleEndian(n, Value.size(), 4);
+  StoreLE32(n, static_cast<uint32_t>(Value.size()));
   Emit(n, 4);
   for (char16_t unit : Value) {
     uint8_t b[2];
-    PutLittleEndian(b, unit, 2);
+    StoreLE16(b, unit);
     Emit(b, 2);
   }
 }
@@ -142,7 +137,7 @@ void TWriter::WriteInteger(int64_t Value) {
   }
   WriteValue(tag);
   uint8_t b[8];
-  PutLittleEndian(b, static_cast<uint64_t>(Value), size);
+  StoreLEBytes(b, static_cast<uint64_t>(Value), size);
   Emit(b, static_cast<size_t>(size));
 }
 
@@ -154,7 +149,7 @@ void TWriter::WriteFloat(long double Value) {
 void TWriter::WriteTagged(TValueType Tag, uint64_t Bits, int Size) {
   WriteValue(Tag);
   uint8_t b[8];
-  PutLittleEndian(b, Bits, Size);
+  StoreLEBytes(b, Bits, Size);
   Emit(b, static_cast<size_t>(Size));
 }
 
@@ -190,7 +185,7 @@ void TWriter::WriteBinary(const void* Data, int64_t Count) {
   if (Count < 0 || Count > INT32_MAX) throw EWriteError(SWriteError);
   WriteValue(vaBinary);
   uint8_t n[4];
-  PutLittleEndian(n, static_cast<uint64_t>(Count), 4);
+  StoreLE32(n, static_cast<uint32_t>(Count));
   Emit(n, 4);
   Emit(Data, static_cast<size_t>(Count));
 }

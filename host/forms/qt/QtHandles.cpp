@@ -3,7 +3,7 @@
 // Each handle owns one widget and only mirrors what its control tells it. What the user does
 // comes back through the control's entry points inside `UserAction`. Programmatic changes are
 // made with the widget's signals blocked, so that they are not reported back as user input.
-#include "host/forms/qt/QtHandles_p.h"
+#include "QtHandles_p.h"
 
 #include <QApplication>
 #include <QCloseEvent>

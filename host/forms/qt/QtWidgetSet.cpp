@@ -11,9 +11,9 @@
 #include <exception>
 #include <string>
 
+#include "QtHandles_p.h"
 #include "host/Application.h"
 #include "host/classes/Errors.h"
-#include "host/forms/qt/QtHandles_p.h"
 
 namespace host::qt {
 namespace {

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "Treecoll.h"
-#include "examples/SampleNode.h"
+#include "tools/treecoll/SampleNode.h"
 
 #define NODE_CLASS(Name)                           \
   class Name : public Treecoll::TTreeCollection {  \

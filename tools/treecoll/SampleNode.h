@@ -1,9 +1,11 @@
-//===- examples/SampleNode.h - A node class with two published properties -*- C++ -*-===//
+//===- tools/treecoll/SampleNode.h - The tool's node class -*- C++ -*-===//
 //
-// `TSampleNode` stores its caption and a weight: `Caption` is a long string that reads and
-// writes the node's caption, `Weight` a signed 32-bit integer. Both are stored and writable,
-// so a tree of sample nodes saves and loads every caption and weight. Register the class with
-// the host before loading trees that name it:
+// `TSampleNode` is the class of the tree that `demo` writes and the class that `edit` reads its
+// nodes as; the tests, fuzz targets and benchmarks build their trees of it too. It stores its
+// caption and a weight: `Caption` is a long string that reads and writes the node's caption,
+// `Weight` a signed 32-bit integer. Both are stored and writable, so a tree of sample nodes saves
+// and loads every caption and weight. Register the class with the host before loading trees that
+// name it:
 //
 //   host::RegisterClass(TSampleNode::StaticClass());
 #pragma once
