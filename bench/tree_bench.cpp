@@ -1,8 +1,9 @@
 //===- bench/tree_bench.cpp - Building, walking, looking up and sorting large trees -===//
 //
 // Counters: time/node is the time of one iteration divided by the nodes it touched; bytes/node
-// is the heap in use after building divided by the nodes built (glibc's allocator statistics,
-// so chunk overhead is included).
+// is the node's own block (nodes made by `_Add` come from the node pool, in blocks of the
+// node's size) plus the heap in use after building divided by the nodes built (glibc's
+// allocator statistics, so chunk overhead is included).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -66,7 +67,7 @@ void BuildAndDestroy(benchmark::State& State, Build build, double Nodes) {
   for (auto _ : State) {
     const size_t before = HeapInUse();
     auto root = build();
-    bytes = static_cast<double>(HeapInUse() - before) / Nodes;
+    bytes = static_cast<double>(HeapInUse() - before) / Nodes + sizeof(TTreeCollection);
     root.reset();
   }
   PerNode(State, Nodes);

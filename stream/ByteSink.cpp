@@ -1,39 +1,20 @@
 //===- stream/ByteSink.cpp - The growing buffer of the tree stream writer -===//
 //
-// Large buffers are allocated on 2 MiB boundaries and marked for transparent huge pages where
-// the system has them: a tree of a million nodes fills tens of megabytes, and touching fresh
-// memory page by page would cost more than writing it.
-#include <sys/mman.h>
-
-#include <cstdlib>
+// A buffer of its own takes its memory as the memory streams do (see host/system/LargeBlocks.h):
+// a tree of a million nodes fills tens of megabytes.
 #include <cstring>
 #include <limits>
-#include <new>
 
 #include "host/Consts.h"
 #include "host/classes/ByteOrder.h"
+#include "host/system/LargeBlocks.h"
 #include "stream/ObjectIO.h"
 #include "treecoll/Filer.h"
 
 namespace Treecoll::detail {
 
-namespace {
-
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-
-uint8_t* Allocate(std::size_t Capacity) {
-  if (Capacity < 2 * kHugePage) return static_cast<uint8_t*>(std::malloc(Capacity));
-  void* block = std::aligned_alloc(kHugePage, Capacity);
-#ifdef MADV_HUGEPAGE
-  if (block != nullptr) madvise(block, Capacity, MADV_HUGEPAGE);  // only a hint
-#endif
-  return static_cast<uint8_t*>(block);
-}
-
-}  // namespace
-
 TByteSink::~TByteSink() {
-  if (FTarget == nullptr) std::free(FData);
+  if (FTarget == nullptr) host::FreeBlock(FData, FCapacity);
 }
 
 void TByteSink::Grow(std::size_t Count) {
@@ -44,13 +25,7 @@ void TByteSink::Grow(std::size_t Count) {
     FCapacity = capacity;
     return;
   }
-  if (capacity >= 2 * kHugePage) capacity = (capacity + kHugePage - 1) / kHugePage * kHugePage;
-  uint8_t* grown = Allocate(capacity);
-  if (grown == nullptr) throw std::bad_alloc();
-  if (FSize != 0) std::memcpy(grown, FData, FSize);
-  std::free(FData);
-  FData = grown;
-  FCapacity = capacity;
+  FData = host::GrowBlock(FData, FCapacity, capacity);
 }
 
 void TByteSink::PutInt32(int32_t Value) {

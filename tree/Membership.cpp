@@ -11,7 +11,20 @@
 
 namespace Treecoll {
 
+namespace {
+
+// The capacity from which a child array grows as the list grows it.
+constexpr int32_t kFirstFullArray = 16;
+
+}  // namespace
+
 void TTreeCollection::InsertItem(TTreeCollection* Item) {
+  // Most nodes have a handful of children: the first arrays hold 4 and 8 of them, not the
+  // list's 16, before the list's own growth takes over.
+  const int32_t capacity = FList.Capacity();
+  if (FList.Count() == capacity && capacity < kFirstFullArray) {
+    FList.SetCapacity(capacity == 0 ? kFirstFullArray / 4 : 2 * capacity);
+  }
   const int32_t index = FList.Add(Item);
   if (index < 0) FList.Error(host::SListCapacityError, FList.Count());
   Item->FTreeCollection = this;

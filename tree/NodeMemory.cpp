@@ -8,25 +8,21 @@
 // next ones. The bases of all regions are kept in a table that is only ever added to, read
 // without a lock.
 //
-// Under AddressSanitizer every node is a plain heap block, so that the sanitizer keeps seeing
-// each node's bounds and lifetime.
+// Built without the pool (the build's QUORVEL_NODE_POOL option, off under AddressSanitizer),
+// every node is a plain heap block, so that a sanitizer keeps seeing each node's bounds and
+// lifetime.
 #include "tree/NodeMemory.h"
 
+#include "host/system/LargeBlocks.h"
 #include "treecoll/TreeNode.h"
-
-#include <sys/mman.h>
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QUORVEL_PLAIN_NODES 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUORVEL_PLAIN_NODES 1
-#endif
+#ifndef QUORVEL_NODE_POOL
+#define QUORVEL_NODE_POOL 1
 #endif
 
 namespace Treecoll::detail {
@@ -45,7 +41,7 @@ TPooledNodes::~TPooledNodes() {
   tPooling = FSaved;
 }
 
-#ifdef QUORVEL_PLAIN_NODES
+#if !QUORVEL_NODE_POOL
 
 void* AllocateNode(std::size_t Size) {
   return ::operator new(Size);
@@ -66,7 +62,7 @@ constexpr std::size_t kGrain = 8;
 constexpr std::size_t kNewAlignment = 16;
 constexpr std::size_t kMaxPooled = 1024;
 constexpr std::size_t kClasses = kMaxPooled / kGrain;
-constexpr std::size_t kRegion = std::size_t{2} << 20;
+constexpr std::size_t kRegion = host::kHugePage;
 // Region bases, open addressing; at most half full, so a pool of up to 8 GiB.
 constexpr std::size_t kSlots = std::size_t{1} << 13;
 constexpr std::size_t kMaxRegions = kSlots / 2;
@@ -163,27 +159,14 @@ void Start(TLocal& Local) {
   Local.Started = true;
 }
 
-// A fresh region of kRegion bytes on a kRegion boundary, so that it can be one huge page;
-// nil when the table of regions is full or the system has no memory.
+// A fresh region of one huge page on its boundary, so that its base is found from any block
+// in it; nil when the table of regions is full or the system has no memory.
 uint8_t* NewRegion() {
   TShared& shared = Shared();
   std::lock_guard guard(shared.Lock);
   if (shared.Regions == kMaxRegions) return nullptr;
-  void* mapped =
-      mmap(nullptr, 2 * kRegion, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapped == MAP_FAILED) return nullptr;
-  auto* start = static_cast<uint8_t*>(mapped);
-  const std::size_t lead = (kRegion - reinterpret_cast<uintptr_t>(start) % kRegion) % kRegion;
-  if (lead != 0) munmap(start, lead);
-  munmap(start + lead + kRegion, kRegion - lead);
-  uint8_t* region = start + lead;
-  // Hints only: one huge page, filled at once; faulting it in piece by piece costs more.
-#ifdef MADV_HUGEPAGE
-  madvise(region, kRegion, MADV_HUGEPAGE);
-#endif
-#ifdef MADV_POPULATE_WRITE
-  madvise(region, kRegion, MADV_POPULATE_WRITE);
-#endif
+  uint8_t* region = host::MapHugePage();
+  if (region == nullptr) return nullptr;
   const auto base = reinterpret_cast<uintptr_t>(region);
   std::size_t s = SlotOf(base);
   while (gRegions[s].load(std::memory_order_relaxed) != 0) s = (s + 1) % kSlots;

@@ -1,10 +1,10 @@
 //===- tree/NodeMemory.h - Storage of tree nodes (internal) -*- C++ -*-===//
 //
-// Internal to the library; not installed. Nodes made in bulk (a tree of a million is loaded
-// and destroyed at once) take their storage from regions of 2 MiB marked for transparent huge
-// pages, recycled through free lists by size instead of going back to the system: touching
-// fresh memory page by page costs more than building the node in it. Every other node is an
-// ordinary heap block; `FreeNode` tells the two apart by address.
+// Internal to the library; not installed. Nodes made in bulk (a tree of a million is loaded,
+// or added child by child, and destroyed at once) take their storage from regions of 2 MiB
+// marked for transparent huge pages, recycled through free lists by size instead of going
+// back to the system: touching fresh memory page by page costs more than building the node in
+// it. Every other node is an ordinary heap block; `FreeNode` tells the two apart by address.
 #pragma once
 
 #include <cstddef>

@@ -178,7 +178,9 @@ TTreeCollectionClass TTreeCollection::InternalGetClass() {
   return StaticClass();
 }
 
+// Children made by the node come from the pool, as loaded ones do: a tree is built of many.
 TTreeCollection* TTreeCollection::_Add() {
+  const detail::TPooledNodes pooled;
   return InternalGetClass().Create(this);
 }
 
@@ -198,7 +200,11 @@ TTreeCollection* TTreeCollection::Add(const std::string& Caption, std::string_vi
 }
 
 TTreeCollection* TTreeCollection::addChild(TTreeCollectionClass Class, const std::string& Caption) {
-  TTreeCollection* item = Class.Create(this);
+  TTreeCollection* item = nullptr;
+  {
+    const detail::TPooledNodes pooled;
+    item = Class.Create(this);
+  }
   item->SetCaption(Caption);
   if (const TTreeCollectionOnChange handler = GetOnChange(); Assigned(handler)) {
     item->SetonChange(handler);

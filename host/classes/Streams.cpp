@@ -3,21 +3,17 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <new>
-#include <utility>
 
 #include "host/Consts.h"
 #include "host/SysUtils.h"
 #include "host/classes/Errors.h"
 #include "host/classes/FileSystem.h"
+#include "host/system/LargeBlocks.h"
 
 namespace host {
 
@@ -113,83 +109,6 @@ int64_t TStream::CopyFrom(TStream* Source, int64_t Count) {
 // ---------------------------------------------------------------------------------------------
 // TMemoryStream
 
-namespace {
-
-// Large streams live in their own mappings, on huge pages where the system has them (only a
-// hint), and grow by moving the mapping instead of copying the bytes: filling tens of
-// megabytes page by page costs more than writing them. A capacity of kLarge or more means
-// the block is mapped; below, it comes from malloc.
-constexpr int64_t kLarge = int64_t{4} << 20;
-constexpr int64_t kHugePage = int64_t{2} << 20;
-
-// ThreadSanitizer does not follow a mapping that `mremap` moves: it would take the bytes of
-// unrelated streams on other threads for shared ones. Under it a block grows by a copy.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kMovesMappings = false;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool kMovesMappings = false;
-#else
-constexpr bool kMovesMappings = true;
-#endif
-#else
-constexpr bool kMovesMappings = true;
-#endif
-
-// Marks the block for huge pages (a hint only), so that it fills in 2 MiB faults. The pages
-// are not filled ahead: the room a stream grows by is used by half on the average, and
-// filling it all would make the unused half resident (and keep it so in the spare block).
-void AdviseHugePages(uint8_t* Memory, int64_t Capacity) {
-#ifdef MADV_HUGEPAGE
-  madvise(Memory, static_cast<size_t>(Capacity), MADV_HUGEPAGE);
-#endif
-  (void)Memory;
-  (void)Capacity;
-}
-
-// The largest block of up to kMaxSpare bytes that a stream gave back is kept for the next
-// stream that grows large: a program that saves again and again then writes into memory
-// that is already there instead of having fresh pages cleared for it. The limit covers the
-// image of a tree of ten million nodes, so that saving such a tree costs per node what
-// saving a small one does.
-constexpr int64_t kMaxSpare = int64_t{1} << 30;
-
-struct TSpare {
-  std::mutex Lock;
-  uint8_t* Memory = nullptr;
-  int64_t Capacity = 0;
-};
-
-TSpare& Spare() {
-  static auto* spare = new TSpare;  // never destroyed: streams may die in static destructors
-  return *spare;
-}
-
-void Release(uint8_t* Memory, int64_t Capacity) {
-  if (Capacity < kLarge) return std::free(Memory);
-  if (Capacity <= kMaxSpare) {
-    TSpare& spare = Spare();
-    std::lock_guard guard(spare.Lock);
-    if (Capacity > spare.Capacity) {
-      std::swap(Memory, spare.Memory);
-      std::swap(Capacity, spare.Capacity);
-    }
-  }
-  if (Memory != nullptr) munmap(Memory, static_cast<size_t>(Capacity));
-}
-
-// The kept block when it holds at least `Capacity` bytes (which then becomes its size).
-uint8_t* TakeSpare(int64_t& Capacity) {
-  TSpare& spare = Spare();
-  std::lock_guard guard(spare.Lock);
-  if (spare.Capacity < Capacity) return nullptr;
-  Capacity = spare.Capacity;
-  spare.Capacity = 0;
-  return std::exchange(spare.Memory, nullptr);
-}
-
-}  // namespace
-
 TMemoryStream::TMemoryStream(std::span<const uint8_t> Bytes) {
   WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
   FPosition = 0;
@@ -199,7 +118,7 @@ TMemoryStream::TMemoryStream(std::string_view Bytes)
     : TMemoryStream(std::span(reinterpret_cast<const uint8_t*>(Bytes.data()), Bytes.size())) {}
 
 TMemoryStream::~TMemoryStream() {
-  Release(FMemory, FCapacity);
+  FreeBlock(FMemory, static_cast<std::size_t>(FCapacity));
 }
 
 int64_t TMemoryStream::Read(void* Buffer, int64_t Count) {
@@ -245,41 +164,9 @@ std::string TMemoryStream::DataString() const {
 
 void TMemoryStream::Reserve(int64_t NewCapacity) {
   if (NewCapacity <= FCapacity) return;
-  if (NewCapacity < kLarge) {
-    void* grown = std::realloc(FMemory, static_cast<size_t>(NewCapacity));
-    if (grown == nullptr) throw std::bad_alloc();
-    FMemory = static_cast<uint8_t*>(grown);
-    FCapacity = NewCapacity;
-    return;
-  }
-  // Growing in large steps keeps the number of moves logarithmic.
-  int64_t capacity = std::max(NewCapacity, FCapacity + FCapacity / 2);
-  capacity = (capacity + kHugePage - 1) / kHugePage * kHugePage;
-  void* grown = MAP_FAILED;
-  if (FCapacity >= kLarge && kMovesMappings) {
-    grown = mremap(FMemory, static_cast<size_t>(FCapacity), static_cast<size_t>(capacity),
-                   MREMAP_MAYMOVE);
-  } else {
-    if (uint8_t* spare = TakeSpare(capacity)) {
-      grown = spare;
-    } else {
-      grown = mmap(nullptr, static_cast<size_t>(capacity), PROT_READ | PROT_WRITE,
-                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    }
-    // Every byte of the old block moves along: bytes past the end may be in use.
-    if (grown != MAP_FAILED && FCapacity != 0) {
-      std::memcpy(grown, FMemory, static_cast<size_t>(FCapacity));
-    }
-  }
-  if (grown == MAP_FAILED) throw std::bad_alloc();
-  if (FCapacity < kLarge) {
-    std::free(FMemory);
-  } else if (!kMovesMappings) {
-    munmap(FMemory, static_cast<size_t>(FCapacity));
-  }
-  FMemory = static_cast<uint8_t*>(grown);
-  FCapacity = capacity;
-  AdviseHugePages(FMemory, FCapacity);
+  auto capacity = static_cast<std::size_t>(FCapacity);
+  FMemory = GrowBlock(FMemory, capacity, static_cast<std::size_t>(NewCapacity));
+  FCapacity = static_cast<int64_t>(capacity);
 }
 
 void TMemoryStream::SetSize(int64_t NewSize) {
@@ -291,7 +178,7 @@ void TMemoryStream::SetSize(int64_t NewSize) {
 }
 
 void TMemoryStream::Clear() {
-  Release(FMemory, FCapacity);
+  FreeBlock(FMemory, static_cast<std::size_t>(FCapacity));
   FMemory = nullptr;
   FSize = FCapacity = FPosition = 0;
 }

@@ -155,9 +155,9 @@ class TTreeCollection : public host::TPersistent {
   /// the parent is itself clearing.
   ~TTreeCollection() override;
 
-  /// Nodes made while a tree stream is read take their storage from a pool of the tree unit,
-  /// which keeps the memory of destroyed nodes for the next ones instead of giving it back to
-  /// the system; all other nodes are ordinary heap blocks. Both kinds are destroyed with
+  /// Nodes made while a tree stream is read, and by `Add` and `_Add`, take their storage from
+  /// a pool of the tree unit, which keeps the memory of destroyed nodes for the next ones
+  /// instead of giving it back to the system; nodes made with `new` are ordinary heap blocks. Both kinds are destroyed with
   /// `delete` (never the global `::operator delete`). Nodes of a class aligned above 16 bytes
   /// are always ordinary heap blocks of that alignment.
   static void* operator new(std::size_t Size);

@@ -77,7 +77,9 @@ TEST(TreeAllocation, EveryFailedAllocationRaisesAndLeavesAConsistentTree) {
     EXPECT_TRUE(raised) << "allocation " << k << " failed, yet the operations reported success";
     ++failures;
   }
-  EXPECT_GT(failures, 50);
+  // Nodes made by Add come from the node pool, where it is built in: then the failures land in
+  // child arrays, captions, names and the sort.
+  EXPECT_GT(failures, 20);
 }
 
 // Re-parenting onto a node whose child list is full needs a larger list. When that growth

@@ -1,0 +1,143 @@
+//===- host/system/LargeBlocks.cpp - Heap blocks, huge-page mappings and the spare block -===//
+#include "host/system/LargeBlocks.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <utility>
+
+namespace host {
+
+namespace {
+
+// A capacity of kLarge or more means the block is a mapping; below, it comes from the heap.
+constexpr std::size_t kLarge = 2 * kHugePage;
+
+// ThreadSanitizer does not follow a mapping that `mremap` moves: it would take the bytes of
+// unrelated buffers on other threads for shared ones. Under it a block grows by a copy.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kMovesMappings = false;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kMovesMappings = false;
+#else
+constexpr bool kMovesMappings = true;
+#endif
+#else
+constexpr bool kMovesMappings = true;
+#endif
+
+std::size_t WholeHugePages(std::size_t Bytes) noexcept {
+  return (Bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
+
+// Marks the block for huge pages (a hint only), so that it fills in 2 MiB faults. The pages
+// are not filled ahead: the room a buffer grows by is used by half on the average, and
+// filling it all would make the unused half resident (and keep it so in the spare block).
+void AdviseHugePages(void* Block, std::size_t Bytes) noexcept {
+#ifdef MADV_HUGEPAGE
+  madvise(Block, Bytes, MADV_HUGEPAGE);
+#endif
+  (void)Block;
+  (void)Bytes;
+}
+
+void* MapFresh(std::size_t Bytes) noexcept {
+  void* mapped = mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return mapped == MAP_FAILED ? nullptr : mapped;
+}
+
+// The largest block of up to kMaxSpare bytes that a buffer gave back is kept for the next
+// buffer that grows large: a program that saves again and again then writes into memory
+// that is already there instead of having fresh pages cleared for it. The limit covers the
+// image of a tree of ten million nodes, so that saving such a tree costs per node what
+// saving a small one does.
+constexpr std::size_t kMaxSpare = std::size_t{1} << 30;
+
+struct TSpare {
+  std::mutex Lock;
+  void* Block = nullptr;
+  std::size_t Capacity = 0;
+};
+
+TSpare& Spare() {
+  static auto* spare = new TSpare;  // never destroyed: buffers may die in static destructors
+  return *spare;
+}
+
+// The kept block when it holds at least `Capacity` bytes (which then becomes its size).
+void* TakeSpare(std::size_t& Capacity) noexcept {
+  TSpare& spare = Spare();
+  std::lock_guard guard(spare.Lock);
+  if (spare.Capacity < Capacity) return nullptr;
+  Capacity = std::exchange(spare.Capacity, 0);
+  return std::exchange(spare.Block, nullptr);
+}
+
+}  // namespace
+
+uint8_t* GrowBlock(uint8_t* Block, std::size_t& Capacity, std::size_t Wanted) {
+  if (Wanted <= Capacity) return Block;
+  if (Wanted < kLarge) {
+    void* grown = std::realloc(Block, Wanted);
+    if (grown == nullptr) throw std::bad_alloc();
+    Capacity = Wanted;
+    return static_cast<uint8_t*>(grown);
+  }
+  // Growing in large steps keeps the number of moves logarithmic.
+  std::size_t capacity = WholeHugePages(std::max(Wanted, Capacity + Capacity / 2));
+  void* grown = nullptr;
+  if (Capacity >= kLarge && kMovesMappings) {
+    grown = mremap(Block, Capacity, capacity, MREMAP_MAYMOVE);
+    if (grown == MAP_FAILED) grown = nullptr;
+  } else {
+    grown = TakeSpare(capacity);
+    if (grown == nullptr) grown = MapFresh(capacity);
+    if (grown != nullptr && Capacity != 0) std::memcpy(grown, Block, Capacity);
+  }
+  if (grown == nullptr) throw std::bad_alloc();
+  if (Capacity < kLarge) {
+    std::free(Block);
+  } else if (!kMovesMappings) {
+    munmap(Block, Capacity);
+  }
+  AdviseHugePages(grown, capacity);
+  Capacity = capacity;
+  return static_cast<uint8_t*>(grown);
+}
+
+void FreeBlock(uint8_t* Block, std::size_t Capacity) noexcept {
+  if (Capacity < kLarge) return std::free(Block);
+  void* block = Block;
+  if (Capacity <= kMaxSpare) {
+    TSpare& spare = Spare();
+    std::lock_guard guard(spare.Lock);
+    if (Capacity > spare.Capacity) {
+      std::swap(block, spare.Block);
+      std::swap(Capacity, spare.Capacity);
+    }
+  }
+  if (block != nullptr) munmap(block, Capacity);
+}
+
+uint8_t* MapHugePage() noexcept {
+  // Twice the size, so that a huge-page boundary lies inside; the rest goes back.
+  auto* start = static_cast<uint8_t*>(MapFresh(2 * kHugePage));
+  if (start == nullptr) return nullptr;
+  const std::size_t lead = (kHugePage - reinterpret_cast<uintptr_t>(start) % kHugePage) % kHugePage;
+  if (lead != 0) munmap(start, lead);
+  munmap(start + lead + kHugePage, kHugePage - lead);
+  uint8_t* page = start + lead;
+  // Hints only: one huge page, filled at once; faulting it in piece by piece costs more.
+  AdviseHugePages(page, kHugePage);
+#ifdef MADV_POPULATE_WRITE
+  madvise(page, kHugePage, MADV_POPULATE_WRITE);
+#endif
+  return page;
+}
+
+}  // namespace host
