@@ -11,7 +11,7 @@ namespace host {
 
 namespace {
 
-[[noreturn]] void formatError(std::string_view Fmt) {
+[[noreturn]] void RaiseFormatError(std::string_view Fmt) {
   throw EConvertError("Format '" + std::string(Fmt) + "' invalid or incompatible with argument");
 }
 
@@ -34,7 +34,7 @@ std::string Format(std::string_view Fmt, std::initializer_list<TVarRec> Args) {
       out.push_back(c);
       continue;
     }
-    if (++i >= Fmt.size()) formatError(Fmt);
+    if (++i >= Fmt.size()) RaiseFormatError(Fmt);
     if (Fmt[i] == '%') {
       out.push_back('%');
       continue;
@@ -54,11 +54,11 @@ std::string Format(std::string_view Fmt, std::initializer_list<TVarRec> Args) {
         precision = precision * 10 + (Fmt[i++] - '0');
       }
     }
-    if (i >= Fmt.size() || arg == Args.end()) formatError(Fmt);
+    if (i >= Fmt.size() || arg == Args.end()) RaiseFormatError(Fmt);
     const char directive = static_cast<char>(Fmt[i] | 0x20);  // lower case
     const TVarRec& value = *arg++;
     if (directive == 's') {
-      if (value.IsInteger()) formatError(Fmt);
+      if (value.IsInteger()) RaiseFormatError(Fmt);
       std::string_view text = value.String();
       if (precision >= 0 && static_cast<size_t>(precision) < text.size()) {
         text = text.substr(0, static_cast<size_t>(precision));
@@ -66,7 +66,7 @@ std::string Format(std::string_view Fmt, std::initializer_list<TVarRec> Args) {
       pad(out, text, width, left);
       continue;
     }
-    if (!value.IsInteger()) formatError(Fmt);
+    if (!value.IsInteger()) RaiseFormatError(Fmt);
     char buffer[32];
     std::to_chars_result r{};
     if (directive == 'd') {
@@ -79,7 +79,7 @@ std::string Format(std::string_view Fmt, std::initializer_list<TVarRec> Args) {
         std::transform(buffer, r.ptr, buffer,
                        [](char h) { return static_cast<char>(h >= 'a' ? h - 32 : h); });
     } else {
-      formatError(Fmt);
+      RaiseFormatError(Fmt);
     }
     std::string digits(buffer, r.ptr);
     if (precision > 0 && digits.size() < static_cast<size_t>(precision)) {

@@ -314,8 +314,8 @@ class TMethod<R(Args...)> {
   /// Binds member function `M` to `Object`.
   template <auto M, class C>
   static TMethod Bind(C* Object) noexcept {
-    return TMethod(static_cast<void*>(Object), [](void* self, Args... args) -> R {
-      return (static_cast<C*>(self)->*M)(std::forward<Args>(args)...);
+    return TMethod(static_cast<void*>(Object), [](void* Bound, Args... Arguments) -> R {
+      return (static_cast<C*>(Bound)->*M)(std::forward<Args>(Arguments)...);
     });
   }
   /// Binds a free function `F` that takes the bound data first.
@@ -324,7 +324,7 @@ class TMethod<R(Args...)> {
     return TMethod(Data, F);
   }
 
-  R operator()(Args... args) const { return FCode(FData, std::forward<Args>(args)...); }
+  R operator()(Args... Arguments) const { return FCode(FData, std::forward<Args>(Arguments)...); }
 
   void* Data() const noexcept { return FData; }
   Thunk Code() const noexcept { return FCode; }

@@ -3,7 +3,7 @@
 # apt-get (not Debian or a derivative) it names the packages to install by hand and fails.
 set -euo pipefail
 
-packages=(cmake make g++ clang libclang-rt-14-dev llvm googletest libgtest-dev libgmock-dev
+packages=(cmake make g++ clang clang-tidy libclang-rt-14-dev llvm googletest libgtest-dev libgmock-dev
           libbenchmark-dev libcli11-dev libcereal-dev nlohmann-json3-dev qt6-base-dev help2man fp-compiler)
 
 if ! command -v apt-get >/dev/null 2>&1 || ! command -v dpkg-query >/dev/null 2>&1; then

@@ -124,8 +124,9 @@ class TJsonToStream {
     const char* begin = Text.data();
     const char* end = begin + Text.size();
     json::sax_parse(TTrackedIterator(begin, &Furthest), TTrackedIterator(end, &Furthest), this);
-    if (!Finished) fail(AllowForm ? "the text holds no form" : "the text holds no tree");
-    if (AllowForm && !WasForm) fail("Invalid tree JSON: the text is a tree, not a form", 0, true);
+    if (!Finished) RaiseJsonError(AllowForm ? "the text holds no form" : "the text holds no tree");
+    if (AllowForm && !WasForm)
+      RaiseJsonError("Invalid tree JSON: the text is a tree, not a form", 0, true);
     return std::move(Out);
   }
 
@@ -135,15 +136,15 @@ class TJsonToStream {
     Out += static_cast<char>(vaNil);
     return valueDone();
   }
-  bool boolean(bool) { fail("a true or false stands where the form has none"); }
+  bool boolean(bool) { RaiseJsonError("a true or false stands where the form has none"); }
   bool number_integer(json::number_integer_t Value) { return number(Value); }
   bool number_unsigned(json::number_unsigned_t Value) {
     return number(Value > INT64_MAX ? INT64_MAX : static_cast<int64_t>(Value));
   }
   bool number_float(json::number_float_t, const std::string&) {
-    fail("a number with a fraction stands where a whole number belongs");
+    RaiseJsonError("a number with a fraction stands where a whole number belongs");
   }
-  bool binary(json::binary_t&) { fail("binary data stands where the form has none"); }
+  bool binary(json::binary_t&) { RaiseJsonError("binary data stands where the form has none"); }
   bool string(std::string& Value);
   bool start_object(size_t);
   bool key(std::string& Name);
@@ -154,7 +155,7 @@ class TJsonToStream {
   bool parse_error(size_t Position, const std::string&, const nlohmann::detail::exception& E) {
     std::string message = E.what();
     if (const size_t at = message.find("] "); at != std::string::npos) message.erase(0, at + 2);
-    fail("Invalid tree JSON: " + message, Position > 0 ? Position - 1 : 0, false);
+    RaiseJsonError("Invalid tree JSON: " + message, Position > 0 ? Position - 1 : 0, false);
   }
 
  private:
@@ -188,10 +189,10 @@ class TJsonToStream {
     size_t BodyStart = 0;  // a node: first byte of its body; a record: of the body holding it
   };
 
-  [[noreturn]] void fail(const std::string& Message) const {
-    fail("Invalid tree JSON: " + Message, at(), true);
+  [[noreturn]] void RaiseJsonError(const std::string& Message) const {
+    RaiseJsonError("Invalid tree JSON: " + Message, at(), true);
   }
-  [[noreturn]] void fail(const std::string& Message, size_t Offset, bool AddWhere) const {
+  [[noreturn]] void RaiseJsonError(const std::string& Message, size_t Offset, bool AddWhere) const {
     size_t line = 1, column = 1;
     for (size_t i = 0; i < Offset && i < Text.size(); ++i) {
       if (Text[i] == '\n') {
@@ -219,7 +220,7 @@ class TJsonToStream {
     host::StoreLE32(reinterpret_cast<uint8_t*>(Out.data() + At), static_cast<uint32_t>(Value));
   }
   void patch32(size_t At, size_t Value) {
-    if (Value > INT32_MAX) fail("the tree is too large for the stream's 4-byte lengths");
+    if (Value > INT32_MAX) RaiseJsonError("the tree is too large for the stream's 4-byte lengths");
     patchInt32(At, static_cast<int32_t>(Value));
   }
 
@@ -235,7 +236,7 @@ class TJsonToStream {
   void frame() {
     TFrame& f = top();
     if (f.Framed) return;
-    if (f.Child) fail("a child needs its \"class\" first");
+    if (f.Child) RaiseJsonError("a child needs its \"class\" first");
     f.Framed = true;
     f.Mark = placeholder();
     f.BodyStart = Out.size();
@@ -250,11 +251,11 @@ class TJsonToStream {
   void expectScalar(TValueTag Tag) {
     if (Stack.empty() || top().Context != TContext::Record || top().RecordStep != 2) {
       if (!Stack.empty() && top().Context == TContext::Node && Pending != TNodeKey::None) {
-        fail("the value of this key has the wrong type");
+        RaiseJsonError("the value of this key has the wrong type");
       }
-      fail("a value stands where the form has none");
+      RaiseJsonError("a value stands where the form has none");
     }
-    if (top().Tag != Tag) fail("the value does not fit its tag");
+    if (top().Tag != Tag) RaiseJsonError("the value does not fit its tag");
   }
 
   bool valueDone() {
@@ -264,7 +265,8 @@ class TJsonToStream {
 
   bool number(int64_t Value) {
     if (!Stack.empty() && top().Context == TContext::Node && Pending == TNodeKey::BodyLength) {
-      if (Value > 0 || Value < INT32_MIN) fail("\"bodyLength\" must lie between -2147483648 and 0");
+      if (Value > 0 || Value < INT32_MIN)
+        RaiseJsonError("\"bodyLength\" must lie between -2147483648 and 0");
       TFrame& f = top();
       frame();
       patchInt32(f.Mark, static_cast<int32_t>(Value));
@@ -273,45 +275,47 @@ class TJsonToStream {
       return true;
     }
     if (!Stack.empty() && top().Context == TContext::Node && Pending == TNodeKey::Count) {
-      if (Value >= 0 || Value < INT32_MIN) fail("\"count\" is given only when it is negative");
+      if (Value >= 0 || Value < INT32_MIN)
+        RaiseJsonError("\"count\" is given only when it is negative");
       top().GivenCount = static_cast<int32_t>(Value);
       Pending = TNodeKey::None;
       return true;
     }
     if (Stack.empty() || top().Context != TContext::Record || top().RecordStep != 2) {
-      fail("a number stands where the form has none");
+      RaiseJsonError("a number stands where the form has none");
     }
     switch (top().Tag) {
       case TValueTag::Byte:
-        if (Value < 0 || Value > 0xFF) fail("a \"byte\" lies between 0 and 255");
+        if (Value < 0 || Value > 0xFF) RaiseJsonError("a \"byte\" lies between 0 and 255");
         Out += static_cast<char>(Value);
         break;
       case TValueTag::Word:
-        if (Value < 0 || Value > 0xFFFF) fail("a \"word\" lies between 0 and 65535");
+        if (Value < 0 || Value > 0xFFFF) RaiseJsonError("a \"word\" lies between 0 and 65535");
         appendUInt16(Out, static_cast<uint16_t>(Value));
         break;
       case TValueTag::Integer:
         if (Value < INT32_MIN || Value > INT32_MAX) {
-          fail("an \"integer\" lies between -2147483648 and 2147483647");
+          RaiseJsonError("an \"integer\" lies between -2147483648 and 2147483647");
         }
         appendInt32(Out, static_cast<int32_t>(Value));
         break;
       default:
-        fail("the value does not fit its tag");
+        RaiseJsonError("the value does not fit its tag");
     }
     return valueDone();
   }
 
   void appendHex(const std::string& Hex) {
     const auto bytes = bytesOfHex(Hex);
-    if (!bytes) fail("hex bytes must be pairs of hex digits");
+    if (!bytes) RaiseJsonError("hex bytes must be pairs of hex digits");
     Out += *bytes;
   }
 
   // A class name given as the bytes of its string value, which must be one whole string value.
   void appendClassBytes(const std::string& Hex) {
     const auto bytes = bytesOfHex(Hex);
-    if (!bytes || bytes->empty()) fail("\"classBytes\" holds the hex of one string value");
+    if (!bytes || bytes->empty())
+      RaiseJsonError("\"classBytes\" holds the hex of one string value");
     const auto tag = static_cast<uint8_t>((*bytes)[0]);
     size_t size = 0;
     if (tag == vaNull) {
@@ -322,7 +326,7 @@ class TJsonToStream {
       const uint32_t length = host::LoadLE32(reinterpret_cast<const uint8_t*>(bytes->data()) + 1);
       size = length > INT32_MAX ? 0 : 5 + static_cast<size_t>(length);
     }
-    if (size != bytes->size()) fail("\"classBytes\" holds the hex of one string value");
+    if (size != bytes->size()) RaiseJsonError("\"classBytes\" holds the hex of one string value");
     Out += *bytes;
   }
 
@@ -338,7 +342,7 @@ class TJsonToStream {
         char* end = nullptr;
         const long double x = std::strtold(Value.c_str(), &end);
         if (Value.empty() || end != Value.c_str() + Value.size() || !std::isfinite(x)) {
-          fail("a \"float\" is a finite decimal number");
+          RaiseJsonError("a \"float\" is a finite decimal number");
         }
         uint8_t bytes[detail::kExtendedSize];
         detail::EncodeExtended(x, bytes);
@@ -346,7 +350,7 @@ class TJsonToStream {
         break;
       }
       default:
-        fail("the value does not fit its tag");
+        RaiseJsonError("the value does not fit its tag");
     }
     R.RecordStep = 3;
   }
@@ -363,7 +367,7 @@ class TJsonToStream {
 };
 
 bool TJsonToStream::start_object(size_t) {
-  if (Finished) fail("a second value follows the tree");
+  if (Finished) RaiseJsonError("a second value follows the tree");
   TFrame node;
   if (Stack.empty()) {
     node.Root = true;
@@ -380,7 +384,7 @@ bool TJsonToStream::start_object(size_t) {
       return true;
     }
     case TContext::Part:
-      if (f.LastPart != TPartKey::Tree) fail("an object stands where the form has none");
+      if (f.LastPart != TPartKey::Tree) RaiseJsonError("an object stands where the form has none");
       f.Mark = placeholder();  // the length of the tree's stream
       node.Root = true;
       break;
@@ -401,12 +405,12 @@ bool TJsonToStream::start_object(size_t) {
       break;
     case TContext::Record:
       if (f.RecordStep != 2 || f.Tag != TValueTag::Object)
-        fail("an object stands where the form has none");
+        RaiseJsonError("an object stands where the form has none");
       Out += static_cast<char>(vaTrue);
       f.RecordStep = 3;
       break;
     default:
-      fail("an object stands where the form has none");
+      RaiseJsonError("an object stands where the form has none");
   }
   Stack.push_back(node);
   if (!node.Child) frame();
@@ -421,14 +425,14 @@ bool TJsonToStream::formKey(const std::string& Name) {
     WasForm = true;
     return true;
   }
-  if (f.Context == TContext::Form) fail("a form holds \"form\" only");
+  if (f.Context == TContext::Form) RaiseJsonError("a form holds \"form\" only");
   const TPartKey k = Name == "path"    ? TPartKey::Path
                      : Name == "bytes" ? TPartKey::Bytes
                      : Name == "tree"  ? TPartKey::Tree
                                        : TPartKey::None;
-  if (k == TPartKey::None) fail("\"" + Name + "\" is no key of a part of a form");
+  if (k == TPartKey::None) RaiseJsonError("\"" + Name + "\" is no key of a part of a form");
   if (k <= f.LastPart || (f.LastPart == TPartKey::Bytes && k == TPartKey::Tree)) {
-    fail("a part holds \"path\", then \"bytes\" or \"tree\"");
+    RaiseJsonError("a part holds \"path\", then \"bytes\" or \"tree\"");
   }
   f.LastPart = k;
   return true;
@@ -445,16 +449,18 @@ bool TJsonToStream::key(std::string& Name) {
   if (f.Context == TContext::Record) {
     static constexpr const char* kSteps[] = {"name", "tag", "value"};
     if (f.RecordStep > 2 || Name != kSteps[f.RecordStep]) {
-      fail("a property holds \"name\", \"tag\" and \"value\" in this order, not \"" + Name + "\"");
+      RaiseJsonError("a property holds \"name\", \"tag\" and \"value\" in this order, not \"" +
+                     Name + "\"");
     }
     return true;
   }
   const TNodeKey k = nodeKey(Name);
-  if (k == TNodeKey::None) fail("\"" + Name + "\" is no key of a node");
-  if (k <= f.LastKey) fail("\"" + Name + "\" is out of the order of a node's keys");
-  if (k == TNodeKey::Class && !f.Child) fail("only a child has a class");
-  if (k == TNodeKey::Trailing && !f.Root) fail("only the root has \"trailing\"");
-  if (f.Closed && k != TNodeKey::Trailing) fail("a body length of 0 or less ends the node");
+  if (k == TNodeKey::None) RaiseJsonError("\"" + Name + "\" is no key of a node");
+  if (k <= f.LastKey) RaiseJsonError("\"" + Name + "\" is out of the order of a node's keys");
+  if (k == TNodeKey::Class && !f.Child) RaiseJsonError("only a child has a class");
+  if (k == TNodeKey::Trailing && !f.Root) RaiseJsonError("only the root has \"trailing\"");
+  if (f.Closed && k != TNodeKey::Trailing)
+    RaiseJsonError("a body length of 0 or less ends the node");
   f.LastKey = k;
   Pending = Name == "classBytes" ? TNodeKey::None : k;
   ClassBytes = Name == "classBytes";
@@ -463,48 +469,49 @@ bool TJsonToStream::key(std::string& Name) {
 }
 
 bool TJsonToStream::string(std::string& Value) {
-  if (Stack.empty()) fail("the tree is a JSON object, not a string");
+  if (Stack.empty()) RaiseJsonError("the tree is a JSON object, not a string");
   TFrame& f = top();
   if (f.Context == TContext::Part) {
     if (f.LastPart == TPartKey::Bytes) {
       appendHex(Value);
     } else if (f.LastPart != TPartKey::Path) {
-      fail("a string stands where the form has none");
+      RaiseJsonError("a string stands where the form has none");
     }
     return true;
   }
   if (f.Context == TContext::Record) {
     switch (f.RecordStep) {
       case 0:
-        if (Value.empty() || Value.size() > 255) fail("a property name has 1 to 255 bytes");
+        if (Value.empty() || Value.size() > 255)
+          RaiseJsonError("a property name has 1 to 255 bytes");
         appendStringValue(Out, Value);
         f.Mark = placeholder();
         f.RecordStep = 1;
         return true;
       case 1:
         f.Tag = valueTag(Value);
-        if (f.Tag == TValueTag::None) fail("\"" + Value + "\" is no value tag");
+        if (f.Tag == TValueTag::None) RaiseJsonError("\"" + Value + "\" is no value tag");
         f.RecordStep = 2;
         return true;
       case 2:
         recordValueString(f, Value);
         return true;
       default:
-        fail("a property holds \"name\", \"tag\" and \"value\" only");
+        RaiseJsonError("a property holds \"name\", \"tag\" and \"value\" only");
     }
   }
   if (f.Context == TContext::Set) {
-    if (Value.empty()) fail("a set member has a name");
+    if (Value.empty()) RaiseJsonError("a set member has a name");
     appendStringValue(Out, Value);
     return true;
   }
-  if (f.Context != TContext::Node) fail("a string stands where the form has none");
+  if (f.Context != TContext::Node) RaiseJsonError("a string stands where the form has none");
   switch (Pending) {
     case TNodeKey::Class:
       appendStringValue(Out, Value);
       break;
     case TNodeKey::None:
-      if (!ClassBytes) fail("a string stands where the form has none");
+      if (!ClassBytes) RaiseJsonError("a string stands where the form has none");
       appendClassBytes(Value);
       ClassBytes = false;
       break;
@@ -516,7 +523,7 @@ bool TJsonToStream::string(std::string& Value) {
       appendHex(Value);
       break;
     default:
-      fail("the value of this key has the wrong type");
+      RaiseJsonError("the value of this key has the wrong type");
   }
   if (Pending == TNodeKey::Class || Pending == TNodeKey::None) {
     f.Child = false;  // the class is written: the frame may follow
@@ -526,7 +533,7 @@ bool TJsonToStream::string(std::string& Value) {
 }
 
 bool TJsonToStream::start_array(size_t) {
-  if (Stack.empty()) fail("the tree is a JSON object, not an array");
+  if (Stack.empty()) RaiseJsonError("the tree is a JSON object, not an array");
   TFrame& f = top();
   TFrame array;
   if (f.Context == TContext::Form) {
@@ -535,7 +542,7 @@ bool TJsonToStream::start_array(size_t) {
     return true;
   }
   if (f.Context == TContext::Record) {
-    if (f.RecordStep != 2) fail("an array stands where the form has none");
+    if (f.RecordStep != 2) RaiseJsonError("an array stands where the form has none");
     if (f.Tag == TValueTag::Set) {
       Out += static_cast<char>(vaSet);
       array.Context = TContext::Set;
@@ -544,13 +551,13 @@ bool TJsonToStream::start_array(size_t) {
       array.Context = TContext::Items;
       array.Mark = placeholder();
     } else {
-      fail("the value does not fit its tag");
+      RaiseJsonError("the value does not fit its tag");
     }
     f.RecordStep = 3;
     Stack.push_back(array);
     return true;
   }
-  if (f.Context != TContext::Node) fail("an array stands where the form has none");
+  if (f.Context != TContext::Node) RaiseJsonError("an array stands where the form has none");
   if (Pending == TNodeKey::Properties) {
     array.Context = TContext::Properties;
     array.BodyStart = f.BodyStart;
@@ -559,7 +566,7 @@ bool TJsonToStream::start_array(size_t) {
     array.GivenCount = f.GivenCount;
     array.Mark = placeholder();
   } else {
-    fail("the value of this key has the wrong type");
+    RaiseJsonError("the value of this key has the wrong type");
   }
   Pending = TNodeKey::None;
   Stack.push_back(array);
@@ -577,7 +584,7 @@ bool TJsonToStream::end_array() {
       break;
     case TContext::Children:
       if (f.GivenCount < 0) {
-        if (f.Count > 0) fail("a negative \"count\" goes with no children");
+        if (f.Count > 0) RaiseJsonError("a negative \"count\" goes with no children");
         patchInt32(f.Mark, f.GivenCount);
       } else {
         patch32(f.Mark, static_cast<size_t>(f.Count));
@@ -596,7 +603,7 @@ bool TJsonToStream::end_object() {
     if (f.RecordStep == 2 && f.Tag == TValueTag::Nil) {
       Out += static_cast<char>(vaNil);
     } else if (f.RecordStep != 3) {
-      fail("a property needs its \"name\", \"tag\" and \"value\"");
+      RaiseJsonError("a property needs its \"name\", \"tag\" and \"value\"");
     }
     patch32(f.Mark, Out.size() - f.BodyStart);
     Stack.pop_back();
@@ -605,13 +612,13 @@ bool TJsonToStream::end_object() {
   if (f.Context == TContext::Form || f.Context == TContext::Part) {
     if (f.Context == TContext::Part && f.LastPart != TPartKey::Bytes &&
         f.LastPart != TPartKey::Tree) {
-      fail("a part holds \"bytes\" or a \"tree\"");
+      RaiseJsonError("a part holds \"bytes\" or a \"tree\"");
     }
     Stack.pop_back();
     if (Stack.empty()) Finished = true;
     return true;
   }
-  if (f.Child) fail("a child needs its \"class\"");
+  if (f.Child) RaiseJsonError("a child needs its \"class\"");
   frame();
   closeBody(f);
   Stack.pop_back();

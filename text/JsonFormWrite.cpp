@@ -62,7 +62,7 @@ class TStreamToJson {
   explicit TStreamToJson(std::string_view Stream) : S(Stream) {}
 
   std::string run() {
-    if (S.empty()) fail("the stream is empty");
+    if (S.empty()) RaiseInvalidStream("the stream is empty");
     Out += '{';
     TFrame root;
     root.Root = true;
@@ -88,7 +88,7 @@ class TStreamToJson {
     unsigned Level = 1;       // the indentation of its keys (a node) or elements (a collection)
   };
 
-  [[noreturn]] void fail(const std::string& What) const {
+  [[noreturn]] void RaiseInvalidStream(const std::string& What) const {
     throw ETreeCollectionError("Invalid tree stream: " + What + " (stream offset " +
                                std::to_string(Pos) + ")");
   }
@@ -141,11 +141,11 @@ class TStreamToJson {
            "a node's frame lies inside the stream, the cursor inside it");
     Node.Kind = TKind::Node;
     Stack.push_back(Node);
-    if (Limit - Pos < 4) fail("a body length runs past the end of its frame");
+    if (Limit - Pos < 4) RaiseInvalidStream("a body length runs past the end of its frame");
     const int32_t length = int32At(Pos);
     if (length > 0 && Limit - Pos - 4 < static_cast<size_t>(length)) {
-      fail("the body length " + std::to_string(length) + " exceeds the " +
-           std::to_string(Limit - Pos - 4) + " bytes left in its frame");
+      RaiseInvalidStream("the body length " + std::to_string(length) + " exceeds the " +
+                         std::to_string(Limit - Pos - 4) + " bytes left in its frame");
     }
     Pos += 4;
     if (length <= 0) {
@@ -392,7 +392,7 @@ class TStreamToJson {
     f.AnyElement = true;
     const size_t limit = f.End;
     const size_t end = stringEnd(Pos, limit);
-    if (end == 0) fail("a child's class name is missing or is no string value");
+    if (end == 0) RaiseInvalidStream("a child's class name is missing or is no string value");
     newline(f.Level + 1);
     Out += '{';
     const auto text = canonicalText(Pos, end);

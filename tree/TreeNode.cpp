@@ -141,18 +141,18 @@ void TTreeCollection::Clear() {
 }
 
 void TTreeCollection::SetCount(int32_t NewCount, TSetCountProc Proc) {
-  setCount(NewCount, Proc, nullptr);
+  SetCountTaking(NewCount, Proc, nullptr);
 }
 
 std::vector<std::unique_ptr<TTreeCollection>> TTreeCollection::SetCountDetach(int32_t NewCount,
                                                                               TSetCountProc Proc) {
   std::vector<std::unique_ptr<TTreeCollection>> taken;
-  setCount(NewCount, Proc, &taken);
+  SetCountTaking(NewCount, Proc, &taken);
   return taken;
 }
 
-void TTreeCollection::setCount(int32_t NewCount, TSetCountProc Proc,
-                               std::vector<std::unique_ptr<TTreeCollection>>* Taken) {
+void TTreeCollection::SetCountTaking(int32_t NewCount, TSetCountProc Proc,
+                                     std::vector<std::unique_ptr<TTreeCollection>>* Taken) {
   if (Proc == nullptr) Proc = DefaultSetCountProc;
   host::InBatch(*this, [&] {
     const int32_t oldCount = GetCount();

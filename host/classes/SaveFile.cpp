@@ -34,11 +34,11 @@ std::string failure(const std::string& What, int Error) {
   return What + ": " + reasonOf(Error);
 }
 
-[[noreturn]] void cannotCreate(const std::string& FileName, const std::string& Why) {
+[[noreturn]] void RaiseCreateError(const std::string& FileName, const std::string& Why) {
   throw EFCreateError(Format(SFCreateErrorEx, {FileName, Why}));
 }
 
-[[noreturn]] void cannotWrite(const std::string& FileName, const std::string& Why) {
+[[noreturn]] void RaiseWriteError(const std::string& FileName, const std::string& Why) {
   throw EWriteError(Format(SFWriteErrorEx, {FileName, Why}));
 }
 
@@ -92,7 +92,7 @@ TTarget findTarget(const std::string& FileName) {
   TTarget target{FileName};
   struct stat own {};
   if (fs.Status(FileName, own, false) != 0) {
-    if (errno != ENOENT) cannotCreate(FileName, reasonOf(errno));
+    if (errno != ENOENT) RaiseCreateError(FileName, reasonOf(errno));
     return target;
   }
   target.Exists = true;
@@ -100,13 +100,13 @@ TTarget findTarget(const std::string& FileName) {
   if (S_ISLNK(own.st_mode)) {
     // A link to no file (ENOENT) or a loop of links (ELOOP).
     if (fs.Status(FileName, target.Status, true) != 0) {
-      cannotCreate(FileName, failure("the link cannot be followed", errno));
+      RaiseCreateError(FileName, failure("the link cannot be followed", errno));
     }
     if (S_ISREG(target.Status.st_mode) && !namesAnOpenFile(FileName)) {
       // Replaced in its own folder, so that the link stays a link.
       char* resolved = ::realpath(FileName.c_str(), nullptr);
       if (resolved == nullptr)
-        cannotCreate(FileName, failure("the link cannot be followed", errno));
+        RaiseCreateError(FileName, failure("the link cannot be followed", errno));
       target.Path = resolved;
       std::free(resolved);
       return target;
@@ -166,7 +166,7 @@ void keepOwnerAndMode(int Handle, const struct stat& Old, const std::string& Fil
     }
   }
   if (fs.ChangeMode(Handle, static_cast<int>(Old.st_mode & 07777)) != 0) {
-    cannotCreate(FileName, failure("its permissions cannot be kept", errno));
+    RaiseCreateError(FileName, failure("its permissions cannot be kept", errno));
   }
 }
 
@@ -180,20 +180,21 @@ bool publish(TTemporary& Temporary, const TTarget& Target, const std::string& Fi
     // its own, since a link never replaces a file.
     if (!Target.Exists && fs.Link(Temporary.Handle, Target.Path) == 0) return true;
     if (!Target.Exists && errno != EEXIST) {
-      cannotCreate(FileName, failure("the new file cannot be linked into " + Folder, errno));
+      RaiseCreateError(FileName, failure("the new file cannot be linked into " + Folder, errno));
     }
     for (int attempt = 0; Temporary.Name.empty(); ++attempt) {
       const std::string name = temporaryName(Folder, Target.Path);
       if (fs.Link(Temporary.Handle, name) == 0) {
         Temporary.Name = name;
       } else if (errno != EEXIST || attempt == 100) {
-        cannotCreate(FileName, failure("the new file cannot be linked into " + Folder, errno));
+        RaiseCreateError(FileName, failure("the new file cannot be linked into " + Folder, errno));
       }
     }
   }
   if (fs.Rename(Temporary.Name, Target.Path) != 0) {
     if (errno == EBUSY && Target.Exists) return false;
-    cannotCreate(FileName, failure("the new file " + Temporary.Name + " cannot replace it", errno));
+    RaiseCreateError(FileName,
+                     failure("the new file " + Temporary.Name + " cannot replace it", errno));
   }
   Temporary.Name.clear();
   return true;
@@ -210,7 +211,8 @@ void syncFolder(const std::string& FileName, const std::string& Folder) {
   const bool synced = handle >= 0 && (fs.Sync(handle) == 0 || errno == EINVAL);
   const int error = errno;
   if (handle >= 0) fs.Close(handle);
-  if (!synced) cannotWrite(FileName, failure("flushing the folder " + Folder + " failed", error));
+  if (!synced)
+    RaiseWriteError(FileName, failure("flushing the folder " + Folder + " failed", error));
 }
 
 /// The temporary file's stream. Its errors name the file asked for and the system's reason.
@@ -226,14 +228,14 @@ class TSaveStream final : public TStream {
   int64_t Write(const void* Buffer, int64_t Count) override {
     if (Count <= 0) return 0;
     const int64_t n = WriteHandle(FHandle, Buffer, Count);
-    if (n < 0) cannotWrite(FFileName, reasonOf(errno));
+    if (n < 0) RaiseWriteError(FFileName, reasonOf(errno));
     return n;
   }
   int64_t Seek(int64_t Offset, uint16_t Origin) override {
     return SeekHandle(FHandle, Offset, Origin);
   }
   void SetSize(int64_t NewSize) override {
-    if (FileSystem().Truncate(FHandle, NewSize) != 0) cannotWrite(FFileName, reasonOf(errno));
+    if (FileSystem().Truncate(FHandle, NewSize) != 0) RaiseWriteError(FFileName, reasonOf(errno));
     if (GetPosition() > NewSize) SetPosition(NewSize);
   }
 
@@ -259,13 +261,13 @@ void saveInPlace(const TTarget& Target, TWay Way, const std::string& FileName,
   TTemporary file;  // has no name: only closed
   const int append = Way == TWay::Stream ? O_APPEND : 0;
   file.Handle = fs.Open(Target.Path, O_WRONLY | O_NOCTTY | append, 0);
-  if (file.Handle < 0) cannotCreate(FileName, WhyNot.empty() ? reasonOf(errno) : WhyNot);
+  if (file.Handle < 0) RaiseCreateError(FileName, WhyNot.empty() ? reasonOf(errno) : WhyNot);
   TSaveStream stream(file.Handle, FileName);
   stream.WriteBuffer(bytes.Memory(), bytes.GetSize());
   if (Way == TWay::Stream) return;
-  if (fs.Truncate(file.Handle, bytes.GetSize()) != 0) cannotWrite(FileName, reasonOf(errno));
+  if (fs.Truncate(file.Handle, bytes.GetSize()) != 0) RaiseWriteError(FileName, reasonOf(errno));
   if (fs.Sync(file.Handle) != 0) {
-    cannotWrite(FileName, failure("flushing to the disk failed", errno));
+    RaiseWriteError(FileName, failure("flushing to the disk failed", errno));
   }
 }
 
@@ -273,7 +275,7 @@ void saveInPlace(const TTarget& Target, TWay Way, const std::string& FileName,
 
 void WriteFileAtomically(const std::string& FileName, const std::function<void(TStream&)>& Writer) {
   const TTarget target = findTarget(FileName);
-  if (target.Exists && S_ISDIR(target.Status.st_mode)) cannotCreate(FileName, reasonOf(EISDIR));
+  if (target.Exists && S_ISDIR(target.Status.st_mode)) RaiseCreateError(FileName, reasonOf(EISDIR));
   if (target.Way == TWay::Stream) return saveInPlace(target, TWay::Stream, FileName, Writer, {});
 
   TFileSystem& fs = FileSystem();
@@ -281,7 +283,7 @@ void WriteFileAtomically(const std::string& FileName, const std::function<void(T
   TTemporary temporary;
   if (const int error = openTemporary(temporary, folder, target.Path); error != 0) {
     const std::string why = failure("no temporary file can be made in " + folder, error);
-    if (!target.Exists || !refusesNewFiles(error)) cannotCreate(FileName, why);
+    if (!target.Exists || !refusesNewFiles(error)) RaiseCreateError(FileName, why);
     return saveInPlace(target, TWay::Overwrite, FileName, Writer, why);
   }
   if (target.Exists) keepOwnerAndMode(temporary.Handle, target.Status, FileName);
@@ -290,7 +292,7 @@ void WriteFileAtomically(const std::string& FileName, const std::function<void(T
     Writer(stream);
   }
   if (fs.Sync(temporary.Handle) != 0) {
-    cannotWrite(FileName, failure("flushing to the disk failed", errno));
+    RaiseWriteError(FileName, failure("flushing to the disk failed", errno));
   }
   if (!publish(temporary, target, FileName, folder)) {
     const auto copyFilled = [&](TStream& Bytes) {

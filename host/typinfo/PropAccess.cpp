@@ -8,13 +8,17 @@ namespace host {
 
 namespace {
 
+[[noreturn]] void RaiseInvalidPropertyValue() {
+  throw EPropertyError(SInvalidPropertyValue);
+}
+
 [[noreturn]] void RaiseWrongKind(PPropInfo PropInfo) {
   throw EPropertyConvertError(Format(SInvalidPropertyType, {PropInfo->PropType->Name}));
 }
 
 void CheckInstance(TObject* Instance, PPropInfo PropInfo) {
   if (Instance == nullptr || PropInfo == nullptr || !Instance->InheritsFrom(PropInfo->Owner)) {
-    throw EPropertyError(SInvalidPropertyValue);
+    RaiseInvalidPropertyValue();
   }
 }
 
@@ -37,59 +41,57 @@ bool IsStringKind(TTypeKind Kind) {
 // ---------------------------------------------------------------------------------------------
 // Accessor defaults: only reached when a property is asked for a kind it is not.
 
-#define QUORVEL_REFUSE throw EPropertyError(SInvalidPropertyValue)
 int32_t TPropAccessor::GetOrd(TObject*) const {
-  QUORVEL_REFUSE;
+  RaiseInvalidPropertyValue();
 }
 void TPropAccessor::SetOrd(TObject*, int32_t) const {
-  QUORVEL_REFUSE;
+  RaiseInvalidPropertyValue();
 }
 long double TPropAccessor::GetFloat(TObject*) const {
-  QUORVEL_REFUSE;
+  RaiseInvalidPropertyValue();
 }
 void TPropAccessor::SetFloat(TObject*, long double) const {
-  QUORVEL_REFUSE;
+  RaiseInvalidPropertyValue();
 }
 std::string TPropAccessor::GetStr(TObject*) const {
-  QUORVEL_REFUSE;
+  RaiseInvalidPropertyValue();
 }
 const std::string* TPropAccessor::PeekStr(TObject*) const {
   return nullptr;
 }
 void TPropAccessor::SetStr(TObject*, std::string_view) const {
-  QUORVEL_REFUSE;
+  RaiseInvalidPropertyValue();
 }
 std::u16string TPropAccessor::GetWideStr(TObject*) const {
-  QUORVEL_REFUSE;
+  RaiseInvalidPropertyValue();
 }
 void TPropAccessor::SetWideStr(TObject*, std::u16string_view) const {
-  QUORVEL_REFUSE;
+  RaiseInvalidPropertyValue();
 }
 TObject* TPropAccessor::GetObject(TObject*) const {
-  QUORVEL_REFUSE;
+  RaiseInvalidPropertyValue();
 }
 void TPropAccessor::SetObject(TObject*, TObject*) const {
-  QUORVEL_REFUSE;
+  RaiseInvalidPropertyValue();
 }
 TVariant TPropAccessor::GetVariant(TObject*) const {
-  QUORVEL_REFUSE;
+  RaiseInvalidPropertyValue();
 }
 void TPropAccessor::SetVariant(TObject*, const TVariant&) const {
-  QUORVEL_REFUSE;
+  RaiseInvalidPropertyValue();
 }
 void TPropAccessor::GetMethod(TObject*, void*) const {
-  QUORVEL_REFUSE;
+  RaiseInvalidPropertyValue();
 }
 void TPropAccessor::SetMethod(TObject*, const void*) const {
-  QUORVEL_REFUSE;
+  RaiseInvalidPropertyValue();
 }
 TMethodRef TPropAccessor::GetMethodRef(TObject*) const {
-  QUORVEL_REFUSE;
+  RaiseInvalidPropertyValue();
 }
 void TPropAccessor::SetMethodRef(TObject*, const TMethodRef&) const {
-  QUORVEL_REFUSE;
+  RaiseInvalidPropertyValue();
 }
-#undef QUORVEL_REFUSE
 
 // ---------------------------------------------------------------------------------------------
 // By descriptor

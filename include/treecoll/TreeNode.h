@@ -486,8 +486,8 @@ class TTreeCollection : public host::TPersistent {
   // The child of class `Class` made by `Add`, with `Caption` and this node's handler.
   TTreeCollection* addChild(TTreeCollectionClass Class, const std::string& Caption);
   // `SetCount`, passing the children a shrinking count detaches to `Taken` when it is given.
-  void setCount(int32_t NewCount, TSetCountProc Proc,
-                std::vector<std::unique_ptr<TTreeCollection>>* Taken);
+  void SetCountTaking(int32_t NewCount, TSetCountProc Proc,
+                      std::vector<std::unique_ptr<TTreeCollection>>* Taken);
   // `RemoveItem`; the node keeps this one as owner when `KeepsOwner`.
   void detachItem(TTreeCollection* Item, bool KeepsOwner);
   // Remembers the positions of the children at indices From to To.

@@ -31,7 +31,7 @@ std::string fixture(const std::string& name) {
 
 struct Decoded {
   THexDecoded result;
-  Bytes bytes;
+  Bytes content;
 };
 
 Decoded decode(std::string_view text) {
@@ -66,7 +66,7 @@ TEST(HexCodec, ShapesOfTheTextForm) {
     const Decoded d = decode(expected);
     EXPECT_EQ(d.result.Stop, THexStop::Closed);
     EXPECT_EQ(d.result.Offset, expected.size() - 1);
-    EXPECT_EQ(d.bytes, input);
+    EXPECT_EQ(d.content, input);
   }
   EXPECT_EQ(hexText(nullptr, 0, true), "{}");
   EXPECT_EQ(hexFile(nullptr, 0), "{}\r\n");
@@ -79,7 +79,7 @@ TEST(HexCodec, ShapesOfTheTextForm) {
   ASSERT_EQ(stream.size(), 199u);
   EXPECT_EQ(hexFile(reinterpret_cast<const uint8_t*>(stream.data()), stream.size()), file);
   EXPECT_EQ(file.substr(file.size() - 19), "\r\n00000000000000}\r\n");
-  EXPECT_EQ(decode(file).bytes, Bytes(stream.begin(), stream.end()));
+  EXPECT_EQ(decode(file).content, Bytes(stream.begin(), stream.end()));
 }
 
 TEST(HexCodec, TolerantFormsDecodeTheSame) {
@@ -113,7 +113,7 @@ TEST(HexCodec, TolerantFormsDecodeTheSame) {
     SCOPED_TRACE(text);
     const Decoded d = decode(text);
     EXPECT_EQ(d.result.Stop, THexStop::Closed);
-    EXPECT_EQ(d.bytes, pattern(70));
+    EXPECT_EQ(d.content, pattern(70));
   }
 }
 
@@ -196,7 +196,7 @@ TEST_P(HexCodecChunks, LongInputsAgreeWithTheCharacterWisePath) {
   for (auto& b : input) b = static_cast<uint8_t>(random());
   for (bool breaks : {true, false}) {
     const std::string text = hexText(input.data(), input.size(), breaks);
-    EXPECT_EQ(decode(text).bytes, input);
+    EXPECT_EQ(decode(text).content, input);
 
     std::string scattered;
     for (char c : text) {
@@ -205,7 +205,7 @@ TEST_P(HexCodecChunks, LongInputsAgreeWithTheCharacterWisePath) {
     }
     const Decoded d = decode(scattered);
     EXPECT_EQ(d.result.Stop, THexStop::Closed);
-    EXPECT_EQ(d.bytes, input);
+    EXPECT_EQ(d.content, input);
   }
   const std::string text = hexText(input.data(), 100, true);
   for (size_t i = 0; i + 1 < text.size(); ++i) {
@@ -215,8 +215,8 @@ TEST_P(HexCodecChunks, LongInputsAgreeWithTheCharacterWisePath) {
     const Decoded d = decode(bad);
     ASSERT_EQ(d.result.Stop, THexStop::BadDigit) << i;
     ASSERT_EQ(d.result.Offset, i);
-    ASSERT_EQ(d.bytes,
-              Bytes(input.begin(), input.begin() + static_cast<ptrdiff_t>(d.bytes.size())));
+    ASSERT_EQ(d.content,
+              Bytes(input.begin(), input.begin() + static_cast<ptrdiff_t>(d.content.size())));
   }
 }
 

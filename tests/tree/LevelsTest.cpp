@@ -23,7 +23,7 @@ std::string Entries(const TTreeCollection* Node) {
 }
 
 // R{A{A1, A2}, B} with a handler of the application on every node.
-class LevelsTest : public testing::Test {
+class Levels : public testing::Test {
  protected:
   void SetUp() override {
     RegisterTestClasses();
@@ -57,7 +57,7 @@ class LevelsTest : public testing::Test {
   TTreeCollection *A, *A1;
 };
 
-TEST_F(LevelsTest, IndexesLevelsAndLeavesInTreeOrder) {
+TEST_F(Levels, IndexesLevelsAndLeavesInTreeOrder) {
   TLevels index(&R);
   ExpectIndexOfTheFixture(index);
   EXPECT_EQ(index.GetTree(), &R);
@@ -69,7 +69,7 @@ TEST_F(LevelsTest, IndexesLevelsAndLeavesInTreeOrder) {
   EXPECT_TRUE(Rec.Entries.empty());  // the saved handler is not called while installed
 }
 
-TEST_F(LevelsTest, TreeWithoutChildrenAndIndexWithoutTree) {
+TEST_F(Levels, TreeWithoutChildrenAndIndexWithoutTree) {
   TTreeCollection lone(nullptr);
   TLevels ofLone(&lone);
   EXPECT_EQ(ofLone.GetDepth(), 0);
@@ -89,7 +89,7 @@ TEST_F(LevelsTest, TreeWithoutChildrenAndIndexWithoutTree) {
   EXPECT_EQ(empty.GetLeaves()->GetCount(), 0);
 }
 
-TEST_F(LevelsTest, RebuildsOnReportsThatReachIt) {
+TEST_F(Levels, RebuildsOnReportsThatReachIt) {
   TLevels index(&R);
   A1->Add("A11");  // reported by A1 to A, which carries the index's handler
   EXPECT_EQ(index.GetDepth(), 3);
@@ -110,7 +110,7 @@ TEST_F(LevelsTest, RebuildsOnReportsThatReachIt) {
   EXPECT_EQ(Entries(index.GetLevel(0)), "0 A B");
 }
 
-TEST_F(LevelsTest, DestructionGivesTheSavedHandlerBack) {
+TEST_F(Levels, DestructionGivesTheSavedHandlerBack) {
   {
     TLevels index(&R);
     EXPECT_FALSE(AllCarry(&R, Saved));
@@ -123,7 +123,7 @@ TEST_F(LevelsTest, DestructionGivesTheSavedHandlerBack) {
   EXPECT_TRUE(AllCarry(&R, {}));
 }
 
-TEST_F(LevelsTest, ATreeSetLaterDoesNotKeepCallingADestroyedIndex) {
+TEST_F(Levels, ATreeSetLaterDoesNotKeepCallingADestroyedIndex) {
   TTreeCollection other(nullptr);
   other.Add("X")->Add("X1");
   {

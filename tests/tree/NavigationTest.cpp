@@ -12,7 +12,7 @@ namespace {
 using namespace treetest;
 
 // Root > A{A1, A2{A21}}, B, C{C0, C1, C2, C3}
-class NavigationTest : public testing::Test {
+class Navigation : public testing::Test {
  protected:
   void SetUp() override {
     RegisterTestClasses();
@@ -37,7 +37,7 @@ class NavigationTest : public testing::Test {
   TTreeCollection *A, *A1, *A2, *A21, *B, *C;
 };
 
-TEST_F(NavigationTest, NodeWithoutParent) {
+TEST_F(Navigation, NodeWithoutParent) {
   EXPECT_EQ(Root.GetLevel(), 0);
   EXPECT_EQ(Root.GetNextSibling(), nullptr);
   EXPECT_EQ(Root.getPrevSibling(), nullptr);
@@ -47,7 +47,7 @@ TEST_F(NavigationTest, NodeWithoutParent) {
   EXPECT_EQ(Root.GetPath(), "Root");
 }
 
-TEST_F(NavigationTest, LevelsChildrenAndSiblings) {
+TEST_F(Navigation, LevelsChildrenAndSiblings) {
   struct Case {
     TTreeCollection* Node;
     int32_t Level;
@@ -69,7 +69,7 @@ TEST_F(NavigationTest, LevelsChildrenAndSiblings) {
   }
 }
 
-TEST_F(NavigationTest, NextAndPrevFollowTreeOrderBothWays) {
+TEST_F(Navigation, NextAndPrevFollowTreeOrderBothWays) {
   const std::vector<TTreeCollection*> order = PreOrder();
   for (size_t i = 0; i < order.size(); ++i) {
     SCOPED_TRACE(order[i]->GetCaption());
@@ -80,14 +80,14 @@ TEST_F(NavigationTest, NextAndPrevFollowTreeOrderBothWays) {
   EXPECT_EQ(B->GetPrev(), A21);  // the last node of the previous sibling's subtree
 }
 
-TEST_F(NavigationTest, FindItemIDSearchesDirectChildrenOnly) {
+TEST_F(Navigation, FindItemIDSearchesDirectChildrenOnly) {
   EXPECT_EQ(Root.FindItemID(1), B);
   EXPECT_EQ(C->FindItemID(3), C->GetItem(3));
   EXPECT_EQ(Root.FindItemID(3), nullptr);  // only the grandchild C3 has it
   EXPECT_EQ(Root.FindItemID(-1), nullptr);
 }
 
-TEST_F(NavigationTest, IndexAndCaptionPathsRoundTrip) {
+TEST_F(Navigation, IndexAndCaptionPathsRoundTrip) {
   struct Case {
     TTreeCollection* Node;
     const char* IndexPath;
@@ -112,7 +112,7 @@ TEST_F(NavigationTest, IndexAndCaptionPathsRoundTrip) {
   for (const char* path : captionMisses) EXPECT_EQ(Root.GetItemOnPath(path), nullptr) << path;
 }
 
-TEST_F(NavigationTest, LookupFromAChildSearchesOnlyFromItsFirstChildOn) {
+TEST_F(Navigation, LookupFromAChildSearchesOnlyFromItsFirstChildOn) {
   EXPECT_EQ(A2->GetItemOnIndexPath("0.1.0"), A21);
   EXPECT_EQ(A2->GetItemOnIndexPath("1"), B);          // after its subtree
   EXPECT_EQ(A2->GetItemOnIndexPath("0.0"), nullptr);  // its previous sibling
@@ -121,7 +121,7 @@ TEST_F(NavigationTest, LookupFromAChildSearchesOnlyFromItsFirstChildOn) {
   EXPECT_EQ(A21->GetItemOnPath("Root.B"), nullptr);  // no children: no search
 }
 
-TEST_F(NavigationTest, CaptionPathsUnderAnEmptyRootAndWithDuplicates) {
+TEST_F(Navigation, CaptionPathsUnderAnEmptyRootAndWithDuplicates) {
   Root.SetCaption("");
   B->SetCaption("A");
   A2->SetCaption("x.y");  // no escaping
@@ -133,7 +133,7 @@ TEST_F(NavigationTest, CaptionPathsUnderAnEmptyRootAndWithDuplicates) {
   EXPECT_EQ(Root.GetPath(), "");
 }
 
-TEST_F(NavigationTest, IdentityPathNamesTheRootAndEveryNodeByAddress) {
+TEST_F(Navigation, IdentityPathNamesTheRootAndEveryNodeByAddress) {
   auto id = [](const TTreeCollection* n) {
     return std::to_string(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(n)));
   };

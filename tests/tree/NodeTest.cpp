@@ -13,7 +13,7 @@ namespace {
 using namespace treetest;
 using Treecoll::ETreeCollectionError;
 
-class NodeTest : public testing::Test {
+class Node : public testing::Test {
  protected:
   void SetUp() override {
     RegisterTestClasses();
@@ -30,7 +30,7 @@ class TNotANode : public host::TPersistent {
   explicit TNotANode(host::TPersistent*) {}
 };
 
-TEST_F(NodeTest, NewNodeWithoutParent) {
+TEST_F(Node, NewNodeWithoutParent) {
   TTreeCollection node(nullptr);
   EXPECT_EQ(node.GetCount(), 0);
   EXPECT_EQ(node.GetIndex(), -1);
@@ -43,7 +43,7 @@ TEST_F(NodeTest, NewNodeWithoutParent) {
   EXPECT_EQ(node.GetDisplayName(), "TTreeCollection");
 }
 
-TEST_F(NodeTest, IdentifiersOnlyGrowAcrossDeleteAndClear) {
+TEST_F(Node, IdentifiersOnlyGrowAcrossDeleteAndClear) {
   TTreeCollection root(nullptr);
   TTreeCollection* a = root.Add("a");
   TTreeCollection* b = root.Add("b");
@@ -59,7 +59,7 @@ TEST_F(NodeTest, IdentifiersOnlyGrowAcrossDeleteAndClear) {
   EXPECT_EQ(root.Add("e")->GetID(), 4);
 }
 
-TEST_F(NodeTest, SetTreeCollectionMovesToTheEndWithTheNextIdentifier) {
+TEST_F(Node, SetTreeCollectionMovesToTheEndWithTheNextIdentifier) {
   TTreeCollection first(nullptr), second(nullptr);
   AddChildren(&second, {"s0", "s1"});
   TTreeCollection* moved = first.Add("m");
@@ -77,7 +77,7 @@ TEST_F(NodeTest, SetTreeCollectionMovesToTheEndWithTheNextIdentifier) {
   EXPECT_EQ(second.GetCount(), 3);
 }
 
-TEST_F(NodeTest, DetachedNodeKeepsIdentifierAndFormerParentAsOwner) {
+TEST_F(Node, DetachedNodeKeepsIdentifierAndFormerParentAsOwner) {
   TTreeCollection root(nullptr);
   root.Add("a");
   std::unique_ptr<TTreeCollection> b(root.Add("b"));
@@ -95,7 +95,7 @@ TEST_F(NodeTest, DetachedNodeKeepsIdentifierAndFormerParentAsOwner) {
   EXPECT_EQ(root.GetItem(1)->GetOwner(), &root);
 }
 
-TEST_F(NodeTest, NodeNeverBecomesItsOwnAncestor) {
+TEST_F(Node, NodeNeverBecomesItsOwnAncestor) {
   TTreeCollection root(nullptr);
   TTreeCollection* a = root.Add("a");
   TTreeCollection* a1 = a->Add("a1");
@@ -109,7 +109,7 @@ TEST_F(NodeTest, NodeNeverBecomesItsOwnAncestor) {
   EXPECT_EQ(a1->GetID(), 0);
 }
 
-TEST_F(NodeTest, RemoveAndDeleteIgnoreNodesThatAreNotChildren) {
+TEST_F(Node, RemoveAndDeleteIgnoreNodesThatAreNotChildren) {
   TTreeCollection root(nullptr), other(nullptr);
   TRecorder rec;
   root.SetonChange(rec.Handler("root"));
@@ -132,7 +132,7 @@ TEST_F(NodeTest, RemoveAndDeleteIgnoreNodesThatAreNotChildren) {
   EXPECT_EQ(rec.Entries, std::vector<std::string>{"root:child"});  // only the Add under child
 }
 
-TEST_F(NodeTest, AddCreatesTheRegisteredClassWithCaptionAndHandler) {
+TEST_F(Node, AddCreatesTheRegisteredClassWithCaptionAndHandler) {
   TTreeCollection root(nullptr);
   TRecorder rec;
   root.SetonChange(rec.Handler("root"));
@@ -153,7 +153,7 @@ TEST_F(NodeTest, AddCreatesTheRegisteredClassWithCaptionAndHandler) {
   EXPECT_EQ(counted._Add()->ClassName(), "TCountedNode");
 }
 
-TEST_F(NodeTest, AddRefusesUnknownAndNonNodeClasses) {
+TEST_F(Node, AddRefusesUnknownAndNonNodeClasses) {
   host::RegisterClass(TNotANode::StaticClass());
   TTreeCollection root(nullptr);
   EXPECT_THROW_MSG(root.Add("x", "TNoSuchClass"), ETreeCollectionError,
@@ -162,7 +162,7 @@ TEST_F(NodeTest, AddRefusesUnknownAndNonNodeClasses) {
   EXPECT_EQ(root.GetCount(), 0);
 }
 
-TEST_F(NodeTest, FailedInsertionDuringConstructionLeavesNothingInTheParent) {
+TEST_F(Node, FailedInsertionDuringConstructionLeavesNothingInTheParent) {
   struct Raiser {
     void OnChange(TTreeCollection*) { throw std::runtime_error("handler failed"); }
   } raiser;
@@ -176,7 +176,7 @@ TEST_F(NodeTest, FailedInsertionDuringConstructionLeavesNothingInTheParent) {
   EXPECT_EQ(TCountedNode::Live, 0);
 }
 
-TEST_F(NodeTest, SetCountGrowsWithCaptionsAndShrinksByDetachingLastFirst) {
+TEST_F(Node, SetCountGrowsWithCaptionsAndShrinksByDetachingLastFirst) {
   TCountedNode::Live = 0;
   TCountedNode root(nullptr);
   root.SetCount(3);
@@ -202,7 +202,7 @@ TEST_F(NodeTest, SetCountGrowsWithCaptionsAndShrinksByDetachingLastFirst) {
   EXPECT_EQ(ChildCaptions(&root), "Item#0 n1 n2");
 }
 
-TEST_F(NodeTest, SetCountZeroOrNegativeDestroysAllChildren) {
+TEST_F(Node, SetCountZeroOrNegativeDestroysAllChildren) {
   for (int32_t count : {0, -5}) {
     TCountedNode::Live = 0;
     {
@@ -217,7 +217,7 @@ TEST_F(NodeTest, SetCountZeroOrNegativeDestroysAllChildren) {
   }
 }
 
-TEST_F(NodeTest, SetCountClosesItsBatchWhenTheProcedureRaises) {
+TEST_F(Node, SetCountClosesItsBatchWhenTheProcedureRaises) {
   TTreeCollection root(nullptr);
   EXPECT_THROW(root.SetCount(2, [](int32_t, TTreeCollection*) { throw std::runtime_error("x"); }),
                std::runtime_error);
@@ -225,7 +225,7 @@ TEST_F(NodeTest, SetCountClosesItsBatchWhenTheProcedureRaises) {
   EXPECT_EQ(root.GetCount(), 1);
 }
 
-TEST_F(NodeTest, IndexedAccessOutsideTheListYieldsNil) {
+TEST_F(Node, IndexedAccessOutsideTheListYieldsNil) {
   TTreeCollection root(nullptr);
   AddChildren(&root, {"a", "b"});
   EXPECT_EQ(root.GetItem(-1), nullptr);
@@ -233,7 +233,7 @@ TEST_F(NodeTest, IndexedAccessOutsideTheListYieldsNil) {
   EXPECT_EQ(root.GetItem(1)->GetCaption(), "b");
 }
 
-TEST_F(NodeTest, DestroyingFreesTheSubtreeAndDetachedNodesSurvive) {
+TEST_F(Node, DestroyingFreesTheSubtreeAndDetachedNodesSurvive) {
   TCountedNode::Live = 0;
   auto* root = new TCountedNode(nullptr);
   root->SetCount(3);
@@ -249,7 +249,7 @@ TEST_F(NodeTest, DestroyingFreesTheSubtreeAndDetachedNodesSurvive) {
   EXPECT_EQ(TCountedNode::Live, 0);
 }
 
-TEST_F(NodeTest, ChildDestructorsStartInTreeOrder) {
+TEST_F(Node, ChildDestructorsStartInTreeOrder) {
   static std::vector<std::string> order;
   struct TOrderNode : TTreeCollection {
     using TTreeCollection::TTreeCollection;
@@ -291,7 +291,7 @@ TTreeCollection* MakeOwnedTree(int Size, TTreeCollection* Inner) {
   return root;
 }
 
-TEST_F(NodeTest, ADeleteInADestructorDestroysThatWholeTreeBeforeReturning) {
+TEST_F(Node, ADeleteInADestructorDestroysThatWholeTreeBeforeReturning) {
   // Nested twice: the node dying with its parent deletes a tree whose node deletes another.
   TTreeOwningNode::LiveAfterDelete.clear();
   TCountedNode::Live = 0;
@@ -309,7 +309,7 @@ TEST_F(NodeTest, ADeleteInADestructorDestroysThatWholeTreeBeforeReturning) {
   EXPECT_EQ(TTreeOwningNode::LiveAfterDelete, (std::vector<int>{12, 7, 2}));
 }
 
-TEST_F(NodeTest, ASiblingDeletedByADestructorDuringClearIsDestroyedOnce) {
+TEST_F(Node, ASiblingDeletedByADestructorDuringClearIsDestroyedOnce) {
   struct TSiblingDeleter : TCountedNode {
     using TCountedNode::TCountedNode;
     ~TSiblingDeleter() override { delete Victim; }
@@ -328,13 +328,13 @@ TEST_F(NodeTest, ASiblingDeletedByADestructorDuringClearIsDestroyedOnce) {
   EXPECT_EQ(TCountedNode::Live, 0);
 }
 
-TEST_F(NodeTest, MillionNodeChainIsDestroyedWithoutRecursion) {
+TEST_F(Node, MillionNodeChainIsDestroyedWithoutRecursion) {
   auto root = MakeChain(1000000);
   root.reset();
   SUCCEED();
 }
 
-TEST_F(NodeTest, IndexMatchesTheLinearSearchAfterEveryKindOfChange) {
+TEST_F(Node, IndexMatchesTheLinearSearchAfterEveryKindOfChange) {
   TTreeCollection root(nullptr);
   root.SetCount(8);
   auto check = [&root](const char* step) {

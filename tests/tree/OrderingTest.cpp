@@ -14,7 +14,7 @@ namespace {
 using namespace treetest;
 using Treecoll::TTreeCollectionCompare;
 
-class OrderingTest : public testing::Test {
+class Ordering : public testing::Test {
  protected:
   void SetUp() override { RegisterTestClasses(); }
 };
@@ -28,7 +28,7 @@ std::string Order(const TTreeCollection* Node) {
   return out;
 }
 
-TEST_F(OrderingTest, MovesExchangesAndPositions) {
+TEST_F(Ordering, MovesExchangesAndPositions) {
   struct Case {
     const char* Name;
     std::function<void(TTreeCollection&)> Action;
@@ -55,7 +55,7 @@ TEST_F(OrderingTest, MovesExchangesAndPositions) {
   }
 }
 
-TEST_F(OrderingTest, AlphaSortComparesBytesAndSortsLevelsOnRequest) {
+TEST_F(Ordering, AlphaSortComparesBytesAndSortsLevelsOnRequest) {
   TTreeCollection root(nullptr);
   AddChildren(&root, {"b", "B", "a", ""});
   AddChildren(root.GetItem(0), {"z", "y"});
@@ -70,7 +70,7 @@ TEST_F(OrderingTest, AlphaSortComparesBytesAndSortsLevelsOnRequest) {
   EXPECT_EQ(leaf.GetCount(), 0);
 }
 
-TEST_F(OrderingTest, CustomSortWithNilIsAlphaSortAndOtherwiseUsesTheComparison) {
+TEST_F(Ordering, CustomSortWithNilIsAlphaSortAndOtherwiseUsesTheComparison) {
   TTreeCollection root(nullptr);
   AddChildren(&root, {"c", "a", "b"});
   root.CustomSort(nullptr, false);
@@ -107,7 +107,7 @@ void NestedQuickSort(std::vector<TTreeCollection*>& v, int l, int r) {
   } while (i < r);
 }
 
-TEST_F(OrderingTest, SortMatchesTheNestedQuicksortStepForStep) {
+TEST_F(Ordering, SortMatchesTheNestedQuicksortStepForStep) {
   std::mt19937 random(7);
   for (int round = 0; round < 300; ++round) {
     const int count = 1 + static_cast<int>(random() % 40);
@@ -129,7 +129,7 @@ TEST_F(OrderingTest, SortMatchesTheNestedQuicksortStepForStep) {
   }
 }
 
-TEST_F(OrderingTest, RecursiveSortDispatchesToEachNodeWithChildrenInTreeOrder) {
+TEST_F(Ordering, RecursiveSortDispatchesToEachNodeWithChildrenInTreeOrder) {
   static std::vector<std::string> sorted;
   struct TSortingNode : TTreeCollection {
     using TTreeCollection::TTreeCollection;
@@ -156,7 +156,7 @@ TEST_F(OrderingTest, RecursiveSortDispatchesToEachNodeWithChildrenInTreeOrder) {
   EXPECT_EQ(sorted, (std::vector<std::string>{"R", "b1", "x", "y"}));
 }
 
-TEST_F(OrderingTest, RecursiveSortOfAMillionNodeChain) {
+TEST_F(Ordering, RecursiveSortOfAMillionNodeChain) {
   auto root = MakeChain(999999);
   root->GetFirstChild()->Add("b");  // one level with two children to sort
   root->GetFirstChild()->GetLastChild()->SetCaption("a");

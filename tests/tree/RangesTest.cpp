@@ -32,7 +32,7 @@ static_assert(std::is_same_v<decltype(std::declval<ConstNode&>().GetNext()), Con
 static_assert(std::is_same_v<decltype(std::declval<Node&>().GetItemOnPath("")), Node*>);
 
 // R > {A > {A1 > {A11}, A2}, B, C > {C1}}
-class RangesTest : public testing::Test {
+class Ranges : public testing::Test {
  protected:
   void SetUp() override {
     RegisterTestClasses();
@@ -52,7 +52,7 @@ std::string Captions(auto&& Range) {
   return out;
 }
 
-TEST_F(RangesTest, ChildrenAreARandomAccessRange) {
+TEST_F(Ranges, ChildrenAreARandomAccessRange) {
   EXPECT_EQ(Captions(R.Children()), "A B C");
   EXPECT_EQ(Captions(R.Children() | std::views::reverse), "C B A");
   EXPECT_EQ(R.Children().size(), 3u);
@@ -63,7 +63,7 @@ TEST_F(RangesTest, ChildrenAreARandomAccessRange) {
   EXPECT_TRUE(Treecoll::TChildRange<Node>().empty());
 }
 
-TEST_F(RangesTest, DescendantsArePreOrderWithTheirDepthAndStayInTheSubtree) {
+TEST_F(Ranges, DescendantsArePreOrderWithTheirDepthAndStayInTheSubtree) {
   std::string walk;
   for (auto [node, depth] : R.Descendants())
     walk += node->GetCaption() + ":" + std::to_string(depth) + " ";
@@ -85,14 +85,14 @@ TEST_F(RangesTest, DescendantsArePreOrderWithTheirDepthAndStayInTheSubtree) {
   EXPECT_EQ(deepest.Depth(), 3);
 }
 
-TEST_F(RangesTest, AncestorsRunFromTheParentToTheRoot) {
+TEST_F(Ranges, AncestorsRunFromTheParentToTheRoot) {
   const TTreeCollection* a11 = R.GetItemOnIndexPath("0.0.0");
   EXPECT_EQ(Captions(a11->Ancestors()), "A1 A R");
   EXPECT_EQ(Captions(R.Ancestors()), "");
   EXPECT_EQ(std::ranges::distance(a11->Ancestors()), a11->GetLevel());
 }
 
-TEST_F(RangesTest, LevelRowsYieldTheIndexedNodes) {
+TEST_F(Ranges, LevelRowsYieldTheIndexedNodes) {
   const TLevels index(&R);
   EXPECT_EQ(Captions(index.Row(0)), "A B C");
   EXPECT_EQ(Captions(index.Row(1)), "A1 A2 C1");

@@ -37,7 +37,7 @@ static_assert(Treecoll::NodeClass<TSelfRegistered>);
 static_assert(!Treecoll::NodeClass<TNoRecord>);
 static_assert(!Treecoll::NodeClass<host::TPersistent>);
 
-class TypedNodeTest : public testing::Test {
+class TypedNode : public testing::Test {
  protected:
   void SetUp() override {
     RegisterTestClasses();
@@ -45,7 +45,7 @@ class TypedNodeTest : public testing::Test {
   }
 };
 
-TEST_F(TypedNodeTest, TypedAddAndInsertMakeThatClassWithCaptionAndHandler) {
+TEST_F(TypedNode, TypedAddAndInsertMakeThatClassWithCaptionAndHandler) {
   TRecorder rec;
   TTreeCollection root(nullptr);
   TTreeCollection* parent = root.Add("P");
@@ -61,7 +61,7 @@ TEST_F(TypedNodeTest, TypedAddAndInsertMakeThatClassWithCaptionAndHandler) {
   EXPECT_EQ(parent->Insert<TUnregistered>(9, "c")->GetIndex(), 2);  // no such position: last
 }
 
-TEST_F(TypedNodeTest, ADeclaredNodeClassIsFoundByNameAndReadBack) {
+TEST_F(TypedNode, ADeclaredNodeClassIsFoundByNameAndReadBack) {
   EXPECT_EQ(host::GetClass("TSelfRegistered"), TSelfRegistered::StaticClass());
   TTreeCollection root(nullptr);
   root.Add("x", "TSelfRegistered");
@@ -73,7 +73,7 @@ TEST_F(TypedNodeTest, ADeclaredNodeClassIsFoundByNameAndReadBack) {
   EXPECT_NE(copy.GetFirstChild()->As<TSelfRegistered>(), nullptr);
 }
 
-TEST_F(TypedNodeTest, CheckedDowncastsGiveNilForOtherClasses) {
+TEST_F(TypedNode, CheckedDowncastsGiveNilForOtherClasses) {
   TTreeCollection root(nullptr);
   TTreeCollection* self = root.Add<TSelfRegistered>("s");
   TTreeCollection* plain = root.Add("p");
@@ -88,7 +88,7 @@ TEST_F(TypedNodeTest, CheckedDowncastsGiveNilForOtherClasses) {
   EXPECT_EQ(found, self);
 }
 
-TEST_F(TypedNodeTest, DetachHandsTheChildOverAsRemoveItemLeavesIt) {
+TEST_F(TypedNode, DetachHandsTheChildOverAsRemoveItemLeavesIt) {
   TTreeCollection root(nullptr);
   TTreeCollection* x = root.Add<TCountedNode>("x");
   x->SetCount(2);
@@ -105,7 +105,7 @@ TEST_F(TypedNodeTest, DetachHandsTheChildOverAsRemoveItemLeavesIt) {
   EXPECT_EQ(TCountedNode::Live, 0);
 }
 
-TEST_F(TypedNodeTest, SetCountDetachHandsOverWhatSetCountWouldLeaveDetached) {
+TEST_F(TypedNode, SetCountDetachHandsOverWhatSetCountWouldLeaveDetached) {
   TCountedNode root(nullptr);
   EXPECT_TRUE(root.SetCountDetach(4).empty());
   EXPECT_EQ(ChildCaptions(&root), "Item#0 Item#1 Item#2 Item#3");
@@ -121,7 +121,7 @@ TEST_F(TypedNodeTest, SetCountDetachHandsOverWhatSetCountWouldLeaveDetached) {
   EXPECT_EQ(TCountedNode::Live, 1);
 }
 
-TEST_F(TypedNodeTest, SetCountDetachLosesNoNodeWhenAReportRaises) {
+TEST_F(TypedNode, SetCountDetachLosesNoNodeWhenAReportRaises) {
   TCountedNode root(nullptr);
   TTreeCollection* parent = root.Add<TCountedNode>("P");
   parent->SetCount(3);

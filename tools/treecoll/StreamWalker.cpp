@@ -128,7 +128,7 @@ class TWalker {
       : S(Stream), V(Visitor), Rows(Visitor.wantsRows()), Shown(ShownCharacters) {}
 
   size_t run() {
-    if (S.empty()) fail("the stream is empty");
+    if (S.empty()) RaiseWalkError("the stream is empty");
     V.node(0, {});
     TFrame root;
     root.TreeNode = true;
@@ -165,7 +165,9 @@ class TWalker {
     std::string Name;       // within a property value: "Font", "Items[2]", "Tree[0]"
   };
 
-  [[noreturn]] void fail(const std::string& Message) const { throw TWalkError(Pos, Message); }
+  [[noreturn]] void RaiseWalkError(const std::string& Message) const {
+    throw TWalkError(Pos, Message);
+  }
 
   // Reports a row; its meaning is worked out only for a visitor that takes rows.
   template <class TMeaning>
@@ -231,7 +233,7 @@ class TWalker {
     Object.Kind = TKind::Object;
     Stack.push_back(std::move(Object));
     if (Limit - Pos < 4) {
-      fail("the body length of " + topLabel() + " runs past the end of " + Within());
+      RaiseWalkError("the body length of " + topLabel() + " runs past the end of " + Within());
     }
     const int32_t length = int32At(Pos);
     const auto what = [&] {
@@ -246,8 +248,8 @@ class TWalker {
       return;
     }
     if (Limit - Pos - 4 < static_cast<size_t>(length)) {
-      fail("the " + what() + " exceeds the " + std::to_string(Limit - Pos - 4) + " bytes left in " +
-           Within());
+      RaiseWalkError("the " + what() + " exceeds the " + std::to_string(Limit - Pos - 4) +
+                     " bytes left in " + Within());
     }
     emit(Pos, 4, f.Depth, TRowKind::BodyLength, what);
     Pos += 4;
@@ -302,9 +304,9 @@ class TWalker {
          [&] { return "end offset " + std::to_string(endOffset); });
     if (endOffset < 0 || f.Start + static_cast<size_t>(endOffset) < Pos + 4 ||
         static_cast<size_t>(endOffset) > f.End - f.Start) {
-      fail("end offset " + std::to_string(endOffset) + " of " + name + " lies outside " +
-           std::to_string(Pos + 4 - f.Start) + " to " + std::to_string(f.End - f.Start) +
-           ", the rest of the body of " + topLabel());
+      RaiseWalkError("end offset " + std::to_string(endOffset) + " of " + name + " lies outside " +
+                     std::to_string(Pos + 4 - f.Start) + " to " + std::to_string(f.End - f.Start) +
+                     ", the rest of the body of " + topLabel());
     }
     Pos += 4;
     value(name, f.Start + static_cast<size_t>(endOffset));
@@ -460,7 +462,7 @@ class TWalker {
     }
     if (f.End - Pos < 4) {
       const std::string name = topLabel();
-      fail("the child count of " + name + " runs past the end of the body of " + name);
+      RaiseWalkError("the child count of " + name + " runs past the end of the body of " + name);
     }
     startChildren(int32At(Pos));
   }
@@ -551,13 +553,14 @@ class TWalker {
     const size_t end = stringEnd(Pos, limit);
     if (end == 0) {
       if (Pos >= limit) {
-        fail("the body of " + label(parentAt) + " ends before the class name of " + topLabel() +
-             " (child " + std::to_string(index) + " of " + std::to_string(count) + ")");
+        RaiseWalkError("the body of " + label(parentAt) + " ends before the class name of " +
+                       topLabel() + " (child " + std::to_string(index) + " of " +
+                       std::to_string(count) + ")");
       }
-      fail("the class name of " + topLabel() + " is no string value");
+      RaiseWalkError("the class name of " + topLabel() + " is no string value");
     }
     const std::string_view className = stringText(Pos, end);
-    if (className.empty()) fail("the class name of " + topLabel() + " is empty");
+    if (className.empty()) RaiseWalkError("the class name of " + topLabel() + " is empty");
     emit(Pos, end - Pos, depth, TRowKind::ClassName,
          [&] { return "class name of " + topLabel() + ": " + std::string(className); });
     Pos = end;
@@ -589,8 +592,8 @@ class TWalker {
   void valueStep() {
     const TFrame& f = Stack.back();
     if (Pos != f.End) {
-      fail(plural(static_cast<int64_t>(f.End - Pos), "byte", "bytes") +
-           " between the end of the value and its end offset");
+      RaiseWalkError(plural(static_cast<int64_t>(f.End - Pos), "byte", "bytes") +
+                     " between the end of the value and its end offset");
     }
     Stack.pop_back();
   }

@@ -18,7 +18,7 @@ namespace host {
 
 namespace {
 
-[[noreturn]] void InvalidValue() {
+[[noreturn]] void RaiseInvalidValue() {
   throw EReadError(SInvalidPropertyValue);
 }
 
@@ -39,7 +39,7 @@ int32_t EnumValue(PTypeInfo Type, const std::string& Name) {
   for (size_t i = 0; i < names.size(); ++i) {
     if (filer::SameName(names[i], Name)) return static_cast<int32_t>(i);
   }
-  InvalidValue();
+  RaiseInvalidValue();
 }
 
 /// Keeps a nesting level for the duration of a scope.
@@ -290,7 +290,7 @@ void TReader::ReadPropValue(TPersistent* Instance, PPropInfo Prop) {
     case tkClass:
       return ReadObjectProp(Instance, Prop);
     default:
-      InvalidValue();
+      RaiseInvalidValue();
   }
 }
 
@@ -299,14 +299,14 @@ int32_t TReader::ReadOrdinal(PTypeInfo Type) {
     case tkInteger: {
       // An unsigned 32-bit value may be stored as a 64-bit integer: keep its bits.
       const int64_t value = ReadInt64();
-      if (value < INT32_MIN || value > UINT32_MAX) InvalidValue();
+      if (value < INT32_MIN || value > UINT32_MAX) RaiseInvalidValue();
       return static_cast<int32_t>(value);
     }
     case tkChar:
       return static_cast<uint8_t>(ReadChar());
     case tkWChar: {
       const std::u16string value = ReadWideString();
-      if (value.size() != 1) InvalidValue();
+      if (value.size() != 1) RaiseInvalidValue();
       return value[0];
     }
     case tkEnumeration:
@@ -318,7 +318,7 @@ int32_t TReader::ReadOrdinal(PTypeInfo Type) {
       return static_cast<int32_t>(bits);
     }
     default:
-      InvalidValue();
+      RaiseInvalidValue();
   }
 }
 
@@ -339,14 +339,14 @@ void TReader::ReadObjectProp(TPersistent* Instance, PPropInfo Prop) {
     case vaCollection: {
       ReadValue();
       auto* collection = As<TCollection>(GetObjectProp(Instance, Prop));
-      if (collection == nullptr) InvalidValue();
+      if (collection == nullptr) RaiseInvalidValue();
       return ReadCollection(collection);
     }
     default: {
       // Any other value names a component, set once the whole image is read.
       const TClass prop_class = GetTypeData(Prop->PropType)->ClassType;
       if (!prop_class->InheritsFrom(TComponent::StaticClass()) || !Prop->HasWriter()) {
-        InvalidValue();
+        RaiseInvalidValue();
       }
       FFixups.push_back({FReading, Instance, Prop, ReadIdent()});
     }
@@ -388,7 +388,7 @@ TVariant TReader::ReadVariant() {
       return ReadString();
     default:
       // Variant arrays (vaList) have no place in this variant.
-      InvalidValue();
+      RaiseInvalidValue();
   }
 }
 
@@ -434,7 +434,7 @@ void TReader::FixupReferences() {
     try {
       SetObjectProp(fixup.Instance, fixup.Prop, target);
     } catch (const EPropertyConvertError&) {
-      InvalidValue();
+      RaiseInvalidValue();
     }
   }
   const std::vector<TComponent*> loaded = std::move(FLoaded);

@@ -23,7 +23,7 @@ static_assert(std::numeric_limits<long double>::digits == 64,
 
 namespace {
 
-[[noreturn]] void InvalidImage() {
+[[noreturn]] void RaiseInvalidImage() {
   throw EReadError(SInvalidImage);
 }
 
@@ -101,7 +101,7 @@ int32_t TReader::ReadLength() {
   uint8_t b[4];
   Read(b, 4);
   const auto n = static_cast<int32_t>(LoadLE32(b));
-  if (n < 0) InvalidImage();
+  if (n < 0) RaiseInvalidImage();
   return n;
 }
 
@@ -123,13 +123,13 @@ TValueType TReader::ReadValue() {
 }
 
 void TReader::CheckValue(TValueType Value) {
-  if (ReadValue() != Value) InvalidImage();
+  if (ReadValue() != Value) RaiseInvalidImage();
 }
 
 void TReader::ReadSignature() {
   char s[4];
   Read(s, 4);
-  if (std::memcmp(s, FilerSignature, 4) != 0) InvalidImage();
+  if (std::memcmp(s, FilerSignature, 4) != 0) RaiseInvalidImage();
 }
 
 void TReader::ReadPrefix(TFilerFlags& Flags, int32_t& AChildPos) {
@@ -155,7 +155,7 @@ std::string TReader::ReadString() {
     case vaWString:
       return filer::Utf16ToUtf8(ReadUtf16());
     default:
-      InvalidImage();
+      RaiseInvalidImage();
   }
 }
 
@@ -182,13 +182,13 @@ std::string TReader::ReadIdent() {
     case vaNull:
       return "Null";
     default:
-      InvalidImage();
+      RaiseInvalidImage();
   }
 }
 
 int32_t TReader::ReadInteger() {
   const TValueType tag = NextValue();
-  if (tag != vaInt8 && tag != vaInt16 && tag != vaInt32) InvalidImage();
+  if (tag != vaInt8 && tag != vaInt16 && tag != vaInt32) RaiseInvalidImage();
   return static_cast<int32_t>(ReadInt64());
 }
 
@@ -210,7 +210,7 @@ int64_t TReader::ReadInt64() {
       size = 8;
       break;
     default:
-      InvalidImage();
+      RaiseInvalidImage();
   }
   uint8_t b[8];
   Read(b, size);
@@ -226,7 +226,7 @@ bool TReader::ReadBoolean() {
     case vaTrue:
       return true;
     default:
-      InvalidImage();
+      RaiseInvalidImage();
   }
 }
 
@@ -386,7 +386,7 @@ void TReader::SkipValue() {
         }
         break;
       default:
-        InvalidImage();
+        RaiseInvalidImage();
     }
   } while (!open.empty());
 }
