@@ -40,9 +40,12 @@ if [ -z "$tidy" ]; then
 fi
 
 mapfile -t files < <(units)
+# Headers reached through the build's include roots (links to the sources) count under their place
+# in the repository.
 findings=$(printf '%s\n' "${files[@]}" |
   xargs -P "$jobs" -n 4 "$tidy" -p "$build" --quiet --header-filter="^$source_dir/" 2>/dev/null |
-  grep -E '\[readability-identifier-naming[],]' | grep -v "^$build/" | sort -u || true)
+  grep -E '\[readability-identifier-naming[],]' |
+  sed "s#^$build/include-roots/[^/]*/#$source_dir/#" | grep -v "^$build/" | sort -u || true)
 
 if [ -n "$findings" ]; then
   printf '%s\n' "$findings"
