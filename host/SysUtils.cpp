@@ -15,7 +15,7 @@ namespace {
   throw EConvertError("Format '" + std::string(Fmt) + "' invalid or incompatible with argument");
 }
 
-void pad(std::string& Out, std::string_view Text, int Width, bool Left) {
+void Pad(std::string& Out, std::string_view Text, int Width, bool Left) {
   const int fill = Width - static_cast<int>(Text.size());
   if (fill > 0 && !Left) Out.append(static_cast<size_t>(fill), ' ');
   Out.append(Text);
@@ -63,7 +63,7 @@ std::string Format(std::string_view Fmt, std::initializer_list<TVarRec> Args) {
       if (precision >= 0 && static_cast<size_t>(precision) < text.size()) {
         text = text.substr(0, static_cast<size_t>(precision));
       }
-      pad(out, text, width, left);
+      Pad(out, text, width, left);
       continue;
     }
     if (!value.IsInteger()) RaiseFormatError(Fmt);
@@ -87,7 +87,7 @@ std::string Format(std::string_view Fmt, std::initializer_list<TVarRec> Args) {
       digits.insert(negative ? 1 : 0,
                     static_cast<size_t>(precision) - digits.size() + (negative ? 1 : 0), '0');
     }
-    pad(out, digits, width, left);
+    Pad(out, digits, width, left);
   }
   return out;
 }

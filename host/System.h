@@ -36,9 +36,9 @@ class TPublisher;  // the per-class property declarer (TypInfo.h)
 
 /// Runs the family constructor of a class; the argument is the family's constructor argument
 /// (parent node, owning component, owning collection) or ignored for classes without family.
-using TFactory = TObject* (*)(TObject* arg);
+using TFactory = TObject* (*)(TObject* Arg);
 /// Declares the published properties of one class (not those it inherits) into a table.
-using TPublishThunk = void (*)(TPublishedTable& table);
+using TPublishThunk = void (*)(TPublishedTable& Table);
 
 /// The static record of one class: what a class reference points to.
 struct TClassRecord {
@@ -65,8 +65,8 @@ constexpr TFactory FactoryOf() noexcept {
     return nullptr;
   } else if constexpr (requires { typename Self::TFamilyArg; }) {
     if constexpr (std::is_constructible_v<Self, typename Self::TFamilyArg*>) {
-      return [](TObject* arg) -> TObject* {
-        return new Self(static_cast<typename Self::TFamilyArg*>(arg));
+      return [](TObject* Arg) -> TObject* {
+        return new Self(static_cast<typename Self::TFamilyArg*>(Arg));
       };
     } else {
       return nullptr;
@@ -83,8 +83,8 @@ constexpr TFactory FactoryOf() noexcept {
 template <class Self>
 constexpr TPublishThunk PublishOf() noexcept {
   if constexpr (requires(TPublisher<Self> & p) { Self::Published(p); }) {
-    return [](TPublishedTable& table) {
-      TPublisher<Self> publisher(table);
+    return [](TPublishedTable& Table) {
+      TPublisher<Self> publisher(Table);
       Self::Published(publisher);
     };
   } else {

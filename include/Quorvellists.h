@@ -124,7 +124,7 @@ class TQuorvelList : public host::TObject {
   int32_t FCount = 0;
   int32_t FCapacity = 0;
 
-  bool ensureRoom();
+  bool EnsureRoom();
 };
 
 /// A `TQuorvelList` behind a re-entrant lock, shared between threads. Every operation runs

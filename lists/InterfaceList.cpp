@@ -15,7 +15,7 @@ namespace {
 using host::IUnknown;
 using host::TInterfacePtr;
 
-void releaseRef(IUnknown* Ref) {
+void ReleaseRef(IUnknown* Ref) {
   if (Ref != nullptr) Ref->_Release();
 }
 
@@ -24,10 +24,10 @@ class TCheckedList : public TLockedList {
  public:
   using TLockedList::TLockedList;
 
-  IUnknown* at(int32_t Index) const noexcept { return static_cast<IUnknown*>((**this).Get(Index)); }
+  IUnknown* At(int32_t Index) const noexcept { return static_cast<IUnknown*>((**this).Get(Index)); }
 
   // True when `Index` lies inside the list; otherwise reports it through the list's `Error`.
-  bool checkIndex(int32_t Index) const {
+  bool CheckIndex(int32_t Index) const {
     if (static_cast<uint32_t>(Index) < static_cast<uint32_t>((**this).Count())) return true;
     (**this).Error(host::SListIndexError, Index);
     return false;
@@ -36,11 +36,11 @@ class TCheckedList : public TLockedList {
 
 // Stores `Item` in the slot at `Index` (inside the list), taking a reference for it and
 // releasing the one the slot held.
-void storeRef(TQuorvelList& List, int32_t Index, IUnknown* Item) {
+void StoreRef(TQuorvelList& List, int32_t Index, IUnknown* Item) {
   if (Item != nullptr) Item->_AddRef();
   auto* old = static_cast<IUnknown*>(List.Get(Index));
   List.Put(Index, Item);
-  releaseRef(old);
+  ReleaseRef(old);
 }
 
 }  // namespace
@@ -77,8 +77,8 @@ bool TInterfaceList::GetInterface(const host::TGUID& IID, void** Obj) {
 
 TInterfacePtr<IUnknown> TInterfaceList::Get(int32_t Index) {
   TCheckedList list(*FList);
-  if (!list.checkIndex(Index)) return nullptr;
-  return TInterfacePtr<IUnknown>(list.at(Index));
+  if (!list.CheckIndex(Index)) return nullptr;
+  return TInterfacePtr<IUnknown>(list.At(Index));
 }
 
 int32_t TInterfaceList::GetCapacity() {
@@ -93,7 +93,7 @@ int32_t TInterfaceList::GetCount() {
 
 void TInterfaceList::Put(int32_t Index, IUnknown* Item) {
   TCheckedList list(*FList);
-  if (list.checkIndex(Index)) storeRef(*list, Index, Item);
+  if (list.CheckIndex(Index)) StoreRef(*list, Index, Item);
 }
 
 void TInterfaceList::SetCapacity(int32_t NewCapacity) {
@@ -110,28 +110,28 @@ void TInterfaceList::SetCount(int32_t NewCount) {
   }
   std::vector<IUnknown*> dropped;
   dropped.reserve(static_cast<size_t>(count - NewCount));
-  for (int32_t i = NewCount; i < count; ++i) dropped.push_back(list.at(i));
+  for (int32_t i = NewCount; i < count; ++i) dropped.push_back(list.At(i));
   list->SetCount(NewCount);
-  for (IUnknown* ref : dropped) releaseRef(ref);
+  for (IUnknown* ref : dropped) ReleaseRef(ref);
 }
 
 void TInterfaceList::Clear() {
   if (!FList) return;  // construction failed before the inner list existed
   TCheckedList list(*FList);
   for (int32_t i = 0; i < list->Count(); ++i) {
-    IUnknown* ref = list.at(i);
+    IUnknown* ref = list.At(i);
     list->Put(i, nullptr);
-    releaseRef(ref);
+    ReleaseRef(ref);
   }
   list->Clear();
 }
 
 void TInterfaceList::Delete(int32_t Index) {
   TCheckedList list(*FList);
-  if (!list.checkIndex(Index)) return;
-  IUnknown* ref = list.at(Index);
+  if (!list.CheckIndex(Index)) return;
+  IUnknown* ref = list.At(Index);
   list->Delete(Index);
-  releaseRef(ref);
+  ReleaseRef(ref);
 }
 
 void TInterfaceList::Exchange(int32_t Index1, int32_t Index2) {
@@ -151,18 +151,18 @@ int32_t TInterfaceList::IndexOf(IUnknown* Item) {
 int32_t TInterfaceList::Add(IUnknown* Item) {
   TCheckedList list(*FList);
   const int32_t index = list->Add(nullptr);
-  if (index >= 0) storeRef(*list, index, Item);
+  if (index >= 0) StoreRef(*list, index, Item);
   return index;
 }
 
 void TInterfaceList::Insert(int32_t Index, IUnknown* Item) {
   TCheckedList list(*FList);
-  if (Index != list->Count() && !list.checkIndex(Index)) return;
+  if (Index != list->Count() && !list.CheckIndex(Index)) return;
   if (!list->Insert(Index, nullptr)) {
     list->Error(host::SListCapacityError, list->Capacity());
     return;
   }
-  storeRef(*list, Index, Item);
+  StoreRef(*list, Index, Item);
 }
 
 TInterfacePtr<IUnknown> TInterfaceList::Last() {
@@ -174,9 +174,9 @@ int32_t TInterfaceList::Remove(IUnknown* Item) {
   TCheckedList list(*FList);
   const int32_t index = list->IndexOf(Item);
   if (index >= 0) {
-    IUnknown* ref = list.at(index);
+    IUnknown* ref = list.At(index);
     list->Delete(index);
-    releaseRef(ref);
+    ReleaseRef(ref);
   }
   return index;
 }

@@ -24,20 +24,20 @@ TQuorvelList::~TQuorvelList() {
   Clear();
 }
 
-bool TQuorvelList::ensureRoom() {
+bool TQuorvelList::EnsureRoom() {
   if (FCount == FCapacity) Grow();
   return FCount < FCapacity;
 }
 
 int32_t TQuorvelList::Add(void* Item) {
-  if (!ensureRoom()) return -1;
+  if (!EnsureRoom()) return -1;
   FList[FCount] = Item;
   return FCount++;
 }
 
 bool TQuorvelList::Insert(int32_t Index, void* Item) {
   if (Index < 0 || Index > FCount) return false;
-  if (!ensureRoom()) return false;
+  if (!EnsureRoom()) return false;
   assert(FCount < FCapacity && "ensureRoom left room for one more entry");
   if (Index < FCount) {
     MoveBytes(&FList[Index], &FList[Index + 1],

@@ -14,7 +14,7 @@ struct TItemRegistry {
   bool Open = false;  // guarded by the list's lock
 };
 
-TItemRegistry& itemRegistry() {
+TItemRegistry& ItemRegistry() {
   // Never destroyed: registry calls from static destructors, and the unit's shut-down, may run
   // after every other static object is gone.
   static TItemRegistry* instance = new TItemRegistry;
@@ -24,20 +24,20 @@ TItemRegistry& itemRegistry() {
 // Holds the registry's lock for one step; `list()` is nil while there is no registry.
 class TRegistryLock {
  public:
-  TRegistryLock() : FRegistry(itemRegistry()), FList(FRegistry.List.LockList()) {}
+  TRegistryLock() : FRegistry(ItemRegistry()), FList(FRegistry.List.LockList()) {}
   TRegistryLock(const TRegistryLock&) = delete;
   TRegistryLock& operator=(const TRegistryLock&) = delete;
   ~TRegistryLock() { FRegistry.List.UnlockList(); }
 
-  Quorvellists::TQuorvelList* list() const noexcept { return FRegistry.Open ? FList : nullptr; }
-  TItemRegistry& registry() const noexcept { return FRegistry; }
+  Quorvellists::TQuorvelList* List() const noexcept { return FRegistry.Open ? FList : nullptr; }
+  TItemRegistry& Registry() const noexcept { return FRegistry; }
 
  private:
   TItemRegistry& FRegistry;
   Quorvellists::TQuorvelList* FList;
 };
 
-void* entry(TTreeCollectionClass AClass) {
+void* Entry(TTreeCollectionClass AClass) {
   return const_cast<host::TClassRecord*>(AClass.Class());
 }
 
@@ -46,8 +46,8 @@ void* entry(TTreeCollectionClass AClass) {
 void RegisterTreeCollectionClass(TTreeCollectionClass AClass) {
   if (!AClass) return;
   TRegistryLock lock;
-  if (auto* list = lock.list(); list != nullptr && list->IndexOf(entry(AClass)) < 0) {
-    list->Add(entry(AClass));
+  if (auto* list = lock.List(); list != nullptr && list->IndexOf(Entry(AClass)) < 0) {
+    list->Add(Entry(AClass));
   }
 }
 
@@ -61,9 +61,9 @@ void RegisterTreeCollectionClasses(std::initializer_list<TTreeCollectionClass> A
 
 void UnRegisterTreeCollectionClass(TTreeCollectionClass AClass) {
   TRegistryLock lock;
-  if (auto* list = lock.list(); list != nullptr) {
-    list->Remove(entry(AClass));
-    assert(list->IndexOf(entry(AClass)) < 0 && "a class is registered at most once");
+  if (auto* list = lock.List(); list != nullptr) {
+    list->Remove(Entry(AClass));
+    assert(list->IndexOf(Entry(AClass)) < 0 && "a class is registered at most once");
   }
 }
 
@@ -79,18 +79,18 @@ namespace detail {
 
 void OpenItemRegistry() {
   TRegistryLock lock;
-  lock.registry().Open = true;
+  lock.Registry().Open = true;
 }
 
 void CloseItemRegistry() {
   TRegistryLock lock;
-  lock.registry().List.Clear();
-  lock.registry().Open = false;
+  lock.Registry().List.Clear();
+  lock.Registry().Open = false;
 }
 
 std::optional<std::vector<host::TClass>> ItemRegistryContents() {
   TRegistryLock lock;
-  const auto* list = lock.list();
+  const auto* list = lock.List();
   if (list == nullptr) return std::nullopt;
   std::vector<host::TClass> classes;
   for (int32_t i = 0; i < list->Count(); ++i) {

@@ -24,18 +24,18 @@ namespace Treecoll {
 namespace {
 
 // 0 when the library is loaded; each start-up lowers it and each shut-down raises it.
-int32_t StartupCounter = 0;
+int32_t gStartupCounter = 0;
 
 }  // namespace
 
 void UnitStartup() {
-  if (StartupCounter-- != 0) return;
+  if (gStartupCounter-- != 0) return;
   if (host::GetClass("TTreeCollection") == nullptr) RegisterTreeCollectionWithHost();
   detail::OpenItemRegistry();
 }
 
 void UnitShutdown() {
-  if (++StartupCounter != 0) return;
+  if (++gStartupCounter != 0) return;
   detail::CloseItemRegistry();
   const detail::TNotice notice = detail::UnitNotice();
   host::Application()->MessageBox(notice.Text, notice.Caption,

@@ -97,15 +97,15 @@ std::string TTreeCollFiler::ReadPropertyName(host::TPersistent*, host::PPropInfo
 }
 
 void TTreeCollFiler::WriteProperty(host::TPersistent* Instance, host::PPropInfo PropInfo, bool&) {
-  WriteAtPosition(FStream, [&](detail::TObjectWriter& writer, int64_t bodyStart) {
-    writer.WriteProperty(Instance, PropInfo, bodyStart);
+  WriteAtPosition(FStream, [&](detail::TObjectWriter& Writer, int64_t BodyStart) {
+    Writer.WriteProperty(Instance, PropInfo, BodyStart);
   });
 }
 
 void TTreeCollFiler::ReadProperty(host::TPersistent* Instance, host::PPropInfo PropInfo,
                                   bool& OldMethod) {
-  ReadAtPosition(FStream, [&](detail::TObjectReader& reader) {
-    reader.ReadProperty(Instance, PropInfo, OldMethod);
+  ReadAtPosition(FStream, [&](detail::TObjectReader& Reader) {
+    Reader.ReadProperty(Instance, PropInfo, OldMethod);
   });
 }
 
@@ -118,30 +118,30 @@ void TTreeCollFiler::SkipProperty() {
 
 void TTreeCollFiler::WriteCollection(host::TCollection* Collection) {
   WriteAtPosition(
-      FStream, [&](detail::TObjectWriter& writer, int64_t) { writer.WriteCollection(Collection); });
+      FStream, [&](detail::TObjectWriter& Writer, int64_t) { Writer.WriteCollection(Collection); });
 }
 
 void TTreeCollFiler::ReadCollection(host::TCollection* Collection) {
   ReadAtPosition(FStream,
-                 [&](detail::TObjectReader& reader) { reader.ReadCollection(Collection); });
+                 [&](detail::TObjectReader& Reader) { Reader.ReadCollection(Collection); });
 }
 
 void TTreeCollFiler::WriteStrings(host::TStrings* Strings) {
   WriteAtPosition(FStream,
-                  [&](detail::TObjectWriter& writer, int64_t) { writer.WriteStrings(Strings); });
+                  [&](detail::TObjectWriter& Writer, int64_t) { Writer.WriteStrings(Strings); });
 }
 
 void TTreeCollFiler::ReadStrings(host::TStrings* Strings) {
-  ReadAtPosition(FStream, [&](detail::TObjectReader& reader) { reader.ReadStrings(Strings); });
+  ReadAtPosition(FStream, [&](detail::TObjectReader& Reader) { Reader.ReadStrings(Strings); });
 }
 
 void TTreeCollFiler::WriteTreeCollection(TTreeCollection* Node) {
   WriteAtPosition(
-      FStream, [&](detail::TObjectWriter& writer, int64_t) { writer.WriteTreeCollection(Node); });
+      FStream, [&](detail::TObjectWriter& Writer, int64_t) { Writer.WriteTreeCollection(Node); });
 }
 
 void TTreeCollFiler::ReadTreeCollection(TTreeCollection* Node) {
-  ReadAtPosition(FStream, [&](detail::TObjectReader& reader) { reader.ReadTreeCollection(Node); });
+  ReadAtPosition(FStream, [&](detail::TObjectReader& Reader) { Reader.ReadTreeCollection(Node); });
 }
 
 void WriteCollectionToStream(TTreeCollection* Node, host::TStream* Stream) {
@@ -156,9 +156,9 @@ void ReadCollectionFromStream(TTreeCollection* Node, host::TStream* Stream,
                               const TReadOptions& Options) {
   if (!Options.KeepUnknown) return ReadCollectionFromStream(Node, Stream);
   TTreeCollFiler(Stream).CheckStream();
-  ReadAtPosition(Stream, [&](detail::TObjectReader& reader) {
-    reader.SetKeepUnknown(true);
-    reader.ReadObject(Node);
+  ReadAtPosition(Stream, [&](detail::TObjectReader& Reader) {
+    Reader.SetKeepUnknown(true);
+    Reader.ReadObject(Node);
   });
 }
 

@@ -30,7 +30,7 @@ namespace {
 // The text as a string list would give it back: every line (ended by CR LF, a lone CR or a lone
 // LF, or by the end of the text) followed by CR LF. Made in one pass, without a string per line,
 // so that a text of line breaks costs no more than twice its size.
-std::string withUniformLineEnds(std::string_view Text) {
+std::string WithUniformLineEnds(std::string_view Text) {
   std::string out;
   out.reserve(Text.size() + Text.size() / 16 + 2);
   bool lineOpen = false;
@@ -54,7 +54,7 @@ std::string withUniformLineEnds(std::string_view Text) {
 void LoadComponentFromText(const std::string& Text, host::TComponent* Component) {
   host::TMemoryStream text;
   host::TMemoryStream binary;
-  const std::string uniform = withUniformLineEnds(Text);
+  const std::string uniform = WithUniformLineEnds(Text);
   text.WriteBuffer(uniform.data(), static_cast<int64_t>(uniform.size()));
   text.SetPosition(0);
   host::ObjectTextToResource(&text, &binary);

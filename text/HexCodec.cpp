@@ -29,38 +29,38 @@ namespace {
 constexpr size_t kChunkDigits = 2 * kChunkBytes;
 
 // The upper-case digit of a nibble, without a branch: the letters start 7 after "9" + 1.
-constexpr char nibbleDigit(unsigned Nibble) noexcept {
+constexpr char NibbleDigit(unsigned Nibble) noexcept {
   return static_cast<char>(Nibble + '0' + ((Nibble + 6) >> 4) * 7);
 }
 
-std::atomic<bool> vectorInstructions{true};
+std::atomic<bool> gVectorInstructions{true};
 
 // Whether the AVX2 loops run: the processor has AVX2 and no test turned them off.
-bool useAvx2() noexcept {
+bool UseAvx2() noexcept {
 #if QUORVEL_AVX2
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2 && vectorInstructions.load(std::memory_order_relaxed);
+  return avx2 && gVectorInstructions.load(std::memory_order_relaxed);
 #else
   return false;
 #endif
 }
 
 // Writes the digits of `Data[0, Size)`; returns the end of what it wrote.
-char* encodeRunPortable(const uint8_t* Data, size_t Size, char* Out) noexcept {
+char* EncodeRunPortable(const uint8_t* Data, size_t Size, char* Out) noexcept {
   for (size_t i = 0; i < Size; ++i) {
-    Out[2 * i] = nibbleDigit(Data[i] >> 4);
-    Out[2 * i + 1] = nibbleDigit(Data[i] & 15u);
+    Out[2 * i] = NibbleDigit(Data[i] >> 4);
+    Out[2 * i + 1] = NibbleDigit(Data[i] & 15u);
   }
   return Out + 2 * Size;
 }
 
 // Writes the digits of `Data[0, Size)` in lines of one chunk, each after CR LF.
-char* encodeLinesPortable(const uint8_t* Data, size_t Size, char* Out) noexcept {
+char* EncodeLinesPortable(const uint8_t* Data, size_t Size, char* Out) noexcept {
   for (size_t done = 0; done < Size; done += kChunkBytes) {
     *Out++ = '\r';
     *Out++ = '\n';
     Out =
-        encodeRunPortable(Data + done, Size - done < kChunkBytes ? Size - done : kChunkBytes, Out);
+        EncodeRunPortable(Data + done, Size - done < kChunkBytes ? Size - done : kChunkBytes, Out);
   }
   return Out;
 }
@@ -68,7 +68,7 @@ char* encodeLinesPortable(const uint8_t* Data, size_t Size, char* Out) noexcept 
 #if QUORVEL_AVX2
 // The 64 digits of one chunk: each nibble looked up in a 16-entry table by a byte shuffle,
 // the high and low digits interleaved, and the 128-bit halves put in order.
-QUORVEL_TARGET_AVX2 inline void encodeChunkAvx2(const uint8_t* Data, char* Out) noexcept {
+QUORVEL_TARGET_AVX2 inline void EncodeChunkAvx2(const uint8_t* Data, char* Out) noexcept {
   const __m256i digits = _mm256_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A',
                                           'B', 'C', 'D', 'E', 'F', '0', '1', '2', '3', '4', '5',
                                           '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F');
@@ -85,38 +85,38 @@ QUORVEL_TARGET_AVX2 inline void encodeChunkAvx2(const uint8_t* Data, char* Out) 
                       _mm256_permute2x128_si256(first, second, 0x31));
 }
 
-QUORVEL_TARGET_AVX2 char* encodeRunAvx2(const uint8_t* Data, size_t Size, char* Out) noexcept {
+QUORVEL_TARGET_AVX2 char* EncodeRunAvx2(const uint8_t* Data, size_t Size, char* Out) noexcept {
   size_t done = 0;
   for (; Size - done >= kChunkBytes; done += kChunkBytes, Out += kChunkDigits) {
-    encodeChunkAvx2(Data + done, Out);
+    EncodeChunkAvx2(Data + done, Out);
   }
-  return encodeRunPortable(Data + done, Size - done, Out);
+  return EncodeRunPortable(Data + done, Size - done, Out);
 }
 
-QUORVEL_TARGET_AVX2 char* encodeLinesAvx2(const uint8_t* Data, size_t Size, char* Out) noexcept {
+QUORVEL_TARGET_AVX2 char* EncodeLinesAvx2(const uint8_t* Data, size_t Size, char* Out) noexcept {
   size_t done = 0;
   for (; Size - done >= kChunkBytes; done += kChunkBytes) {
     *Out++ = '\r';
     *Out++ = '\n';
-    encodeChunkAvx2(Data + done, Out);
+    EncodeChunkAvx2(Data + done, Out);
     Out += kChunkDigits;
   }
-  return encodeLinesPortable(Data + done, Size - done, Out);
+  return EncodeLinesPortable(Data + done, Size - done, Out);
 }
 #endif
 
-char* encodeRun(const uint8_t* Data, size_t Size, char* Out) noexcept {
+char* EncodeRun(const uint8_t* Data, size_t Size, char* Out) noexcept {
 #if QUORVEL_AVX2
-  if (useAvx2()) return encodeRunAvx2(Data, Size, Out);
+  if (UseAvx2()) return EncodeRunAvx2(Data, Size, Out);
 #endif
-  return encodeRunPortable(Data, Size, Out);
+  return EncodeRunPortable(Data, Size, Out);
 }
 
-char* encodeLines(const uint8_t* Data, size_t Size, char* Out) noexcept {
+char* EncodeLines(const uint8_t* Data, size_t Size, char* Out) noexcept {
 #if QUORVEL_AVX2
-  if (useAvx2()) return encodeLinesAvx2(Data, Size, Out);
+  if (UseAvx2()) return EncodeLinesAvx2(Data, Size, Out);
 #endif
-  return encodeLinesPortable(Data, Size, Out);
+  return EncodeLinesPortable(Data, Size, Out);
 }
 
 // Character classes of the decoder: values 0 to 15 are digits, the rest flags.
@@ -125,7 +125,7 @@ constexpr uint8_t kClose = 0x20;
 constexpr uint8_t kNul = 0x40;
 constexpr uint8_t kOther = 0x80;
 
-constexpr std::array<uint8_t, 256> makeClassTable() noexcept {
+constexpr std::array<uint8_t, 256> MakeClassTable() noexcept {
   std::array<uint8_t, 256> table{};
   for (auto& entry : table) entry = kOther;
   for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<uint8_t>(c - '0');
@@ -138,15 +138,15 @@ constexpr std::array<uint8_t, 256> makeClassTable() noexcept {
   return table;
 }
 
-constexpr std::array<uint8_t, 256> kClass = makeClassTable();
+constexpr std::array<uint8_t, 256> kClass = MakeClassTable();
 
-uint8_t classOf(char C) noexcept {
+uint8_t ClassOf(char C) noexcept {
   return kClass[static_cast<uint8_t>(C)];
 }
 
 // Decodes one chunk of 64 digits into 32 bytes; false (and nothing written) when any of the
 // characters is not a hex digit. Branch-free, so that it compiles to vector code.
-inline __attribute__((always_inline)) bool decodeChunk(const char* Text, uint8_t* Out) noexcept {
+inline __attribute__((always_inline)) bool DecodeChunk(const char* Text, uint8_t* Out) noexcept {
   uint8_t values[kChunkDigits];
   uint8_t bad = 0;
   for (size_t i = 0; i < kChunkDigits; ++i) {
@@ -172,8 +172,8 @@ struct TChunkRun {
 };
 
 // Decodes whole chunks, each optionally followed by CR LF, while they last.
-TChunkRun decodeChunksPortable(const char* Pos, const char* End, uint8_t* Out) noexcept {
-  while (End - Pos >= static_cast<ptrdiff_t>(kChunkDigits) && decodeChunk(Pos, Out)) {
+TChunkRun DecodeChunksPortable(const char* Pos, const char* End, uint8_t* Out) noexcept {
+  while (End - Pos >= static_cast<ptrdiff_t>(kChunkDigits) && DecodeChunk(Pos, Out)) {
     Pos += kChunkDigits;
     Out += kChunkBytes;
     if (End - Pos >= 2 && Pos[0] == '\r' && Pos[1] == '\n') Pos += 2;  // a line end
@@ -184,7 +184,7 @@ TChunkRun decodeChunksPortable(const char* Pos, const char* End, uint8_t* Out) n
 #if QUORVEL_AVX2
 // Values of 32 digits, each pair joined into a word by a multiply-add of the high digit by 16
 // with the low digit; lanes that hold no hex digit are marked in `Bad`.
-QUORVEL_TARGET_AVX2 inline __m256i pairValuesAvx2(const char* Text, __m256i& Bad) noexcept {
+QUORVEL_TARGET_AVX2 inline __m256i PairValuesAvx2(const char* Text, __m256i& Bad) noexcept {
   const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Text));
   const __m256i digit = _mm256_sub_epi8(c, _mm256_set1_epi8('0'));
   const __m256i letter =
@@ -199,12 +199,12 @@ QUORVEL_TARGET_AVX2 inline __m256i pairValuesAvx2(const char* Text, __m256i& Bad
 }
 
 // `decodeChunksPortable` with AVX2.
-QUORVEL_TARGET_AVX2 TChunkRun decodeChunksAvx2(const char* Pos, const char* End,
+QUORVEL_TARGET_AVX2 TChunkRun DecodeChunksAvx2(const char* Pos, const char* End,
                                                uint8_t* Out) noexcept {
   while (End - Pos >= static_cast<ptrdiff_t>(kChunkDigits)) {
     __m256i bad = _mm256_setzero_si256();
-    const __m256i first = pairValuesAvx2(Pos, bad);
-    const __m256i second = pairValuesAvx2(Pos + 32, bad);
+    const __m256i first = PairValuesAvx2(Pos, bad);
+    const __m256i second = PairValuesAvx2(Pos + 32, bad);
     if (!_mm256_testz_si256(bad, bad)) break;
     // Packing works per 128-bit half; the permutation puts the four quarters in order.
     const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8);
@@ -217,11 +217,11 @@ QUORVEL_TARGET_AVX2 TChunkRun decodeChunksAvx2(const char* Pos, const char* End,
 }
 #endif
 
-TChunkRun decodeChunks(const char* Pos, const char* End, uint8_t* Out) noexcept {
+TChunkRun DecodeChunks(const char* Pos, const char* End, uint8_t* Out) noexcept {
 #if QUORVEL_AVX2
-  if (useAvx2()) return decodeChunksAvx2(Pos, End, Out);
+  if (UseAvx2()) return DecodeChunksAvx2(Pos, End, Out);
 #endif
-  return decodeChunksPortable(Pos, End, Out);
+  return DecodeChunksPortable(Pos, End, Out);
 }
 
 class TDecoder {
@@ -229,56 +229,56 @@ class TDecoder {
   TDecoder(std::string_view Text, uint8_t* Out) noexcept
       : FBegin(Text.data()), FPos(Text.data()), FEnd(Text.data() + Text.size()), FOut(Out) {}
 
-  THexDecoded run() noexcept {
-    skipNewlines();
+  THexDecoded Run() noexcept {
+    SkipNewlines();
     if (FPos != FEnd && *FPos == '{') ++FPos;
     for (;;) {
-      const TChunkRun run = decodeChunks(FPos, FEnd, FOut);
+      const TChunkRun run = DecodeChunks(FPos, FEnd, FOut);
       FPos = run.Pos;
       FOut = run.Out;
-      decodePlainPairs();
-      if (const auto stop = slowStep()) return *stop;
+      DecodePlainPairs();
+      if (const auto stop = SlowStep()) return *stop;
     }
   }
 
  private:
-  void decodePlainPairs() noexcept {
+  void DecodePlainPairs() noexcept {
     while (FEnd - FPos >= 2) {
-      const uint8_t high = classOf(FPos[0]);
-      const uint8_t low = classOf(FPos[1]);
+      const uint8_t high = ClassOf(FPos[0]);
+      const uint8_t low = ClassOf(FPos[1]);
       if (((high | low) & 0xF0) != 0) return;
       *FOut++ = static_cast<uint8_t>(high << 4 | low);
       FPos += 2;
     }
   }
 
-  void skipNewlines() noexcept {
-    while (FPos != FEnd && classOf(*FPos) == kNewline) ++FPos;
+  void SkipNewlines() noexcept {
+    while (FPos != FEnd && ClassOf(*FPos) == kNewline) ++FPos;
   }
 
   // Where the plain paths stop: skips line breaks, or decodes one pair that a line break
   // splits, or ends the decoding. Every call either consumes text or returns a stop.
-  std::optional<THexDecoded> slowStep() noexcept {
+  std::optional<THexDecoded> SlowStep() noexcept {
     const char* before = FPos;
-    skipNewlines();
+    SkipNewlines();
     if (FPos != before) return std::nullopt;
-    const uint8_t high = significant();
-    if (high == kClose) return stop(THexStop::Closed);
-    if (high >= 16) return stop(high == kNul ? THexStop::Unclosed : THexStop::BadDigit);
+    const uint8_t high = Significant();
+    if (high == kClose) return Stop(THexStop::Closed);
+    if (high >= 16) return Stop(high == kNul ? THexStop::Unclosed : THexStop::BadDigit);
     ++FPos;
-    skipNewlines();
-    const uint8_t low = significant();
-    if (low == kClose) return stop(THexStop::OddDigits);
-    if (low >= 16) return stop(low == kNul ? THexStop::Unclosed : THexStop::BadDigit);
+    SkipNewlines();
+    const uint8_t low = Significant();
+    if (low == kClose) return Stop(THexStop::OddDigits);
+    if (low >= 16) return Stop(low == kNul ? THexStop::Unclosed : THexStop::BadDigit);
     *FOut++ = static_cast<uint8_t>(high << 4 | low);
     ++FPos;
     return std::nullopt;
   }
 
   // The class of the character at the position; the end of the text reads as a NUL.
-  uint8_t significant() const noexcept { return FPos == FEnd ? kNul : classOf(*FPos); }
+  uint8_t Significant() const noexcept { return FPos == FEnd ? kNul : ClassOf(*FPos); }
 
-  THexDecoded stop(THexStop Stop) const noexcept {
+  THexDecoded Stop(THexStop Stop) const noexcept {
     return THexDecoded{Stop, static_cast<size_t>(FOut - FStart),
                        static_cast<size_t>(FPos - FBegin)};
   }
@@ -292,44 +292,44 @@ class TDecoder {
 
 }  // namespace
 
-size_t encodedSize(size_t Size, bool LineBreaks) noexcept {
+size_t EncodedSize(size_t Size, bool LineBreaks) noexcept {
   const bool breaks = LineBreaks && Size >= kChunkBytes;
   const size_t chunks = (Size + kChunkBytes - 1) / kChunkBytes;
   return 2 + 2 * Size + (breaks ? 2 * chunks : 0);
 }
 
-size_t encodeHexText(const uint8_t* Data, size_t Size, bool LineBreaks, char* Out) noexcept {
+size_t EncodeHexText(const uint8_t* Data, size_t Size, bool LineBreaks, char* Out) noexcept {
   char* out = Out;
   *out++ = '{';
   out =
-      LineBreaks && Size >= kChunkBytes ? encodeLines(Data, Size, out) : encodeRun(Data, Size, out);
+      LineBreaks && Size >= kChunkBytes ? EncodeLines(Data, Size, out) : EncodeRun(Data, Size, out);
   *out++ = '}';
   return static_cast<size_t>(out - Out);
 }
 
-std::string hexText(const uint8_t* Data, size_t Size, bool LineBreaks) {
-  std::string text(encodedSize(Size, LineBreaks), '\0');
-  encodeHexText(Data, Size, LineBreaks, text.data());
+std::string HexText(const uint8_t* Data, size_t Size, bool LineBreaks) {
+  std::string text(EncodedSize(Size, LineBreaks), '\0');
+  EncodeHexText(Data, Size, LineBreaks, text.data());
   return text;
 }
 
-std::string hexFile(const uint8_t* Data, size_t Size) {
-  std::string text(encodedSize(Size, true) + 2, '\0');
-  const size_t n = encodeHexText(Data, Size, true, text.data());
+std::string HexFile(const uint8_t* Data, size_t Size) {
+  std::string text(EncodedSize(Size, true) + 2, '\0');
+  const size_t n = EncodeHexText(Data, Size, true, text.data());
   text[n] = '\r';
   text[n + 1] = '\n';
   return text;
 }
 
-bool setVectorInstructions(bool Enabled) noexcept {
-  return vectorInstructions.exchange(Enabled);
+bool SetVectorInstructions(bool Enabled) noexcept {
+  return gVectorInstructions.exchange(Enabled);
 }
 
-THexDecoded decodeHexText(std::string_view Text, uint8_t* Out) noexcept {
-  return TDecoder(Text, Out).run();
+THexDecoded DecodeHexText(std::string_view Text, uint8_t* Out) noexcept {
+  return TDecoder(Text, Out).Run();
 }
 
-std::string describeHexStop(const THexDecoded& Result, std::string_view Text) {
+std::string DescribeHexStop(const THexDecoded& Result, std::string_view Text) {
   const std::string prefix = "Invalid tree text: ";
   switch (Result.Stop) {
     case THexStop::Closed:

@@ -20,17 +20,17 @@ namespace Treecoll::hexcodec {
 inline constexpr size_t kChunkBytes = 32;
 
 /// The number of characters `encodeHexText` writes for `Size` bytes.
-size_t encodedSize(size_t Size, bool LineBreaks) noexcept;
+size_t EncodedSize(size_t Size, bool LineBreaks) noexcept;
 
 /// Writes the hex text form of `Data[0, Size)`, braces included, to `Out`, which must have room
 /// for `encodedSize(Size, LineBreaks)` characters. Returns the number of characters written.
-size_t encodeHexText(const uint8_t* Data, size_t Size, bool LineBreaks, char* Out) noexcept;
+size_t EncodeHexText(const uint8_t* Data, size_t Size, bool LineBreaks, char* Out) noexcept;
 
 /// The hex text form of `Data[0, Size)` as a string.
-std::string hexText(const uint8_t* Data, size_t Size, bool LineBreaks);
+std::string HexText(const uint8_t* Data, size_t Size, bool LineBreaks);
 
 /// The tree file form of `Data[0, Size)`: the text with line breaks asked for, then CR LF.
-std::string hexFile(const uint8_t* Data, size_t Size);
+std::string HexFile(const uint8_t* Data, size_t Size);
 
 /// Why decoding stopped.
 enum class THexStop : uint8_t {
@@ -48,7 +48,7 @@ struct THexDecoded {
 };
 
 /// The most bytes `decodeHexText` can produce from `Text`.
-inline size_t decodedCapacity(std::string_view Text) noexcept {
+inline size_t DecodedCapacity(std::string_view Text) noexcept {
   return Text.size() / 2;
 }
 
@@ -56,15 +56,15 @@ inline size_t decodedCapacity(std::string_view Text) noexcept {
 /// bytes. Runs once over the text; never reads outside it and never writes more bytes than it
 /// reports. Only `THexStop::Closed` means well-formed text; for every other stop the bytes
 /// before it are decoded and `Offset` tells where it stopped.
-THexDecoded decodeHexText(std::string_view Text, uint8_t* Out) noexcept;
+THexDecoded DecodeHexText(std::string_view Text, uint8_t* Out) noexcept;
 
 /// Lets the codec use the processor's vector instructions where it has them (the default) or
 /// not; returns the previous setting. For tests and benchmarks, which check that both paths
 /// agree; results never depend on it.
-bool setVectorInstructions(bool Enabled) noexcept;
+bool SetVectorInstructions(bool Enabled) noexcept;
 
 /// A one-line description of a stop other than `THexStop::Closed`, for error messages, e.g.
 /// "Invalid tree text: character 'G' at offset 12 is not a hex digit".
-std::string describeHexStop(const THexDecoded& Result, std::string_view Text);
+std::string DescribeHexStop(const THexDecoded& Result, std::string_view Text);
 
 }  // namespace Treecoll::hexcodec

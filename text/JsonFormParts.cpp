@@ -5,7 +5,7 @@
 
 namespace Treecoll::jsonform {
 
-std::string hexOf(std::string_view Bytes) {
+std::string HexOf(std::string_view Bytes) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string out(Bytes.size() * 2, '0');
   for (size_t i = 0; i < Bytes.size(); ++i) {
@@ -17,7 +17,7 @@ std::string hexOf(std::string_view Bytes) {
 }
 
 namespace {
-int digitValue(char C) {
+int DigitValue(char C) {
   if (C >= '0' && C <= '9') return C - '0';
   if (C >= 'A' && C <= 'F') return C - 'A' + 10;
   if (C >= 'a' && C <= 'f') return C - 'a' + 10;
@@ -25,31 +25,31 @@ int digitValue(char C) {
 }
 }  // namespace
 
-std::optional<std::string> bytesOfHex(std::string_view Hex) {
+std::optional<std::string> BytesOfHex(std::string_view Hex) {
   if (Hex.size() % 2 != 0) return std::nullopt;
   std::string out(Hex.size() / 2, '\0');
   for (size_t i = 0; i < out.size(); ++i) {
-    const int high = digitValue(Hex[2 * i]);
-    const int low = digitValue(Hex[2 * i + 1]);
+    const int high = DigitValue(Hex[2 * i]);
+    const int low = DigitValue(Hex[2 * i + 1]);
     if (high < 0 || low < 0) return std::nullopt;
     out[i] = static_cast<char>(high << 4 | low);
   }
   return out;
 }
 
-void appendUInt16(std::string& Out, uint16_t Value) {
+void AppendUInt16(std::string& Out, uint16_t Value) {
   uint8_t bytes[2];
   host::StoreLE16(bytes, Value);
   Out.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
-void appendInt32(std::string& Out, int32_t Value) {
+void AppendInt32(std::string& Out, int32_t Value) {
   uint8_t bytes[4];
   host::StoreLE32(bytes, static_cast<uint32_t>(Value));
   Out.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
-void appendStringValue(std::string& Out, std::string_view Text) {
+void AppendStringValue(std::string& Out, std::string_view Text) {
   if (Text.empty()) {
     Out += '\0';
   } else if (Text.size() <= 255) {
@@ -57,12 +57,12 @@ void appendStringValue(std::string& Out, std::string_view Text) {
     Out += static_cast<char>(Text.size());
   } else {
     Out += '\x0C';
-    appendInt32(Out, static_cast<int32_t>(Text.size()));
+    AppendInt32(Out, static_cast<int32_t>(Text.size()));
   }
   Out += Text;
 }
 
-bool isUtf8(std::string_view Bytes) noexcept {
+bool IsUtf8(std::string_view Bytes) noexcept {
   size_t i = 0;
   while (i < Bytes.size()) {
     const auto b = static_cast<uint8_t>(Bytes[i]);

@@ -16,17 +16,17 @@ namespace Treecoll::jsonform {
 inline constexpr unsigned kMaxIndent = 16;
 
 /// `Bytes` as upper-case hex digits, two per byte.
-std::string hexOf(std::string_view Bytes);
+std::string HexOf(std::string_view Bytes);
 /// The bytes of even-length hex text in either case; nothing when it is no such text.
-std::optional<std::string> bytesOfHex(std::string_view Hex);
+std::optional<std::string> BytesOfHex(std::string_view Hex);
 
 /// Appends the string value of `Text` as the tree stream's writer stores it: tag 0 when empty,
 /// tag 6 and a length byte up to 255 bytes, else tag 12 and a 4-byte length.
-void appendStringValue(std::string& Out, std::string_view Text);
-void appendUInt16(std::string& Out, uint16_t Value);
-void appendInt32(std::string& Out, int32_t Value);
+void AppendStringValue(std::string& Out, std::string_view Text);
+void AppendUInt16(std::string& Out, uint16_t Value);
+void AppendInt32(std::string& Out, int32_t Value);
 
 /// True when `Bytes` is well-formed UTF-8.
-bool isUtf8(std::string_view Bytes) noexcept;
+bool IsUtf8(std::string_view Bytes) noexcept;
 
 }  // namespace Treecoll::jsonform

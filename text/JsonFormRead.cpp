@@ -40,11 +40,11 @@ class TTrackedIterator {
   using pointer = const char*;
   using reference = const char&;
 
-  TTrackedIterator(const char* At, const char** Furthest) : P(At), Furthest(Furthest) {}
-  reference operator*() const { return *P; }
+  TTrackedIterator(const char* At, const char** Furthest) : FP(At), FFurthest(Furthest) {}
+  reference operator*() const { return *FP; }
   TTrackedIterator& operator++() {
-    ++P;
-    if (P > *Furthest) *Furthest = P;
+    ++FP;
+    if (FP > *FFurthest) *FFurthest = FP;
     return *this;
   }
   TTrackedIterator operator++(int) {
@@ -52,11 +52,11 @@ class TTrackedIterator {
     ++*this;
     return before;
   }
-  bool operator==(const TTrackedIterator& Other) const { return P == Other.P; }
+  bool operator==(const TTrackedIterator& Other) const { return FP == Other.FP; }
 
  private:
-  const char* P;
-  const char** Furthest;
+  const char* FP;
+  const char** FFurthest;
 };
 
 // The keys of a node in the order the form gives them.
@@ -71,7 +71,7 @@ enum class TNodeKey : uint8_t {
   Trailing
 };
 
-TNodeKey nodeKey(std::string_view Name) {
+TNodeKey NodeKey(std::string_view Name) {
   if (Name == "class" || Name == "classBytes") return TNodeKey::Class;
   if (Name == "bodyLength") return TNodeKey::BodyLength;
   if (Name == "properties") return TNodeKey::Properties;
@@ -96,7 +96,7 @@ enum class TValueTag : uint8_t {
   Bytes
 };
 
-TValueTag valueTag(std::string_view Name) {
+TValueTag ValueTag(std::string_view Name) {
   static constexpr std::pair<const char*, TValueTag> kTags[] = {
       {"string", TValueTag::String},
       {"byte", TValueTag::Byte},
@@ -118,28 +118,29 @@ TValueTag valueTag(std::string_view Name) {
 class TJsonToStream {
  public:
   TJsonToStream(std::string_view Json, bool Form)
-      : Text(Json), Furthest(Json.data()), AllowForm(Form) {}
+      : FText(Json), FFurthest(Json.data()), FAllowForm(Form) {}
 
-  std::string run() {
-    const char* begin = Text.data();
-    const char* end = begin + Text.size();
-    json::sax_parse(TTrackedIterator(begin, &Furthest), TTrackedIterator(end, &Furthest), this);
-    if (!Finished) RaiseJsonError(AllowForm ? "the text holds no form" : "the text holds no tree");
-    if (AllowForm && !WasForm)
+  std::string Run() {
+    const char* begin = FText.data();
+    const char* end = begin + FText.size();
+    json::sax_parse(TTrackedIterator(begin, &FFurthest), TTrackedIterator(end, &FFurthest), this);
+    if (!FFinished)
+      RaiseJsonError(FAllowForm ? "the text holds no form" : "the text holds no tree");
+    if (FAllowForm && !FWasForm)
       RaiseJsonError("Invalid tree JSON: the text is a tree, not a form", 0, true);
-    return std::move(Out);
+    return std::move(FOut);
   }
 
   // The parser's events.
   bool null() {
-    expectScalar(TValueTag::Nil);
-    Out += static_cast<char>(vaNil);
-    return valueDone();
+    ExpectScalar(TValueTag::Nil);
+    FOut += static_cast<char>(vaNil);
+    return ValueDone();
   }
   bool boolean(bool) { RaiseJsonError("a true or false stands where the form has none"); }
-  bool number_integer(json::number_integer_t Value) { return number(Value); }
+  bool number_integer(json::number_integer_t Value) { return Number(Value); }
   bool number_unsigned(json::number_unsigned_t Value) {
-    return number(Value > INT64_MAX ? INT64_MAX : static_cast<int64_t>(Value));
+    return Number(Value > INT64_MAX ? INT64_MAX : static_cast<int64_t>(Value));
   }
   bool number_float(json::number_float_t, const std::string&) {
     RaiseJsonError("a number with a fraction stands where a whole number belongs");
@@ -151,7 +152,7 @@ class TJsonToStream {
   bool end_object();
   bool start_array(size_t);
   bool end_array();
-  bool formKey(const std::string& Name);
+  bool FormKey(const std::string& Name);
   bool parse_error(size_t Position, const std::string&, const nlohmann::detail::exception& E) {
     std::string message = E.what();
     if (const size_t at = message.find("] "); at != std::string::npos) message.erase(0, at + 2);
@@ -190,12 +191,12 @@ class TJsonToStream {
   };
 
   [[noreturn]] void RaiseJsonError(const std::string& Message) const {
-    RaiseJsonError("Invalid tree JSON: " + Message, at(), true);
+    RaiseJsonError("Invalid tree JSON: " + Message, At(), true);
   }
   [[noreturn]] void RaiseJsonError(const std::string& Message, size_t Offset, bool AddWhere) const {
     size_t line = 1, column = 1;
-    for (size_t i = 0; i < Offset && i < Text.size(); ++i) {
-      if (Text[i] == '\n') {
+    for (size_t i = 0; i < Offset && i < FText.size(); ++i) {
+      if (FText[i] == '\n') {
         ++line;
         column = 1;
       } else {
@@ -210,110 +211,110 @@ class TJsonToStream {
   }
 
   // The parser has read one character past the token it reports.
-  size_t at() const {
-    const auto read = static_cast<size_t>(Furthest - Text.data());
+  size_t At() const {
+    const auto read = static_cast<size_t>(FFurthest - FText.data());
     return read > 0 ? read - 1 : 0;
   }
 
-  void patchInt32(size_t At, int32_t Value) {
-    assert(At + 4 <= Out.size() && "a length is patched into the four bytes reserved for it");
-    host::StoreLE32(reinterpret_cast<uint8_t*>(Out.data() + At), static_cast<uint32_t>(Value));
+  void PatchInt32(size_t At, int32_t Value) {
+    assert(At + 4 <= FOut.size() && "a length is patched into the four bytes reserved for it");
+    host::StoreLE32(reinterpret_cast<uint8_t*>(FOut.data() + At), static_cast<uint32_t>(Value));
   }
-  void patch32(size_t At, size_t Value) {
+  void Patch32(size_t At, size_t Value) {
     if (Value > INT32_MAX) RaiseJsonError("the tree is too large for the stream's 4-byte lengths");
-    patchInt32(At, static_cast<int32_t>(Value));
+    PatchInt32(At, static_cast<int32_t>(Value));
   }
 
-  size_t placeholder() {
-    const size_t mark = Out.size();
-    Out.append(4, '\0');
+  size_t Placeholder() {
+    const size_t mark = FOut.size();
+    FOut.append(4, '\0');
     return mark;
   }
 
-  TFrame& top() { return Stack.back(); }
+  TFrame& Top() { return FStack.back(); }
 
   // Starts the body of the node on top unless done.
-  void frame() {
-    TFrame& f = top();
+  void Frame() {
+    TFrame& f = Top();
     if (f.Framed) return;
     if (f.Child) RaiseJsonError("a child needs its \"class\" first");
     f.Framed = true;
-    f.Mark = placeholder();
-    f.BodyStart = Out.size();
+    f.Mark = Placeholder();
+    f.BodyStart = FOut.size();
   }
 
-  void closeBody(TFrame& F) {
-    if (!F.Closed) patch32(F.Mark, Out.size() - F.BodyStart);
+  void CloseBody(TFrame& F) {
+    if (!F.Closed) Patch32(F.Mark, FOut.size() - F.BodyStart);
     F.Closed = true;
   }
 
   // The value of the key or record step now pending.
-  void expectScalar(TValueTag Tag) {
-    if (Stack.empty() || top().Context != TContext::Record || top().RecordStep != 2) {
-      if (!Stack.empty() && top().Context == TContext::Node && Pending != TNodeKey::None) {
+  void ExpectScalar(TValueTag Tag) {
+    if (FStack.empty() || Top().Context != TContext::Record || Top().RecordStep != 2) {
+      if (!FStack.empty() && Top().Context == TContext::Node && FPending != TNodeKey::None) {
         RaiseJsonError("the value of this key has the wrong type");
       }
       RaiseJsonError("a value stands where the form has none");
     }
-    if (top().Tag != Tag) RaiseJsonError("the value does not fit its tag");
+    if (Top().Tag != Tag) RaiseJsonError("the value does not fit its tag");
   }
 
-  bool valueDone() {
-    top().RecordStep = 3;
+  bool ValueDone() {
+    Top().RecordStep = 3;
     return true;
   }
 
-  bool number(int64_t Value) {
-    if (!Stack.empty() && top().Context == TContext::Node && Pending == TNodeKey::BodyLength) {
+  bool Number(int64_t Value) {
+    if (!FStack.empty() && Top().Context == TContext::Node && FPending == TNodeKey::BodyLength) {
       if (Value > 0 || Value < INT32_MIN)
         RaiseJsonError("\"bodyLength\" must lie between -2147483648 and 0");
-      TFrame& f = top();
-      frame();
-      patchInt32(f.Mark, static_cast<int32_t>(Value));
+      TFrame& f = Top();
+      Frame();
+      PatchInt32(f.Mark, static_cast<int32_t>(Value));
       f.Closed = true;
-      Pending = TNodeKey::None;
+      FPending = TNodeKey::None;
       return true;
     }
-    if (!Stack.empty() && top().Context == TContext::Node && Pending == TNodeKey::Count) {
+    if (!FStack.empty() && Top().Context == TContext::Node && FPending == TNodeKey::Count) {
       if (Value >= 0 || Value < INT32_MIN)
         RaiseJsonError("\"count\" is given only when it is negative");
-      top().GivenCount = static_cast<int32_t>(Value);
-      Pending = TNodeKey::None;
+      Top().GivenCount = static_cast<int32_t>(Value);
+      FPending = TNodeKey::None;
       return true;
     }
-    if (Stack.empty() || top().Context != TContext::Record || top().RecordStep != 2) {
+    if (FStack.empty() || Top().Context != TContext::Record || Top().RecordStep != 2) {
       RaiseJsonError("a number stands where the form has none");
     }
-    switch (top().Tag) {
+    switch (Top().Tag) {
       case TValueTag::Byte:
         if (Value < 0 || Value > 0xFF) RaiseJsonError("a \"byte\" lies between 0 and 255");
-        Out += static_cast<char>(Value);
+        FOut += static_cast<char>(Value);
         break;
       case TValueTag::Word:
         if (Value < 0 || Value > 0xFFFF) RaiseJsonError("a \"word\" lies between 0 and 65535");
-        appendUInt16(Out, static_cast<uint16_t>(Value));
+        AppendUInt16(FOut, static_cast<uint16_t>(Value));
         break;
       case TValueTag::Integer:
         if (Value < INT32_MIN || Value > INT32_MAX) {
           RaiseJsonError("an \"integer\" lies between -2147483648 and 2147483647");
         }
-        appendInt32(Out, static_cast<int32_t>(Value));
+        AppendInt32(FOut, static_cast<int32_t>(Value));
         break;
       default:
         RaiseJsonError("the value does not fit its tag");
     }
-    return valueDone();
+    return ValueDone();
   }
 
-  void appendHex(const std::string& Hex) {
-    const auto bytes = bytesOfHex(Hex);
+  void AppendHex(const std::string& Hex) {
+    const auto bytes = BytesOfHex(Hex);
     if (!bytes) RaiseJsonError("hex bytes must be pairs of hex digits");
-    Out += *bytes;
+    FOut += *bytes;
   }
 
   // A class name given as the bytes of its string value, which must be one whole string value.
-  void appendClassBytes(const std::string& Hex) {
-    const auto bytes = bytesOfHex(Hex);
+  void AppendClassBytes(const std::string& Hex) {
+    const auto bytes = BytesOfHex(Hex);
     if (!bytes || bytes->empty())
       RaiseJsonError("\"classBytes\" holds the hex of one string value");
     const auto tag = static_cast<uint8_t>((*bytes)[0]);
@@ -327,16 +328,16 @@ class TJsonToStream {
       size = length > INT32_MAX ? 0 : 5 + static_cast<size_t>(length);
     }
     if (size != bytes->size()) RaiseJsonError("\"classBytes\" holds the hex of one string value");
-    Out += *bytes;
+    FOut += *bytes;
   }
 
-  void recordValueString(TFrame& R, const std::string& Value) {
+  void RecordValueString(TFrame& R, const std::string& Value) {
     switch (R.Tag) {
       case TValueTag::String:
-        appendStringValue(Out, Value);
+        AppendStringValue(FOut, Value);
         break;
       case TValueTag::Bytes:
-        appendHex(Value);
+        AppendHex(Value);
         break;
       case TValueTag::Float: {
         char* end = nullptr;
@@ -346,7 +347,7 @@ class TJsonToStream {
         }
         uint8_t bytes[detail::kExtendedSize];
         detail::EncodeExtended(x, bytes);
-        Out.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
+        FOut.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
         break;
       }
       default:
@@ -355,37 +356,37 @@ class TJsonToStream {
     R.RecordStep = 3;
   }
 
-  std::string_view Text;
-  const char* Furthest;
-  std::string Out;
-  std::vector<TFrame> Stack;
-  TNodeKey Pending = TNodeKey::None;  // a node's key whose value comes next
-  bool ClassBytes = false;            // the pending key is "classBytes"
-  bool Finished = false;
-  const bool AllowForm;  // the text is a form: trees inside a byte image
-  bool WasForm = false;
+  std::string_view FText;
+  const char* FFurthest;
+  std::string FOut;
+  std::vector<TFrame> FStack;
+  TNodeKey FPending = TNodeKey::None;  // a node's key whose value comes next
+  bool FClassBytes = false;            // the pending key is "classBytes"
+  bool FFinished = false;
+  const bool FAllowForm;  // the text is a form: trees inside a byte image
+  bool FWasForm = false;
 };
 
 bool TJsonToStream::start_object(size_t) {
-  if (Finished) RaiseJsonError("a second value follows the tree");
+  if (FFinished) RaiseJsonError("a second value follows the tree");
   TFrame node;
-  if (Stack.empty()) {
+  if (FStack.empty()) {
     node.Root = true;
-    Stack.push_back(node);
-    frame();
+    FStack.push_back(node);
+    Frame();
     return true;
   }
-  TFrame& f = top();
+  TFrame& f = Top();
   switch (f.Context) {
     case TContext::Parts: {
       TFrame part;
       part.Context = TContext::Part;
-      Stack.push_back(part);
+      FStack.push_back(part);
       return true;
     }
     case TContext::Part:
       if (f.LastPart != TPartKey::Tree) RaiseJsonError("an object stands where the form has none");
-      f.Mark = placeholder();  // the length of the tree's stream
+      f.Mark = Placeholder();  // the length of the tree's stream
       node.Root = true;
       break;
     case TContext::Properties: {
@@ -393,7 +394,7 @@ bool TJsonToStream::start_object(size_t) {
       record.Context = TContext::Record;
       record.BodyStart = f.BodyStart;
       ++f.Count;
-      Stack.push_back(record);
+      FStack.push_back(record);
       return true;
     }
     case TContext::Children:
@@ -406,23 +407,23 @@ bool TJsonToStream::start_object(size_t) {
     case TContext::Record:
       if (f.RecordStep != 2 || f.Tag != TValueTag::Object)
         RaiseJsonError("an object stands where the form has none");
-      Out += static_cast<char>(vaTrue);
+      FOut += static_cast<char>(vaTrue);
       f.RecordStep = 3;
       break;
     default:
       RaiseJsonError("an object stands where the form has none");
   }
-  Stack.push_back(node);
-  if (!node.Child) frame();
+  FStack.push_back(node);
+  if (!node.Child) Frame();
   return true;
 }
 
-bool TJsonToStream::formKey(const std::string& Name) {
-  TFrame& f = top();
+bool TJsonToStream::FormKey(const std::string& Name) {
+  TFrame& f = Top();
   if (f.Context == TContext::Node) {  // the first key of the text: a form after all
-    Out.clear();
+    FOut.clear();
     f.Context = TContext::Form;
-    WasForm = true;
+    FWasForm = true;
     return true;
   }
   if (f.Context == TContext::Form) RaiseJsonError("a form holds \"form\" only");
@@ -439,12 +440,12 @@ bool TJsonToStream::formKey(const std::string& Name) {
 }
 
 bool TJsonToStream::key(std::string& Name) {
-  TFrame& f = top();
+  TFrame& f = Top();
   const bool firstKey =
-      Stack.size() == 1 && f.Context == TContext::Node && f.LastKey == TNodeKey::None;
-  if ((AllowForm && firstKey && Name == "form") || f.Context == TContext::Form ||
+      FStack.size() == 1 && f.Context == TContext::Node && f.LastKey == TNodeKey::None;
+  if ((FAllowForm && firstKey && Name == "form") || f.Context == TContext::Form ||
       f.Context == TContext::Part) {
-    return formKey(Name);
+    return FormKey(Name);
   }
   if (f.Context == TContext::Record) {
     static constexpr const char* kSteps[] = {"name", "tag", "value"};
@@ -454,7 +455,7 @@ bool TJsonToStream::key(std::string& Name) {
     }
     return true;
   }
-  const TNodeKey k = nodeKey(Name);
+  const TNodeKey k = NodeKey(Name);
   if (k == TNodeKey::None) RaiseJsonError("\"" + Name + "\" is no key of a node");
   if (k <= f.LastKey) RaiseJsonError("\"" + Name + "\" is out of the order of a node's keys");
   if (k == TNodeKey::Class && !f.Child) RaiseJsonError("only a child has a class");
@@ -462,18 +463,18 @@ bool TJsonToStream::key(std::string& Name) {
   if (f.Closed && k != TNodeKey::Trailing)
     RaiseJsonError("a body length of 0 or less ends the node");
   f.LastKey = k;
-  Pending = Name == "classBytes" ? TNodeKey::None : k;
-  ClassBytes = Name == "classBytes";
-  if (k != TNodeKey::Class) frame();
+  FPending = Name == "classBytes" ? TNodeKey::None : k;
+  FClassBytes = Name == "classBytes";
+  if (k != TNodeKey::Class) Frame();
   return true;
 }
 
 bool TJsonToStream::string(std::string& Value) {
-  if (Stack.empty()) RaiseJsonError("the tree is a JSON object, not a string");
-  TFrame& f = top();
+  if (FStack.empty()) RaiseJsonError("the tree is a JSON object, not a string");
+  TFrame& f = Top();
   if (f.Context == TContext::Part) {
     if (f.LastPart == TPartKey::Bytes) {
-      appendHex(Value);
+      AppendHex(Value);
     } else if (f.LastPart != TPartKey::Path) {
       RaiseJsonError("a string stands where the form has none");
     }
@@ -484,17 +485,17 @@ bool TJsonToStream::string(std::string& Value) {
       case 0:
         if (Value.empty() || Value.size() > 255)
           RaiseJsonError("a property name has 1 to 255 bytes");
-        appendStringValue(Out, Value);
-        f.Mark = placeholder();
+        AppendStringValue(FOut, Value);
+        f.Mark = Placeholder();
         f.RecordStep = 1;
         return true;
       case 1:
-        f.Tag = valueTag(Value);
+        f.Tag = ValueTag(Value);
         if (f.Tag == TValueTag::None) RaiseJsonError("\"" + Value + "\" is no value tag");
         f.RecordStep = 2;
         return true;
       case 2:
-        recordValueString(f, Value);
+        RecordValueString(f, Value);
         return true;
       default:
         RaiseJsonError("a property holds \"name\", \"tag\" and \"value\" only");
@@ -502,111 +503,111 @@ bool TJsonToStream::string(std::string& Value) {
   }
   if (f.Context == TContext::Set) {
     if (Value.empty()) RaiseJsonError("a set member has a name");
-    appendStringValue(Out, Value);
+    AppendStringValue(FOut, Value);
     return true;
   }
   if (f.Context != TContext::Node) RaiseJsonError("a string stands where the form has none");
-  switch (Pending) {
+  switch (FPending) {
     case TNodeKey::Class:
-      appendStringValue(Out, Value);
+      AppendStringValue(FOut, Value);
       break;
     case TNodeKey::None:
-      if (!ClassBytes) RaiseJsonError("a string stands where the form has none");
-      appendClassBytes(Value);
-      ClassBytes = false;
+      if (!FClassBytes) RaiseJsonError("a string stands where the form has none");
+      AppendClassBytes(Value);
+      FClassBytes = false;
       break;
     case TNodeKey::Rest:
-      appendHex(Value);
+      AppendHex(Value);
       break;
     case TNodeKey::Trailing:
-      closeBody(f);
-      appendHex(Value);
+      CloseBody(f);
+      AppendHex(Value);
       break;
     default:
       RaiseJsonError("the value of this key has the wrong type");
   }
-  if (Pending == TNodeKey::Class || Pending == TNodeKey::None) {
+  if (FPending == TNodeKey::Class || FPending == TNodeKey::None) {
     f.Child = false;  // the class is written: the frame may follow
   }
-  Pending = TNodeKey::None;
+  FPending = TNodeKey::None;
   return true;
 }
 
 bool TJsonToStream::start_array(size_t) {
-  if (Stack.empty()) RaiseJsonError("the tree is a JSON object, not an array");
-  TFrame& f = top();
+  if (FStack.empty()) RaiseJsonError("the tree is a JSON object, not an array");
+  TFrame& f = Top();
   TFrame array;
   if (f.Context == TContext::Form) {
     array.Context = TContext::Parts;
-    Stack.push_back(array);
+    FStack.push_back(array);
     return true;
   }
   if (f.Context == TContext::Record) {
     if (f.RecordStep != 2) RaiseJsonError("an array stands where the form has none");
     if (f.Tag == TValueTag::Set) {
-      Out += static_cast<char>(vaSet);
+      FOut += static_cast<char>(vaSet);
       array.Context = TContext::Set;
     } else if (f.Tag == TValueTag::Collection) {
-      Out += static_cast<char>(vaCollection);
+      FOut += static_cast<char>(vaCollection);
       array.Context = TContext::Items;
-      array.Mark = placeholder();
+      array.Mark = Placeholder();
     } else {
       RaiseJsonError("the value does not fit its tag");
     }
     f.RecordStep = 3;
-    Stack.push_back(array);
+    FStack.push_back(array);
     return true;
   }
   if (f.Context != TContext::Node) RaiseJsonError("an array stands where the form has none");
-  if (Pending == TNodeKey::Properties) {
+  if (FPending == TNodeKey::Properties) {
     array.Context = TContext::Properties;
     array.BodyStart = f.BodyStart;
-  } else if (Pending == TNodeKey::Children) {
+  } else if (FPending == TNodeKey::Children) {
     array.Context = TContext::Children;
     array.GivenCount = f.GivenCount;
-    array.Mark = placeholder();
+    array.Mark = Placeholder();
   } else {
     RaiseJsonError("the value of this key has the wrong type");
   }
-  Pending = TNodeKey::None;
-  Stack.push_back(array);
+  FPending = TNodeKey::None;
+  FStack.push_back(array);
   return true;
 }
 
 bool TJsonToStream::end_array() {
-  TFrame& f = top();
+  TFrame& f = Top();
   switch (f.Context) {
     case TContext::Set:
-      Out += static_cast<char>(vaNull);
+      FOut += static_cast<char>(vaNull);
       break;
     case TContext::Items:
-      patch32(f.Mark, static_cast<size_t>(f.Count));
+      Patch32(f.Mark, static_cast<size_t>(f.Count));
       break;
     case TContext::Children:
       if (f.GivenCount < 0) {
         if (f.Count > 0) RaiseJsonError("a negative \"count\" goes with no children");
-        patchInt32(f.Mark, f.GivenCount);
+        PatchInt32(f.Mark, f.GivenCount);
       } else {
-        patch32(f.Mark, static_cast<size_t>(f.Count));
+        Patch32(f.Mark, static_cast<size_t>(f.Count));
       }
       break;
     default:
       break;
   }
-  Stack.pop_back();
+  FStack.pop_back();
   return true;
 }
 
 bool TJsonToStream::end_object() {
-  TFrame& f = top();
+  TFrame& f = Top();
   if (f.Context == TContext::Record) {
     if (f.RecordStep == 2 && f.Tag == TValueTag::Nil) {
-      Out += static_cast<char>(vaNil);
+      FOut += static_cast<char>(vaNil);
     } else if (f.RecordStep != 3) {
       RaiseJsonError("a property needs its \"name\", \"tag\" and \"value\"");
     }
-    patch32(f.Mark, Out.size() - f.BodyStart);
-    Stack.pop_back();
+    Patch32(f.Mark, FOut.size() - f.BodyStart);
+    FStack.pop_back();
     return true;
   }
   if (f.Context == TContext::Form || f.Context == TContext::Part) {
@@ -614,18 +615,18 @@ bool TJsonToStream::end_object() {
         f.LastPart != TPartKey::Tree) {
       RaiseJsonError("a part holds \"bytes\" or a \"tree\"");
     }
-    Stack.pop_back();
-    if (Stack.empty()) Finished = true;
+    FStack.pop_back();
+    if (FStack.empty()) FFinished = true;
     return true;
   }
   if (f.Child) RaiseJsonError("a child needs its \"class\"");
-  frame();
-  closeBody(f);
-  Stack.pop_back();
-  if (Stack.empty()) {
-    Finished = true;
-  } else if (top().Context == TContext::Part) {
-    patch32(top().Mark, Out.size() - top().Mark - 4);
+  Frame();
+  CloseBody(f);
+  FStack.pop_back();
+  if (FStack.empty()) {
+    FFinished = true;
+  } else if (Top().Context == TContext::Part) {
+    Patch32(Top().Mark, FOut.size() - Top().Mark - 4);
   }
   return true;
 }
@@ -633,11 +634,11 @@ bool TJsonToStream::end_object() {
 }  // namespace
 
 std::string JsonToTreeStream(std::string_view Json) {
-  return TJsonToStream(Json, false).run();
+  return TJsonToStream(Json, false).Run();
 }
 
 std::string JsonToFormImage(std::string_view Json) {
-  return TJsonToStream(Json, true).run();
+  return TJsonToStream(Json, true).Run();
 }
 
 bool LooksLikeTreeJson(std::string_view Content) noexcept {

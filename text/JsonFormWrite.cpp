@@ -23,7 +23,7 @@ namespace {
 
 using namespace jsonform;
 
-void appendQuoted(std::string& Out, std::string_view Text) {
+void AppendQuoted(std::string& Out, std::string_view Text) {
   Out += '"';
   for (const char ch : Text) {
     const auto c = static_cast<uint8_t>(ch);
@@ -43,7 +43,7 @@ void appendQuoted(std::string& Out, std::string_view Text) {
 
 // The shortest of a few precisions that gives the same 10 bytes back; none for values the
 // decimal form cannot carry (NaNs, infinities, non-canonical encodings).
-std::optional<std::string> floatText(std::string_view Bytes) {
+std::optional<std::string> FloatText(std::string_view Bytes) {
   const auto* raw = reinterpret_cast<const uint8_t*>(Bytes.data());
   const long double value = detail::DecodeExtended(raw);
   if (!std::isfinite(value)) return std::nullopt;
@@ -59,17 +59,17 @@ std::optional<std::string> floatText(std::string_view Bytes) {
 
 class TStreamToJson {
  public:
-  explicit TStreamToJson(std::string_view Stream) : S(Stream) {}
+  explicit TStreamToJson(std::string_view Stream) : FS(Stream) {}
 
-  std::string run() {
-    if (S.empty()) RaiseInvalidStream("the stream is empty");
-    Out += '{';
+  std::string Run() {
+    if (FS.empty()) RaiseInvalidStream("the stream is empty");
+    FOut += '{';
     TFrame root;
     root.Root = true;
-    openNode(root, S.size());
-    while (!Stack.empty()) step();
-    Out += '\n';
-    return std::move(Out);
+    OpenNode(root, FS.size());
+    while (!FStack.empty()) Step();
+    FOut += '\n';
+    return std::move(FOut);
   }
 
  private:
@@ -90,160 +90,160 @@ class TStreamToJson {
 
   [[noreturn]] void RaiseInvalidStream(const std::string& What) const {
     throw ETreeCollectionError("Invalid tree stream: " + What + " (stream offset " +
-                               std::to_string(Pos) + ")");
+                               std::to_string(FPos) + ")");
   }
 
-  uint8_t byteAt(size_t Offset) const { return detail::StreamByteAt(S, Offset); }
-  int32_t int32At(size_t Offset) const { return detail::StreamInt32At(S, Offset); }
+  uint8_t ByteAt(size_t Offset) const { return detail::StreamByteAt(FS, Offset); }
+  int32_t Int32At(size_t Offset) const { return detail::StreamInt32At(FS, Offset); }
   // The end of a string value at `Offset` below `Limit`, or 0 when none fits there.
-  size_t stringEnd(size_t Offset, size_t Limit) const {
-    return detail::StreamStringEnd(S, Offset, Limit);
+  size_t StringEnd(size_t Offset, size_t Limit) const {
+    return detail::StreamStringEnd(FS, Offset, Limit);
   }
 
   // The text of the string value [Offset, End) when the writer would store that text in
   // exactly these bytes and JSON can carry it.
-  std::optional<std::string_view> canonicalText(size_t Offset, size_t End) const {
-    const uint8_t tag = byteAt(Offset);
+  std::optional<std::string_view> CanonicalText(size_t Offset, size_t End) const {
+    const uint8_t tag = ByteAt(Offset);
     const size_t header = tag == vaNull ? 1 : tag == vaString ? 2 : 5;
-    const std::string_view text = S.substr(Offset + header, End - Offset - header);
+    const std::string_view text = FS.substr(Offset + header, End - Offset - header);
     const bool canonical = tag == vaNull     ? text.empty()
                            : tag == vaString ? !text.empty()
                                              : text.size() > 255;
-    if (!canonical || !isUtf8(text)) return std::nullopt;
+    if (!canonical || !IsUtf8(text)) return std::nullopt;
     return text;
   }
 
-  void newline(unsigned Level) {
-    Out += '\n';
-    Out.append(2 * std::min(Level, kMaxIndent), ' ');
+  void Newline(unsigned Level) {
+    FOut += '\n';
+    FOut.append(2 * std::min(Level, kMaxIndent), ' ');
   }
   void key(const char* Name) {
-    if (Out.back() != '{') Out += ',';
-    newline(Stack.back().Level);
-    Out += '"';
-    Out += Name;
-    Out += "\": ";
+    if (FOut.back() != '{') FOut += ',';
+    Newline(FStack.back().Level);
+    FOut += '"';
+    FOut += Name;
+    FOut += "\": ";
   }
-  void closeArray(bool AnyElement, unsigned Level) {
-    if (AnyElement) newline(Level);
-    Out += ']';
+  void CloseArray(bool AnyElement, unsigned Level) {
+    if (AnyElement) Newline(Level);
+    FOut += ']';
   }
-  void closeObject() {
-    const unsigned level = Stack.back().Level;
-    Stack.pop_back();
-    if (Out.back() != '{') newline(level - 1);
-    Out += '}';
+  void CloseObject() {
+    const unsigned level = FStack.back().Level;
+    FStack.pop_back();
+    if (FOut.back() != '{') Newline(level - 1);
+    FOut += '}';
   }
 
   // Opens a node whose "{" (and "class") is written; an empty body closes it at once.
-  void openNode(TFrame Node, size_t Limit) {
-    assert(Pos <= Limit && Limit <= S.size() &&
+  void OpenNode(TFrame Node, size_t Limit) {
+    assert(FPos <= Limit && Limit <= FS.size() &&
            "a node's frame lies inside the stream, the cursor inside it");
     Node.Kind = TKind::Node;
-    Stack.push_back(Node);
-    if (Limit - Pos < 4) RaiseInvalidStream("a body length runs past the end of its frame");
-    const int32_t length = int32At(Pos);
-    if (length > 0 && Limit - Pos - 4 < static_cast<size_t>(length)) {
+    FStack.push_back(Node);
+    if (Limit - FPos < 4) RaiseInvalidStream("a body length runs past the end of its frame");
+    const int32_t length = Int32At(FPos);
+    if (length > 0 && Limit - FPos - 4 < static_cast<size_t>(length)) {
       RaiseInvalidStream("the body length " + std::to_string(length) + " exceeds the " +
-                         std::to_string(Limit - Pos - 4) + " bytes left in its frame");
+                         std::to_string(Limit - FPos - 4) + " bytes left in its frame");
     }
-    Pos += 4;
+    FPos += 4;
     if (length <= 0) {
       if (length < 0) {
         key("bodyLength");
-        Out += std::to_string(length);
+        FOut += std::to_string(length);
       }
-      Stack.back().Start = Stack.back().End = Pos;
-      Stack.back().Phase = TPhase::Rest;
+      FStack.back().Start = FStack.back().End = FPos;
+      FStack.back().Phase = TPhase::Rest;
       return;
     }
-    Stack.back().Start = Pos;
-    Stack.back().End = Pos + static_cast<size_t>(length);
+    FStack.back().Start = FPos;
+    FStack.back().End = FPos + static_cast<size_t>(length);
     key("properties");
-    Out += '[';
+    FOut += '[';
   }
 
-  void step() {
-    switch (Stack.back().Kind) {
+  void Step() {
+    switch (FStack.back().Kind) {
       case TKind::Node:
-        return nodeStep();
+        return NodeStep();
       case TKind::Collection:
-        return collectionStep();
+        return CollectionStep();
       case TKind::Record:
-        Stack.pop_back();
-        Out += '}';
+        FStack.pop_back();
+        FOut += '}';
         return;
     }
   }
 
   // The end of the record at the cursor, or 0 when no record stands there: tag 6, an
   // identifier, an end offset within the rest of the body.
-  size_t recordEnd(const TFrame& F) const {
-    if (F.End - Pos < 2 || byteAt(Pos) != vaString) return 0;
-    const size_t length = byteAt(Pos + 1);
-    if (length == 0 || F.End - Pos < 2 + length + 4 ||
-        !detail::IsIdentifier(S.substr(Pos + 2, length))) {
+  size_t RecordEnd(const TFrame& F) const {
+    if (F.End - FPos < 2 || ByteAt(FPos) != vaString) return 0;
+    const size_t length = ByteAt(FPos + 1);
+    if (length == 0 || F.End - FPos < 2 + length + 4 ||
+        !detail::IsIdentifier(FS.substr(FPos + 2, length))) {
       return 0;
     }
-    const int32_t endOffset = int32At(Pos + 2 + length);
+    const int32_t endOffset = Int32At(FPos + 2 + length);
     if (endOffset < 0) return 0;
     const size_t end = F.Start + static_cast<size_t>(endOffset);
-    return end >= Pos + 2 + length + 4 && end <= F.End ? end : 0;
+    return end >= FPos + 2 + length + 4 && end <= F.End ? end : 0;
   }
 
-  void nodeStep() {
-    TFrame& f = Stack.back();
+  void NodeStep() {
+    TFrame& f = FStack.back();
     switch (f.Phase) {
       case TPhase::Records:
-        if (const size_t end = recordEnd(f)) return record(end);
-        closeArray(f.AnyElement, f.Level);
+        if (const size_t end = RecordEnd(f)) return Record(end);
+        CloseArray(f.AnyElement, f.Level);
         f.Phase = f.TreeNode ? TPhase::ListBody : TPhase::Rest;
         return;
       case TPhase::ListBody:
-        return listBody();
+        return ListBody();
       case TPhase::Children:
-        return nextChild();
+        return NextChild();
       case TPhase::Rest:
-        if (Pos < f.End) {
+        if (FPos < f.End) {
           key("rest");
-          Out += '"' + hexOf(S.substr(Pos, f.End - Pos)) + '"';
-          Pos = f.End;
+          FOut += '"' + HexOf(FS.substr(FPos, f.End - FPos)) + '"';
+          FPos = f.End;
         }
-        if (f.Root && Pos < S.size()) {
+        if (f.Root && FPos < FS.size()) {
           key("trailing");
-          Out += '"' + hexOf(S.substr(Pos)) + '"';
-          Pos = S.size();
+          FOut += '"' + HexOf(FS.substr(FPos)) + '"';
+          FPos = FS.size();
         }
-        return closeObject();
+        return CloseObject();
     }
   }
 
-  void record(size_t End) {
-    TFrame& f = Stack.back();
-    if (f.AnyElement) Out += ',';
+  void Record(size_t End) {
+    TFrame& f = FStack.back();
+    if (f.AnyElement) FOut += ',';
     f.AnyElement = true;
-    newline(f.Level + 1);
-    const size_t length = byteAt(Pos + 1);
-    Out += "{\"name\": ";
-    appendQuoted(Out, S.substr(Pos + 2, length));
-    Pos += 2 + length + 4;
-    value(End);
+    Newline(f.Level + 1);
+    const size_t length = ByteAt(FPos + 1);
+    FOut += "{\"name\": ";
+    AppendQuoted(FOut, FS.substr(FPos + 2, length));
+    FPos += 2 + length + 4;
+    Value(End);
   }
 
-  void tagged(const char* Tag) {
-    Out += ", \"tag\": \"";
-    Out += Tag;
-    Out += "\", \"value\": ";
+  void Tagged(const char* Tag) {
+    FOut += ", \"tag\": \"";
+    FOut += Tag;
+    FOut += "\", \"value\": ";
   }
 
-  bool fitsCollection(size_t End) const {
-    const size_t size = End - Pos;
-    const int32_t count = int32At(Pos + 1);
+  bool FitsCollection(size_t End) const {
+    const size_t size = End - FPos;
+    const int32_t count = Int32At(FPos + 1);
     if (count < 0 || (size - 5) / 4 < static_cast<size_t>(count)) return false;
-    size_t at = Pos + 5;
+    size_t at = FPos + 5;
     for (int32_t i = 0; i < count; ++i) {
       if (End - at < 4) return false;
-      const int32_t length = int32At(at);
+      const int32_t length = Int32At(at);
       at += 4;
       if (length > 0) {
         if (End - at < static_cast<size_t>(length)) return false;
@@ -253,107 +253,107 @@ class TStreamToJson {
     return at == End;
   }
 
-  void value(size_t End) {
-    const size_t size = End - Pos;
-    const uint8_t tag = size > 0 ? byteAt(Pos) : 0;
+  void Value(size_t End) {
+    const size_t size = End - FPos;
+    const uint8_t tag = size > 0 ? ByteAt(FPos) : 0;
     if (size >= 5 && tag == vaTrue) {
-      const int32_t length = int32At(Pos + 1);
+      const int32_t length = Int32At(FPos + 1);
       if ((length <= 0 && size == 5) || (length > 0 && static_cast<size_t>(length) == size - 5)) {
-        tagged("object");
-        Out += '{';
-        ++Pos;
-        const unsigned level = Stack.back().Level + 2;
-        pushRecord(End);
+        Tagged("object");
+        FOut += '{';
+        ++FPos;
+        const unsigned level = FStack.back().Level + 2;
+        PushRecord(End);
         TFrame object;
         object.TreeNode = false;
         object.Level = level;
-        return openNode(object, End);
+        return OpenNode(object, End);
       }
     }
-    if (size >= 5 && tag == vaCollection && fitsCollection(End)) {
-      tagged("collection");
-      Out += '[';
-      const unsigned level = Stack.back().Level + 1;
-      pushRecord(End);
+    if (size >= 5 && tag == vaCollection && FitsCollection(End)) {
+      Tagged("collection");
+      FOut += '[';
+      const unsigned level = FStack.back().Level + 1;
+      PushRecord(End);
       TFrame items;
       items.Level = level;
       items.Kind = TKind::Collection;
       items.End = End;
-      items.Remaining = int32At(Pos + 1);
-      Pos += 5;
-      Stack.push_back(items);
+      items.Remaining = Int32At(FPos + 1);
+      FPos += 5;
+      FStack.push_back(items);
       return;
     }
-    scalar(End);
-    Out += '}';
-    Pos = End;
+    Scalar(End);
+    FOut += '}';
+    FPos = End;
   }
 
-  void pushRecord(size_t End) {
+  void PushRecord(size_t End) {
     TFrame r;
     r.Kind = TKind::Record;
     r.End = End;
-    Stack.push_back(r);
+    FStack.push_back(r);
   }
 
-  void scalar(size_t End) {
-    const std::string_view v = S.substr(Pos, End - Pos);
-    const uint8_t tag = v.empty() ? 0 : byteAt(Pos);
-    if (!v.empty() && stringEnd(Pos, End) == End) {
-      if (const auto text = canonicalText(Pos, End)) {
-        tagged("string");
-        return appendQuoted(Out, *text);
+  void Scalar(size_t End) {
+    const std::string_view v = FS.substr(FPos, End - FPos);
+    const uint8_t tag = v.empty() ? 0 : ByteAt(FPos);
+    if (!v.empty() && StringEnd(FPos, End) == End) {
+      if (const auto text = CanonicalText(FPos, End)) {
+        Tagged("string");
+        return AppendQuoted(FOut, *text);
       }
     }
     if (v.size() == 1 && tag == vaNil) {
-      tagged("nil");
-      Out += "null";
+      Tagged("nil");
+      FOut += "null";
       return;
     }
-    if (tag == vaSet && setMembers(End)) return;
+    if (tag == vaSet && SetMembers(End)) return;
     switch (v.size()) {
       case 1:
-        tagged("byte");
-        Out += std::to_string(tag);
+        Tagged("byte");
+        FOut += std::to_string(tag);
         return;
       case 2:
-        tagged("word");
-        Out += std::to_string(detail::StreamUInt16At(S, Pos));
+        Tagged("word");
+        FOut += std::to_string(detail::StreamUInt16At(FS, FPos));
         return;
       case 4:
-        tagged("integer");
-        Out += std::to_string(int32At(Pos));
+        Tagged("integer");
+        FOut += std::to_string(Int32At(FPos));
         return;
       case detail::kExtendedSize:
-        if (const auto text = floatText(v)) {
-          tagged("float");
-          return appendQuoted(Out, *text);
+        if (const auto text = FloatText(v)) {
+          Tagged("float");
+          return AppendQuoted(FOut, *text);
         }
         break;
       default:
         break;
     }
-    tagged("bytes");
-    appendQuoted(Out, hexOf(v));
+    Tagged("bytes");
+    AppendQuoted(FOut, HexOf(v));
   }
 
   // Writes the set value [Pos, End) when it is a list of identifiers ended by tag 0.
-  bool setMembers(size_t End) {
+  bool SetMembers(size_t End) {
     std::vector<std::string_view> members;
-    for (size_t at = Pos + 1; at < End;) {
-      const size_t next = stringEnd(at, End);
+    for (size_t at = FPos + 1; at < End;) {
+      const size_t next = StringEnd(at, End);
       if (next == 0) return false;
-      const auto text = canonicalText(at, next);
+      const auto text = CanonicalText(at, next);
       if (!text) return false;
       if (text->empty()) {
         if (next != End) return false;
-        tagged("set");
-        Out += '[';
+        Tagged("set");
+        FOut += '[';
         for (size_t i = 0; i < members.size(); ++i) {
-          if (i > 0) Out += ", ";
-          appendQuoted(Out, members[i]);
+          if (i > 0) FOut += ", ";
+          AppendQuoted(FOut, members[i]);
         }
-        Out += ']';
+        FOut += ']';
         return true;
       }
       if (!detail::IsIdentifier(*text)) return false;
@@ -363,84 +363,84 @@ class TStreamToJson {
     return false;
   }
 
-  void listBody() {
-    TFrame& f = Stack.back();
+  void ListBody() {
+    TFrame& f = FStack.back();
     f.Phase = TPhase::Rest;
-    if (f.End - Pos < 4) return;
-    const int32_t count = int32At(Pos);
-    Pos += 4;
+    if (f.End - FPos < 4) return;
+    const int32_t count = Int32At(FPos);
+    FPos += 4;
     if (count < 0) {
       key("count");
-      Out += std::to_string(count);
+      FOut += std::to_string(count);
     }
     key("children");
-    Out += '[';
+    FOut += '[';
     f.Phase = TPhase::Children;
     f.Remaining = count < 0 ? 0 : count;
     f.AnyElement = false;
   }
 
-  void nextChild() {
-    TFrame& f = Stack.back();
+  void NextChild() {
+    TFrame& f = FStack.back();
     if (f.Remaining == 0) {
-      closeArray(f.AnyElement, f.Level);
+      CloseArray(f.AnyElement, f.Level);
       f.Phase = TPhase::Rest;
       return;
     }
     --f.Remaining;
-    if (f.AnyElement) Out += ',';
+    if (f.AnyElement) FOut += ',';
     f.AnyElement = true;
     const size_t limit = f.End;
-    const size_t end = stringEnd(Pos, limit);
+    const size_t end = StringEnd(FPos, limit);
     if (end == 0) RaiseInvalidStream("a child's class name is missing or is no string value");
-    newline(f.Level + 1);
-    Out += '{';
-    const auto text = canonicalText(Pos, end);
+    Newline(f.Level + 1);
+    FOut += '{';
+    const auto text = CanonicalText(FPos, end);
     TFrame child;
     child.Level = f.Level + 2;
-    Stack.push_back(child);  // for the indentation of the key
+    FStack.push_back(child);  // for the indentation of the key
     if (text) {
       key("class");
-      appendQuoted(Out, *text);
+      AppendQuoted(FOut, *text);
     } else {
       key("classBytes");
-      Out += '"' + hexOf(S.substr(Pos, end - Pos)) + '"';
+      FOut += '"' + HexOf(FS.substr(FPos, end - FPos)) + '"';
     }
-    Stack.pop_back();
-    Pos = end;
-    openNode(child, limit);
+    FStack.pop_back();
+    FPos = end;
+    OpenNode(child, limit);
   }
 
-  void collectionStep() {
-    TFrame& f = Stack.back();
+  void CollectionStep() {
+    TFrame& f = FStack.back();
     if (f.Remaining == 0) {
       const bool any = f.AnyElement;
       const unsigned level = f.Level;
-      Stack.pop_back();
-      return closeArray(any, level);
+      FStack.pop_back();
+      return CloseArray(any, level);
     }
     --f.Remaining;
-    if (f.AnyElement) Out += ',';
+    if (f.AnyElement) FOut += ',';
     f.AnyElement = true;
     const size_t limit = f.End;
-    newline(f.Level + 1);
-    Out += '{';
+    Newline(f.Level + 1);
+    FOut += '{';
     TFrame item;
     item.TreeNode = false;
     item.Level = f.Level + 2;
-    openNode(item, limit);
+    OpenNode(item, limit);
   }
 
-  std::string_view S;
-  size_t Pos = 0;
-  std::string Out;
-  std::vector<TFrame> Stack;
+  std::string_view FS;
+  size_t FPos = 0;
+  std::string FOut;
+  std::vector<TFrame> FStack;
 };
 
 }  // namespace
 
 std::string TreeStreamToJson(std::string_view Stream) {
-  return TStreamToJson(Stream).run();
+  return TStreamToJson(Stream).Run();
 }
 
 }  // namespace Treecoll

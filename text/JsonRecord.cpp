@@ -12,11 +12,11 @@ std::string RecordToJson(const TKeptRecord& Record) {
     throw ETreeCollectionError("Invalid property name");
   }
   std::string body;
-  jsonform::appendStringValue(body, Record.Name);
-  jsonform::appendInt32(body, static_cast<int32_t>(body.size() + 4 + Record.Value.size()));
+  jsonform::AppendStringValue(body, Record.Name);
+  jsonform::AppendInt32(body, static_cast<int32_t>(body.size() + 4 + Record.Value.size()));
   body += Record.Value;
   std::string stream;
-  jsonform::appendInt32(stream, static_cast<int32_t>(body.size()));
+  jsonform::AppendInt32(stream, static_cast<int32_t>(body.size()));
   const std::string json = TreeStreamToJson(stream + body);
   // {\n  "properties": [\n    RECORD\n  ]\n}\n
   const size_t begin = json.find("{\"name\"");

@@ -17,14 +17,14 @@ namespace {
 namespace hex = hexcodec;
 
 // The bytes of the tree file of `Collection`.
-std::string treeFile(TTreeCollection* Collection) {
+std::string TreeFile(TTreeCollection* Collection) {
   host::TMemoryStream stream;
   WriteCollectionToStream(Collection, &stream);
-  return hex::hexFile(stream.Memory(), static_cast<size_t>(stream.GetSize()));
+  return hex::HexFile(stream.Memory(), static_cast<size_t>(stream.GetSize()));
 }
 
 // Every byte from the stream's position to its end.
-std::string readRest(host::TStream& Stream) {
+std::string ReadRest(host::TStream& Stream) {
   const int64_t left = Stream.GetSize() - Stream.GetPosition();
   std::string text(left > 0 ? static_cast<size_t>(left) : 0, '\0');
   Stream.ReadBuffer(text.data(), static_cast<int64_t>(text.size()));
@@ -36,15 +36,15 @@ std::string readRest(host::TStream& Stream) {
 std::string SaveTreeCollectionToText(TTreeCollection* Collection, bool LineBreaks) {
   host::TMemoryStream stream;
   WriteCollectionToStream(Collection, &stream);
-  return hex::hexText(stream.Memory(), static_cast<size_t>(stream.GetSize()), LineBreaks);
+  return hex::HexText(stream.Memory(), static_cast<size_t>(stream.GetSize()), LineBreaks);
 }
 
 void LoadTreeCollectionFromText(TTreeCollection* Collection, const std::string& Text) {
   host::TMemoryStream stream;
-  stream.SetSize(static_cast<int64_t>(hex::decodedCapacity(Text)));
-  const hex::THexDecoded decoded = hex::decodeHexText(Text, stream.Memory());
+  stream.SetSize(static_cast<int64_t>(hex::DecodedCapacity(Text)));
+  const hex::THexDecoded decoded = hex::DecodeHexText(Text, stream.Memory());
   if (decoded.Stop != hex::THexStop::Closed) {
-    throw ETreeCollectionError(hex::describeHexStop(decoded, Text));
+    throw ETreeCollectionError(hex::DescribeHexStop(decoded, Text));
   }
   stream.SetSize(static_cast<int64_t>(decoded.Bytes));
   stream.SetPosition(0);
@@ -52,7 +52,7 @@ void LoadTreeCollectionFromText(TTreeCollection* Collection, const std::string& 
 }
 
 void SaveTreeCollectionToFile(TTreeCollection* Collection, const std::string& FileName) {
-  const std::string file = treeFile(Collection);  // before the file system is touched at all
+  const std::string file = TreeFile(Collection);  // before the file system is touched at all
   host::WriteFileAtomically(FileName, [&](host::TStream& Stream) {
     Stream.WriteBuffer(file.data(), static_cast<int64_t>(file.size()));
   });
@@ -62,18 +62,18 @@ void LoadTreeCollectionFromFile(TTreeCollection* Collection, const std::string& 
   std::string text;
   {
     host::TFileStream file(FileName, host::fmOpenRead | host::fmShareDenyWrite);
-    text = readRest(file);
+    text = ReadRest(file);
   }
   LoadTreeCollectionFromText(Collection, text);
 }
 
 void SaveTreeCollectionToStream(TTreeCollection* Collection, host::TStream* Stream) {
-  const std::string file = treeFile(Collection);
+  const std::string file = TreeFile(Collection);
   Stream->WriteBuffer(file.data(), static_cast<int64_t>(file.size()));
 }
 
 void LoadTreeCollectionFromStream(TTreeCollection* Collection, host::TStream* Stream) {
-  LoadTreeCollectionFromText(Collection, readRest(*Stream));
+  LoadTreeCollectionFromText(Collection, ReadRest(*Stream));
 }
 
 }  // namespace Treecoll

@@ -18,26 +18,26 @@ struct THandlerBlock {
   std::atomic<int64_t> Holders{1};
 };
 
-void retainBlock(THandlerBlock* Block) noexcept {
+void RetainBlock(THandlerBlock* Block) noexcept {
   Block->Holders.fetch_add(1, std::memory_order_relaxed);
 }
 
-void releaseBlock(THandlerBlock* Block) noexcept {
+void ReleaseBlock(THandlerBlock* Block) noexcept {
   if (Block->Holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete Block;
 }
 
-void callBlock(void* Data, TTreeCollection* Item) {
+void CallBlock(void* Data, TTreeCollection* Item) {
   auto* block = static_cast<THandlerBlock*>(Data);
-  retainBlock(block);
+  RetainBlock(block);
   struct TRelease {
     THandlerBlock* Block;
-    ~TRelease() { releaseBlock(Block); }
+    ~TRelease() { ReleaseBlock(Block); }
   } release{block};
   block->Callable(Item);
 }
 
-THandlerBlock* blockOf(TTreeCollectionOnChange Method) noexcept {
-  return Method.Code() == &callBlock ? static_cast<THandlerBlock*>(Method.Data()) : nullptr;
+THandlerBlock* BlockOf(TTreeCollectionOnChange Method) noexcept {
+  return Method.Code() == &CallBlock ? static_cast<THandlerBlock*>(Method.Data()) : nullptr;
 }
 
 }  // namespace
@@ -45,18 +45,18 @@ THandlerBlock* blockOf(TTreeCollectionOnChange Method) noexcept {
 namespace detail {
 
 void RetainHandler(TTreeCollectionOnChange Method) noexcept {
-  if (THandlerBlock* block = blockOf(Method)) retainBlock(block);
+  if (THandlerBlock* block = BlockOf(Method)) RetainBlock(block);
 }
 
 void ReleaseHandler(TTreeCollectionOnChange Method) noexcept {
-  if (THandlerBlock* block = blockOf(Method)) releaseBlock(block);
+  if (THandlerBlock* block = BlockOf(Method)) ReleaseBlock(block);
 }
 
 }  // namespace detail
 
 TChangeHandler::TChangeHandler(std::function<void(TTreeCollection*)> Callable) {
   if (Callable)
-    FMethod = TTreeCollectionOnChange(new THandlerBlock{std::move(Callable)}, &callBlock);
+    FMethod = TTreeCollectionOnChange(new THandlerBlock{std::move(Callable)}, &CallBlock);
 }
 
 TChangeHandler::TChangeHandler(TTreeCollectionOnChange Method) noexcept : FMethod(Method) {

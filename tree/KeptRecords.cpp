@@ -39,7 +39,7 @@ void TTreeCollection::SetKeptRecord(std::string_view Name, std::string Value) {
   records.insert(at, TKeptRecord{std::string(Name), std::move(Value)});
 }
 
-detail::TKeptData* TTreeCollection::keptDataOfExtras() const noexcept {
+detail::TKeptData* TTreeCollection::KeptDataOfExtras() const noexcept {
   return FExtras.Get()->Kept.get();
 }
 

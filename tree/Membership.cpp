@@ -37,15 +37,15 @@ void TTreeCollection::InsertItem(TTreeCollection* Item) {
 }
 
 void TTreeCollection::RemoveItem(TTreeCollection* Item) {
-  detachItem(Item, true);
+  DetachItem(Item, true);
 }
 
-void TTreeCollection::detachItem(TTreeCollection* Item, bool KeepsOwner) {
+void TTreeCollection::DetachItem(TTreeCollection* Item, bool KeepsOwner) {
   if (Item == nullptr || Item->FTreeCollection != this) return;
   const int32_t index = Item->GetIndex();
   if (index >= 0) {
     FList.Delete(index);
-    refreshIndexHints(index, FList.Count() - 1);
+    RefreshIndexHints(index, FList.Count() - 1);
   }
   // A node that stays detached keeps this one as owner, for as long as this one lives.
   const auto detach = [&] {
@@ -61,7 +61,7 @@ void TTreeCollection::detachItem(TTreeCollection* Item, bool KeepsOwner) {
   detach();
 }
 
-bool TTreeCollection::isSelfOrBelow(const TTreeCollection* Node) const noexcept {
+bool TTreeCollection::IsSelfOrBelow(const TTreeCollection* Node) const noexcept {
   for (const TTreeCollection* n = this; n != nullptr; n = n->FTreeCollection) {
     if (n == Node) return true;
   }
@@ -71,7 +71,7 @@ bool TTreeCollection::isSelfOrBelow(const TTreeCollection* Node) const noexcept 
 void TTreeCollection::SetTreeCollection(TTreeCollection* Value) {
   if (Value == FTreeCollection) return;
   // A node must never become its own ancestor.
-  if (Value != nullptr && Value->isSelfOrBelow(this)) {
+  if (Value != nullptr && Value->IsSelfOrBelow(this)) {
     throw ETreeCollectionError(SUnableSetCollection);
   }
   if (Value != nullptr) {
@@ -82,7 +82,7 @@ void TTreeCollection::SetTreeCollection(TTreeCollection* Value) {
     if (target.Count() == target.Capacity()) target.Error(host::SListCapacityError, target.Count());
   }
   if (FTreeCollection != nullptr && !FTreeCollection->FClearing) {
-    FTreeCollection->detachItem(this, Value == nullptr);
+    FTreeCollection->DetachItem(this, Value == nullptr);
   }
   if (Value != nullptr) Value->InsertItem(this);
 }
@@ -90,7 +90,7 @@ void TTreeCollection::SetTreeCollection(TTreeCollection* Value) {
 void TTreeCollection::DeleteItem(TTreeCollection* Item) {
   if (Item == nullptr || Item->FTreeCollection != this) return;
   host::InBatch(*this, [&] {
-    detachItem(Item, false);
+    DetachItem(Item, false);
     const std::unique_ptr<TTreeCollection> detached(Item);
     Item->Clear();
   });
@@ -103,7 +103,7 @@ int32_t TTreeCollection::GetIndex() const noexcept {
   return FIndexHint;
 }
 
-void TTreeCollection::refreshIndexHints(int32_t From, int32_t To) noexcept {
+void TTreeCollection::RefreshIndexHints(int32_t From, int32_t To) noexcept {
   for (int32_t i = From; i <= To; ++i) GetItem(i)->FIndexHint = i;
 }
 

@@ -29,16 +29,16 @@ namespace Treecoll::detail {
 
 namespace {
 
-thread_local bool tPooling = false;
+thread_local bool gTPooling = false;
 
 }  // namespace
 
-TPooledNodes::TPooledNodes() noexcept : FSaved(tPooling) {
-  tPooling = true;
+TPooledNodes::TPooledNodes() noexcept : FSaved(gTPooling) {
+  gTPooling = true;
 }
 
 TPooledNodes::~TPooledNodes() {
-  tPooling = FSaved;
+  gTPooling = FSaved;
 }
 
 #if !QUORVEL_NODE_POOL
@@ -116,7 +116,7 @@ struct TLocal {
   bool Retired;
 };
 
-thread_local TLocal tLocal;
+thread_local TLocal gTLocal;
 
 void PushShared(std::size_t Class, TFreeBlock* First, TFreeBlock* Last) {
   TShared& shared = Shared();
@@ -139,7 +139,7 @@ TFreeBlock* TakeShared(std::size_t Class, bool Whole) {
 // Hands the thread's free lists to the other threads when the thread ends.
 struct TRetireAtExit {
   ~TRetireAtExit() {
-    TLocal& local = tLocal;
+    TLocal& local = gTLocal;
     for (std::size_t c = 0; c < kClasses; ++c) {
       TFreeBlock* first = local.Free[c];
       if (first == nullptr) continue;
@@ -194,9 +194,9 @@ void* Cut(TLocal& Local, std::size_t Bytes) {
 }  // namespace
 
 void* AllocateNode(std::size_t Size) {
-  if (!tPooling || Size > kMaxPooled || Size == 0) return ::operator new(Size);
+  if (!gTPooling || Size > kMaxPooled || Size == 0) return ::operator new(Size);
   const std::size_t c = ClassOf(Size);
-  TLocal& local = tLocal;
+  TLocal& local = gTLocal;
   if (TFreeBlock* block = local.Free[c]) {
     local.Free[c] = block->Next;
     return block;
@@ -215,7 +215,7 @@ void FreeNode(void* Block, std::size_t Size) noexcept {
   if (!IsPooled(Block)) return ::operator delete(Block, Size);
   const std::size_t c = ClassOf(Size);
   auto* block = static_cast<TFreeBlock*>(Block);
-  TLocal& local = tLocal;
+  TLocal& local = gTLocal;
   if (!local.Started) Start(local);
   if (local.Retired) return PushShared(c, block, block);
   block->Next = local.Free[c];

@@ -22,11 +22,11 @@ int32_t CompareCaptions(TTreeCollection* Item1, TTreeCollection* Item2) {
 
 // The node whose Sort call a recursive sort loop is running, so that the base Sort of that
 // node queues its children instead of starting a loop of its own.
-struct SortLoop {
+struct TSortLoop {
   std::vector<TTreeCollection*> Pending;
   TTreeCollection* Current = nullptr;
 };
-thread_local SortLoop* tSortLoop = nullptr;
+thread_local TSortLoop* gTSortLoop = nullptr;
 
 void QueueChildrenWithChildren(TTreeCollection& Node, std::vector<TTreeCollection*>& Pending) {
   for (int32_t i = Node.GetCount() - 1; i >= 0; --i) {
@@ -38,15 +38,15 @@ void QueueChildrenWithChildren(TTreeCollection& Node, std::vector<TTreeCollectio
 
 void TTreeCollection::Move(int32_t CurIndex, int32_t NewIndex) {
   if (FList.Move(CurIndex, NewIndex)) {
-    refreshIndexHints(std::min(CurIndex, NewIndex), std::max(CurIndex, NewIndex));
+    RefreshIndexHints(std::min(CurIndex, NewIndex), std::max(CurIndex, NewIndex));
   }
   if (TTreeCollection* moved = GetItem(NewIndex)) moved->Changed(true);
 }
 
 void TTreeCollection::Exchange(int32_t Index1, int32_t Index2) {
   if (!FList.Exchange(Index1, Index2)) return;
-  refreshIndexHints(Index1, Index1);
-  refreshIndexHints(Index2, Index2);
+  RefreshIndexHints(Index1, Index1);
+  RefreshIndexHints(Index2, Index2);
   GetItem(Index1)->Changed(true);
 }
 
@@ -56,7 +56,7 @@ void TTreeCollection::SetIndex(int32_t Value) {
   if (Value == current) return;
   if (FTreeCollection->FList.Move(current, Value)) {
     const auto [from, to] = std::minmax(current, Value);
-    FTreeCollection->refreshIndexHints(from, to);
+    FTreeCollection->RefreshIndexHints(from, to);
   }
   Changed(true);
 }
@@ -73,18 +73,18 @@ void TTreeCollection::Sort(TTreeCollectionCompare Compare, bool Recursive) {
         0, FList.Count() - 1,
         [this](int32_t Index) { return static_cast<TTreeCollection*>(FList.Get(Index)); }, Compare,
         [this](int32_t Index1, int32_t Index2) { FList.Exchange(Index1, Index2); });
-    refreshIndexHints(0, FList.Count() - 1);
+    RefreshIndexHints(0, FList.Count() - 1);
   }
   if (!Recursive) return;
-  if (tSortLoop != nullptr && tSortLoop->Current == this) {
-    QueueChildrenWithChildren(*this, tSortLoop->Pending);
+  if (gTSortLoop != nullptr && gTSortLoop->Current == this) {
+    QueueChildrenWithChildren(*this, gTSortLoop->Pending);
     return;
   }
-  SortLoop loop;
-  SortLoop* const outer = std::exchange(tSortLoop, &loop);
-  struct Restore {
-    SortLoop* Outer;
-    ~Restore() { tSortLoop = Outer; }
+  TSortLoop loop;
+  TSortLoop* const outer = std::exchange(gTSortLoop, &loop);
+  struct TRestore {
+    TSortLoop* Outer;
+    ~TRestore() { gTSortLoop = Outer; }
   } restore{outer};
   QueueChildrenWithChildren(*this, loop.Pending);
   while (!loop.Pending.empty()) {

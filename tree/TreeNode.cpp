@@ -26,20 +26,20 @@ namespace Treecoll {
 
 namespace {
 
-thread_local TTreeCollection* tPending = nullptr;
+thread_local TTreeCollection* gTPending = nullptr;
 // The node the innermost destruction loop is deleting.
-thread_local const TTreeCollection* tDyingWithParent = nullptr;
+thread_local const TTreeCollection* gTDyingWithParent = nullptr;
 
 // Deletes `Node` as one that dies with its parent, then gives the mark back to the loop
 // around, whose own node may still be running its destructor.
-void deleteWithParent(TTreeCollection* Node) noexcept {
-  const TTreeCollection* const outer = std::exchange(tDyingWithParent, Node);
+void DeleteWithParent(TTreeCollection* Node) noexcept {
+  const TTreeCollection* const outer = std::exchange(gTDyingWithParent, Node);
   delete Node;
-  tDyingWithParent = outer;
+  gTDyingWithParent = outer;
 }
 std::atomic<TNodeGoingHook> gNodeGoingHook{nullptr};
 
-void tellNodeGoing(TTreeCollection* Node, bool ChildrenOnly) noexcept {
+void TellNodeGoing(TTreeCollection* Node, bool ChildrenOnly) noexcept {
   if (const TNodeGoingHook hook = gNodeGoingHook.load(std::memory_order_acquire)) {
     try {
       hook(Node, ChildrenOnly);
@@ -79,13 +79,13 @@ void TTreeCollection::operator delete(void* Block, std::size_t Size) noexcept {
 
 TTreeCollection::~TTreeCollection() {
   FUpdateCount = 1;
-  const bool diesWithParent = tDyingWithParent == this;
-  if (!diesWithParent) tellNodeGoing(this, false);
+  const bool diesWithParent = gTDyingWithParent == this;
+  if (!diesWithParent) TellNodeGoing(this, false);
   // A destructor cannot raise: a handler that raises while this node reports its end is cut
   // short, and the node still leaves its parent.
   try {
     if (diesWithParent) {
-      deferChildren();
+      DeferChildren();
     } else {
       Clear();
     }
@@ -105,25 +105,25 @@ TTreeCollection::~TTreeCollection() {
   }
 }
 
-void TTreeCollection::deferChildren() noexcept {
+void TTreeCollection::DeferChildren() noexcept {
   for (int32_t i = FList.Count() - 1; i >= 0; --i) {
     TTreeCollection* child = GetItem(i);
-    child->FTreeCollection = tPending;
-    tPending = child;
+    child->FTreeCollection = gTPending;
+    gTPending = child;
   }
   FList.Clear();
 }
 
-void TTreeCollection::destroyChildren() noexcept {
+void TTreeCollection::DestroyChildren() noexcept {
   FClearing = true;
-  TTreeCollection* const before = tPending;
+  TTreeCollection* const before = gTPending;
   for (int32_t i = 0; i < FList.Count(); ++i) {
-    if (TTreeCollection* child = GetItem(i)) deleteWithParent(child);
-    while (tPending != before) {
-      TTreeCollection* next = tPending;
-      tPending = next->FTreeCollection;
+    if (TTreeCollection* child = GetItem(i)) DeleteWithParent(child);
+    while (gTPending != before) {
+      TTreeCollection* next = gTPending;
+      gTPending = next->FTreeCollection;
       next->FTreeCollection = nullptr;
-      deleteWithParent(next);
+      DeleteWithParent(next);
     }
   }
   FList.Clear();
@@ -136,8 +136,8 @@ TNodeGoingHook SetNodeGoingHook(TNodeGoingHook Hook) noexcept {
 
 void TTreeCollection::Clear() {
   if (FList.Count() == 0) return;
-  tellNodeGoing(this, true);
-  host::InBatch(*this, [&] { destroyChildren(); });
+  TellNodeGoing(this, true);
+  host::InBatch(*this, [&] { DestroyChildren(); });
 }
 
 void TTreeCollection::SetCount(int32_t NewCount, TSetCountProc Proc) {
@@ -196,10 +196,10 @@ TTreeCollection* TTreeCollection::Add(const std::string& Caption, std::string_vi
   if (!nodeClass.CanCreate()) {
     throw ETreeCollectionError(host::Format(host::SClassNotFound, {ClassName}));
   }
-  return addChild(nodeClass, Caption);
+  return AddChild(nodeClass, Caption);
 }
 
-TTreeCollection* TTreeCollection::addChild(TTreeCollectionClass Class, const std::string& Caption) {
+TTreeCollection* TTreeCollection::AddChild(TTreeCollectionClass Class, const std::string& Caption) {
   TTreeCollection* item = nullptr;
   {
     const detail::TPooledNodes pooled;

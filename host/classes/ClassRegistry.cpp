@@ -13,15 +13,15 @@ namespace host {
 
 namespace {
 
-struct Registry {
+struct TRegistry {
   std::mutex Lock;
   std::map<std::string, TClass, std::less<>> Classes;
 };
 
 // Never destroyed: classes register from static initialisers and may be looked up from static
 // destructors of other units.
-Registry& registry() {
-  static Registry* instance = new Registry;
+TRegistry& Registry() {
+  static TRegistry* instance = new TRegistry;
   return *instance;
 }
 
@@ -29,7 +29,7 @@ Registry& registry() {
 
 void RegisterClass(TClass AClass) {
   if (AClass == nullptr) return;
-  Registry& r = registry();
+  TRegistry& r = Registry();
   std::lock_guard guard(r.Lock);
   auto [it, inserted] = r.Classes.try_emplace(AClass->Name, AClass);
   if (!inserted && it->second != AClass) {
@@ -43,14 +43,14 @@ void RegisterClasses(std::initializer_list<TClass> Classes) {
 
 void UnRegisterClass(TClass AClass) {
   if (AClass == nullptr) return;
-  Registry& r = registry();
+  TRegistry& r = Registry();
   std::lock_guard guard(r.Lock);
   auto it = r.Classes.find(std::string_view(AClass->Name));
   if (it != r.Classes.end() && it->second == AClass) r.Classes.erase(it);
 }
 
 TClass GetClass(std::string_view Name) {
-  Registry& r = registry();
+  TRegistry& r = Registry();
   std::lock_guard guard(r.Lock);
   auto it = r.Classes.find(Name);
   return it == r.Classes.end() ? nullptr : it->second;

@@ -57,19 +57,19 @@ class TPosixFileSystem final : public TFileSystem {
   }
 };
 
-TPosixFileSystem posixFileSystem;
-std::atomic<TFileSystem*> current{nullptr};
+TPosixFileSystem gPosixFileSystem;
+std::atomic<TFileSystem*> gCurrent{nullptr};
 
 }  // namespace
 
 TFileSystem& FileSystem() {
-  TFileSystem* fs = current.load(std::memory_order_acquire);
-  return fs != nullptr ? *fs : posixFileSystem;
+  TFileSystem* fs = gCurrent.load(std::memory_order_acquire);
+  return fs != nullptr ? *fs : gPosixFileSystem;
 }
 
 TFileSystem* SetFileSystem(TFileSystem* Replacement) {
-  TFileSystem* previous = current.exchange(Replacement, std::memory_order_acq_rel);
-  return previous != nullptr ? previous : &posixFileSystem;
+  TFileSystem* previous = gCurrent.exchange(Replacement, std::memory_order_acq_rel);
+  return previous != nullptr ? previous : &gPosixFileSystem;
 }
 
 int64_t ReadHandle(int Handle, void* Buffer, int64_t Count) {

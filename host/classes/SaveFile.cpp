@@ -25,13 +25,13 @@ namespace host {
 
 namespace {
 
-std::string reasonOf(int Error) {
+std::string ReasonOf(int Error) {
   char buffer[256];
   return ::strerror_r(Error, buffer, sizeof buffer);
 }
 
-std::string failure(const std::string& What, int Error) {
-  return What + ": " + reasonOf(Error);
+std::string Failure(const std::string& What, int Error) {
+  return What + ": " + ReasonOf(Error);
 }
 
 [[noreturn]] void RaiseCreateError(const std::string& FileName, const std::string& Why) {
@@ -42,14 +42,14 @@ std::string failure(const std::string& What, int Error) {
   throw EWriteError(Format(SFWriteErrorEx, {FileName, Why}));
 }
 
-std::string folderOf(const std::string& Path) {
+std::string FolderOf(const std::string& Path) {
   const size_t slash = Path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : Path.substr(0, slash);
 }
 
 /// A name in `Folder` that no one can guess, for the temporary file of a save of `Target`.
-std::string temporaryName(const std::string& Folder, const std::string& Target) {
+std::string TemporaryName(const std::string& Folder, const std::string& Target) {
   uint64_t random = 0;
   if (::getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
     // Without the system's randomness the name is only unlikely; the exclusive create and
@@ -83,16 +83,16 @@ struct TTarget {
 // A link under these names stands for a file the process holds open (standard output and its
 // kin), whatever kind of file that is: it is written as that open file would be, at its end,
 // never replaced or cut (after `>> log`, the log must keep what it holds).
-bool namesAnOpenFile(const std::string& FileName) {
+bool NamesAnOpenFile(const std::string& FileName) {
   return FileName.rfind("/dev/", 0) == 0 || FileName.rfind("/proc/", 0) == 0;
 }
 
-TTarget findTarget(const std::string& FileName) {
+TTarget FindTarget(const std::string& FileName) {
   TFileSystem& fs = FileSystem();
   TTarget target{FileName};
   struct stat own {};
   if (fs.Status(FileName, own, false) != 0) {
-    if (errno != ENOENT) RaiseCreateError(FileName, reasonOf(errno));
+    if (errno != ENOENT) RaiseCreateError(FileName, ReasonOf(errno));
     return target;
   }
   target.Exists = true;
@@ -100,13 +100,13 @@ TTarget findTarget(const std::string& FileName) {
   if (S_ISLNK(own.st_mode)) {
     // A link to no file (ENOENT) or a loop of links (ELOOP).
     if (fs.Status(FileName, target.Status, true) != 0) {
-      RaiseCreateError(FileName, failure("the link cannot be followed", errno));
+      RaiseCreateError(FileName, Failure("the link cannot be followed", errno));
     }
-    if (S_ISREG(target.Status.st_mode) && !namesAnOpenFile(FileName)) {
+    if (S_ISREG(target.Status.st_mode) && !NamesAnOpenFile(FileName)) {
       // Replaced in its own folder, so that the link stays a link.
       char* resolved = ::realpath(FileName.c_str(), nullptr);
       if (resolved == nullptr)
-        RaiseCreateError(FileName, failure("the link cannot be followed", errno));
+        RaiseCreateError(FileName, Failure("the link cannot be followed", errno));
       target.Path = resolved;
       std::free(resolved);
       return target;
@@ -134,7 +134,7 @@ struct TTemporary {
 };
 
 /// Opens the temporary file of a save into `Folder`; returns 0, or the system's error.
-int openTemporary(TTemporary& Temporary, const std::string& Folder, const std::string& Target) {
+int OpenTemporary(TTemporary& Temporary, const std::string& Folder, const std::string& Target) {
   TFileSystem& fs = FileSystem();
   Temporary.Handle = fs.Open(Folder, O_TMPFILE | O_RDWR, 0666);
   if (Temporary.Handle >= 0) return 0;
@@ -142,7 +142,7 @@ int openTemporary(TTemporary& Temporary, const std::string& Folder, const std::s
   // created exclusively, so that nothing planted there (a link above all) is ever opened.
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = temporaryName(Folder, Target);
+    const std::string name = TemporaryName(Folder, Target);
     Temporary.Handle = fs.Open(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     if (Temporary.Handle >= 0) {
       Temporary.Name = name;
@@ -156,7 +156,7 @@ int openTemporary(TTemporary& Temporary, const std::string& Folder, const std::s
 /// Gives the new file the old one's permission bits, and its owner and group where the system
 /// lets the saving user (root always; others the groups they are in). The owner goes first,
 /// since changing it clears the set-user-ID and set-group-ID bits.
-void keepOwnerAndMode(int Handle, const struct stat& Old, const std::string& FileName) {
+void KeepOwnerAndMode(int Handle, const struct stat& Old, const std::string& FileName) {
   TFileSystem& fs = FileSystem();
   // A file another user owns stays theirs only where the system allows it; the saving user's
   // file is fine otherwise, so a refusal is no failure of the save.
@@ -166,13 +166,13 @@ void keepOwnerAndMode(int Handle, const struct stat& Old, const std::string& Fil
     }
   }
   if (fs.ChangeMode(Handle, static_cast<int>(Old.st_mode & 07777)) != 0) {
-    RaiseCreateError(FileName, failure("its permissions cannot be kept", errno));
+    RaiseCreateError(FileName, Failure("its permissions cannot be kept", errno));
   }
 }
 
 /// Puts the filled temporary file in the target's place; false when the target is a file
 /// mounted on its own (as a container mounts single files), which no rename can replace.
-bool publish(TTemporary& Temporary, const TTarget& Target, const std::string& FileName,
+bool Publish(TTemporary& Temporary, const TTarget& Target, const std::string& FileName,
              const std::string& Folder) {
   TFileSystem& fs = FileSystem();
   if (Temporary.Name.empty()) {
@@ -180,21 +180,21 @@ bool publish(TTemporary& Temporary, const TTarget& Target, const std::string& Fi
     // its own, since a link never replaces a file.
     if (!Target.Exists && fs.Link(Temporary.Handle, Target.Path) == 0) return true;
     if (!Target.Exists && errno != EEXIST) {
-      RaiseCreateError(FileName, failure("the new file cannot be linked into " + Folder, errno));
+      RaiseCreateError(FileName, Failure("the new file cannot be linked into " + Folder, errno));
     }
     for (int attempt = 0; Temporary.Name.empty(); ++attempt) {
-      const std::string name = temporaryName(Folder, Target.Path);
+      const std::string name = TemporaryName(Folder, Target.Path);
       if (fs.Link(Temporary.Handle, name) == 0) {
         Temporary.Name = name;
       } else if (errno != EEXIST || attempt == 100) {
-        RaiseCreateError(FileName, failure("the new file cannot be linked into " + Folder, errno));
+        RaiseCreateError(FileName, Failure("the new file cannot be linked into " + Folder, errno));
       }
     }
   }
   if (fs.Rename(Temporary.Name, Target.Path) != 0) {
     if (errno == EBUSY && Target.Exists) return false;
     RaiseCreateError(FileName,
-                     failure("the new file " + Temporary.Name + " cannot replace it", errno));
+                     Failure("the new file " + Temporary.Name + " cannot replace it", errno));
   }
   Temporary.Name.clear();
   return true;
@@ -202,7 +202,7 @@ bool publish(TTemporary& Temporary, const TTarget& Target, const std::string& Fi
 
 /// Flushes the folder, so that the new name survives a crash. By then the new file is in place,
 /// so a failure here says only that it may not be on the disk yet.
-void syncFolder(const std::string& FileName, const std::string& Folder) {
+void SyncFolder(const std::string& FileName, const std::string& Folder) {
   TFileSystem& fs = FileSystem();
   const int handle = fs.Open(Folder, O_RDONLY | O_DIRECTORY, 0);
   // A folder the user may write but not read cannot be opened to be flushed, and some file
@@ -212,7 +212,7 @@ void syncFolder(const std::string& FileName, const std::string& Folder) {
   const int error = errno;
   if (handle >= 0) fs.Close(handle);
   if (!synced)
-    RaiseWriteError(FileName, failure("flushing the folder " + Folder + " failed", error));
+    RaiseWriteError(FileName, Failure("flushing the folder " + Folder + " failed", error));
 }
 
 /// The temporary file's stream. Its errors name the file asked for and the system's reason.
@@ -228,14 +228,14 @@ class TSaveStream final : public TStream {
   int64_t Write(const void* Buffer, int64_t Count) override {
     if (Count <= 0) return 0;
     const int64_t n = WriteHandle(FHandle, Buffer, Count);
-    if (n < 0) RaiseWriteError(FFileName, reasonOf(errno));
+    if (n < 0) RaiseWriteError(FFileName, ReasonOf(errno));
     return n;
   }
   int64_t Seek(int64_t Offset, uint16_t Origin) override {
     return SeekHandle(FHandle, Offset, Origin);
   }
   void SetSize(int64_t NewSize) override {
-    if (FileSystem().Truncate(FHandle, NewSize) != 0) RaiseWriteError(FFileName, reasonOf(errno));
+    if (FileSystem().Truncate(FHandle, NewSize) != 0) RaiseWriteError(FFileName, ReasonOf(errno));
     if (GetPosition() > NewSize) SetPosition(NewSize);
   }
 
@@ -245,7 +245,7 @@ class TSaveStream final : public TStream {
 };
 
 // A folder that takes no new file, while the file in it may still be writable.
-bool refusesNewFiles(int Error) {
+bool RefusesNewFiles(int Error) {
   return Error == EACCES || Error == EPERM || Error == EROFS;
 }
 
@@ -253,7 +253,7 @@ bool refusesNewFiles(int Error) {
 /// regular file, which is then cut to the new length and flushed. `Writer` fills memory first,
 /// so that its failure leaves the target untouched and a pipe's reader never sees a save that
 /// failed. When the target cannot be opened, `WhyNot` (or else the system's reason) is raised.
-void saveInPlace(const TTarget& Target, TWay Way, const std::string& FileName,
+void SaveInPlace(const TTarget& Target, TWay Way, const std::string& FileName,
                  const std::function<void(TStream&)>& Writer, const std::string& WhyNot) {
   TMemoryStream bytes;
   Writer(bytes);
@@ -261,47 +261,47 @@ void saveInPlace(const TTarget& Target, TWay Way, const std::string& FileName,
   TTemporary file;  // has no name: only closed
   const int append = Way == TWay::Stream ? O_APPEND : 0;
   file.Handle = fs.Open(Target.Path, O_WRONLY | O_NOCTTY | append, 0);
-  if (file.Handle < 0) RaiseCreateError(FileName, WhyNot.empty() ? reasonOf(errno) : WhyNot);
+  if (file.Handle < 0) RaiseCreateError(FileName, WhyNot.empty() ? ReasonOf(errno) : WhyNot);
   TSaveStream stream(file.Handle, FileName);
   stream.WriteBuffer(bytes.Memory(), bytes.GetSize());
   if (Way == TWay::Stream) return;
-  if (fs.Truncate(file.Handle, bytes.GetSize()) != 0) RaiseWriteError(FileName, reasonOf(errno));
+  if (fs.Truncate(file.Handle, bytes.GetSize()) != 0) RaiseWriteError(FileName, ReasonOf(errno));
   if (fs.Sync(file.Handle) != 0) {
-    RaiseWriteError(FileName, failure("flushing to the disk failed", errno));
+    RaiseWriteError(FileName, Failure("flushing to the disk failed", errno));
   }
 }
 
 }  // namespace
 
 void WriteFileAtomically(const std::string& FileName, const std::function<void(TStream&)>& Writer) {
-  const TTarget target = findTarget(FileName);
-  if (target.Exists && S_ISDIR(target.Status.st_mode)) RaiseCreateError(FileName, reasonOf(EISDIR));
-  if (target.Way == TWay::Stream) return saveInPlace(target, TWay::Stream, FileName, Writer, {});
+  const TTarget target = FindTarget(FileName);
+  if (target.Exists && S_ISDIR(target.Status.st_mode)) RaiseCreateError(FileName, ReasonOf(EISDIR));
+  if (target.Way == TWay::Stream) return SaveInPlace(target, TWay::Stream, FileName, Writer, {});
 
   TFileSystem& fs = FileSystem();
-  const std::string folder = folderOf(target.Path);
+  const std::string folder = FolderOf(target.Path);
   TTemporary temporary;
-  if (const int error = openTemporary(temporary, folder, target.Path); error != 0) {
-    const std::string why = failure("no temporary file can be made in " + folder, error);
-    if (!target.Exists || !refusesNewFiles(error)) RaiseCreateError(FileName, why);
-    return saveInPlace(target, TWay::Overwrite, FileName, Writer, why);
+  if (const int error = OpenTemporary(temporary, folder, target.Path); error != 0) {
+    const std::string why = Failure("no temporary file can be made in " + folder, error);
+    if (!target.Exists || !RefusesNewFiles(error)) RaiseCreateError(FileName, why);
+    return SaveInPlace(target, TWay::Overwrite, FileName, Writer, why);
   }
-  if (target.Exists) keepOwnerAndMode(temporary.Handle, target.Status, FileName);
+  if (target.Exists) KeepOwnerAndMode(temporary.Handle, target.Status, FileName);
   {
     TSaveStream stream(temporary.Handle, FileName);
     Writer(stream);
   }
   if (fs.Sync(temporary.Handle) != 0) {
-    RaiseWriteError(FileName, failure("flushing to the disk failed", errno));
+    RaiseWriteError(FileName, Failure("flushing to the disk failed", errno));
   }
-  if (!publish(temporary, target, FileName, folder)) {
+  if (!Publish(temporary, target, FileName, folder)) {
     const auto copyFilled = [&](TStream& Bytes) {
       TSaveStream filled(temporary.Handle, FileName);
       Bytes.CopyFrom(&filled, 0);
     };
-    return saveInPlace(target, TWay::Overwrite, FileName, copyFilled, {});
+    return SaveInPlace(target, TWay::Overwrite, FileName, copyFilled, {});
   }
-  syncFolder(FileName, folder);
+  SyncFolder(FileName, folder);
 }
 
 }  // namespace host

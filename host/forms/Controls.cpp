@@ -152,12 +152,12 @@ void TWinControl::Realign() {
   if (FAlignLevel > 0 || (ComponentState() & csDestroying) != 0) return;
   ++FAlignLevel;
   TBounds rest = ClientRect();
-  auto place = [&](TAlign kind) {
+  auto place = [&](TAlign Kind) {
     for (TControl* c : FControls) {
-      if (c->FAlign != kind || !c->FVisible) continue;
+      if (c->FAlign != Kind || !c->FVisible) continue;
       const int32_t w = std::min(c->Width(), rest.Width);
       const int32_t h = std::min(c->Height(), rest.Height);
-      switch (kind) {
+      switch (Kind) {
         case TAlign::alTop:
           c->SetBounds(rest.Left, rest.Top, rest.Width, h);
           rest.Top += h;

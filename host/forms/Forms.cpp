@@ -89,9 +89,9 @@ TModalResult TForm::ShowModal() {
   FModal = true;
   FModalResult = mrNone;
   FormHandle().SetModal(true);
-  struct EndRun {
+  struct TEndRun {
     TForm& Form;
-    ~EndRun() {
+    ~TEndRun() {
       Form.Hide();
       Form.FormHandle().SetModal(false);
       Form.FModal = false;

@@ -30,7 +30,7 @@ QUORVEL_BUILTIN(char16_t, tkWChar, "WideChar", d.OrdType = otUWord; d.MaxValue =
 QUORVEL_BUILTIN(float, tkFloat, "Single", d.FloatType = ftSingle)
 QUORVEL_BUILTIN(double, tkFloat, "Double", d.FloatType = ftDouble)
 QUORVEL_BUILTIN(long double, tkFloat, "Extended", d.FloatType = ftExtended)
-QUORVEL_BUILTIN(ShortString, tkString, "ShortString", d.MaxLength = 255)
+QUORVEL_BUILTIN(TShortString, tkString, "ShortString", d.MaxLength = 255)
 QUORVEL_BUILTIN(std::string, tkLString, "AnsiString", )
 QUORVEL_BUILTIN(std::u16string, tkWString, "WideString", )
 QUORVEL_BUILTIN(TVariant, tkVariant, "Variant", )

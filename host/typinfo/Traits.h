@@ -143,8 +143,8 @@ struct TTypeTraits<TSet<E>> {
     static const std::string name = "set of " + std::string(TTypeTraits<E>::Decl.TypeName);
     static const TTypeData data = [] {
       TTypeData d;
-      constexpr int32_t count = TTypeTraits<E>::Decl.Count;
-      d.OrdType = count <= 8 ? otUByte : count <= 16 ? otUWord : otULong;
+      constexpr int32_t kCount = TTypeTraits<E>::Decl.Count;
+      d.OrdType = kCount <= 8 ? otUByte : kCount <= 16 ? otUWord : otULong;
       d.CompType = TTypeTraits<E>::Info();
       return d;
     }();
@@ -158,7 +158,7 @@ struct TTypeTraits<TSet<E>> {
 };
 
 template <>
-struct TTypeTraits<ShortString> {
+struct TTypeTraits<TShortString> {
   static constexpr TTypeKind Kind = tkString;
   static PTypeInfo Info();
 };

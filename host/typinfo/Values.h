@@ -14,24 +14,24 @@ namespace host {
 
 /// The host's short string: at most 255 bytes, stored in place. Longer input is cut to its
 /// first 255 bytes.
-class ShortString {
+class TShortString {
  public:
   static constexpr std::size_t MaxLength = 255;
 
-  ShortString() noexcept = default;
-  ShortString(std::string_view Value) noexcept  // NOLINT: implicit like the host's
+  TShortString() noexcept = default;
+  TShortString(std::string_view Value) noexcept  // NOLINT: implicit like the host's
       : FLength(static_cast<uint8_t>(Value.size() < MaxLength ? Value.size() : MaxLength)) {
     if (FLength != 0) std::memcpy(FData, Value.data(), FLength);  // an empty view may be nil
   }
-  ShortString(const char* Value) noexcept : ShortString(std::string_view(Value)) {}  // NOLINT
-  ShortString(const std::string& Value) noexcept
-      : ShortString(std::string_view(Value)) {}  // NOLINT
+  TShortString(const char* Value) noexcept : TShortString(std::string_view(Value)) {}  // NOLINT
+  TShortString(const std::string& Value) noexcept
+      : TShortString(std::string_view(Value)) {}  // NOLINT
 
   std::string_view View() const noexcept { return {FData, FLength}; }
   std::string Str() const { return std::string(View()); }
   std::size_t Length() const noexcept { return FLength; }
 
-  friend bool operator==(const ShortString& A, const ShortString& B) noexcept {
+  friend bool operator==(const TShortString& A, const TShortString& B) noexcept {
     return A.View() == B.View();
   }
 

@@ -27,7 +27,7 @@ class TTreeCollection;
 class TChangeHandler;
 
 /// The change handler: a method bound to an object, called with the reporting node.
-using TTreeCollectionOnChange = host::TMethod<void(TTreeCollection* item)>;
+using TTreeCollectionOnChange = host::TMethod<void(TTreeCollection* Item)>;
 /// A second name of the change handler type.
 using TSetObjectProc = TTreeCollectionOnChange;
 

@@ -65,29 +65,29 @@ class TLevels : public host::TPersistent {
   /// The indexed nodes at depth `Depth` (0: the children of the indexed tree) in tree order;
   /// empty when `Depth` is negative or not below `GetDepth`.
   auto Row(int32_t Depth) const noexcept {
-    return TChildRange<const TTreeCollection, IndexedNode>(std::as_const(*FLevels).GetItem(Depth));
+    return TChildRange<const TTreeCollection, TIndexedNode>(std::as_const(*FLevels).GetItem(Depth));
   }
   /// The indexed nodes without children, in tree order.
   auto LeafNodes() const noexcept {
-    return TChildRange<const TTreeCollection, IndexedNode>(FLeaves.get());
+    return TChildRange<const TTreeCollection, TIndexedNode>(FLeaves.get());
   }
   /// Every row, depth 0 first.
   auto Rows() const noexcept {
-    return TChildRange<const TTreeCollection, RowOfLevel>(FLevels.get());
+    return TChildRange<const TTreeCollection, TRowOfLevel>(FLevels.get());
   }
 
  private:
   // The node an entry names.
-  struct IndexedNode {
+  struct TIndexedNode {
     TTreeCollection* operator()(const TTreeCollection* Entry) const noexcept {
       return static_cast<TTreeCollection*>(Entry->GetData());
     }
   };
   // The indexed nodes a level node's entries name.
-  struct RowOfLevel {
-    TChildRange<const TTreeCollection, IndexedNode> operator()(
+  struct TRowOfLevel {
+    TChildRange<const TTreeCollection, TIndexedNode> operator()(
         const TTreeCollection* Level) const noexcept {
-      return TChildRange<const TTreeCollection, IndexedNode>(Level);
+      return TChildRange<const TTreeCollection, TIndexedNode>(Level);
     }
   };
 

@@ -157,9 +157,9 @@ class TTreeCollection : public host::TPersistent {
 
   /// Nodes made while a tree stream is read, and by `Add` and `_Add`, take their storage from
   /// a pool of the tree unit, which keeps the memory of destroyed nodes for the next ones
-  /// instead of giving it back to the system; nodes made with `new` are ordinary heap blocks. Both kinds are destroyed with
-  /// `delete` (never the global `::operator delete`). Nodes of a class aligned above 16 bytes
-  /// are always ordinary heap blocks of that alignment.
+  /// instead of giving it back to the system; nodes made with `new` are ordinary heap blocks. Both
+  /// kinds are destroyed with `delete` (never the global `::operator delete`). Nodes of a class
+  /// aligned above 16 bytes are always ordinary heap blocks of that alignment.
   static void* operator new(std::size_t Size);
   static void operator delete(void* Block, std::size_t Size) noexcept;
   static void* operator new(std::size_t Size, std::align_val_t Alignment);
@@ -269,7 +269,7 @@ class TTreeCollection : public host::TPersistent {
   /// node's handler. `T` need not be registered with the host.
   template <NodeClass T>
   T* Add(const std::string& Caption = std::string()) {
-    return static_cast<T*>(addChild(T::StaticClass(), Caption));
+    return static_cast<T*>(AddChild(T::StaticClass(), Caption));
   }
   /// `Insert` for the node class `T`: a `T` with `Caption`, then `SetIndex(Index)` on it.
   template <NodeClass T>
@@ -352,24 +352,24 @@ class TTreeCollection : public host::TPersistent {
   /// The parent's child after this one; nil without parent or for the last child.
   const TTreeCollection* GetNextSibling() const noexcept;
   TTreeCollection* GetNextSibling() noexcept {
-    return mutableNode(std::as_const(*this).GetNextSibling());
+    return MutableNode(std::as_const(*this).GetNextSibling());
   }
   /// The parent's child before this one; nil without parent or for the first child.
   const TTreeCollection* getPrevSibling() const noexcept;
   TTreeCollection* getPrevSibling() noexcept {
-    return mutableNode(std::as_const(*this).getPrevSibling());
+    return MutableNode(std::as_const(*this).getPrevSibling());
   }
   /// The next node in depth-first pre-order of the whole tree (not only this subtree); nil
   /// after the last node.
   const TTreeCollection* GetNext() const noexcept;
-  TTreeCollection* GetNext() noexcept { return mutableNode(std::as_const(*this).GetNext()); }
+  TTreeCollection* GetNext() noexcept { return MutableNode(std::as_const(*this).GetNext()); }
   /// The previous node in depth-first pre-order; nil for a node without parent.
   const TTreeCollection* GetPrev() const noexcept;
-  TTreeCollection* GetPrev() noexcept { return mutableNode(std::as_const(*this).GetPrev()); }
+  TTreeCollection* GetPrev() noexcept { return MutableNode(std::as_const(*this).GetPrev()); }
   /// The first direct child with identifier `ID`; grandchildren are not searched.
   const TTreeCollection* FindItemID(int32_t ID) const noexcept;
   TTreeCollection* FindItemID(int32_t ID) noexcept {
-    return mutableNode(std::as_const(*this).FindItemID(ID));
+    return MutableNode(std::as_const(*this).FindItemID(ID));
   }
 
   // ---- Ranges ---------------------------------------------------------------------------
@@ -414,12 +414,12 @@ class TTreeCollection : public host::TPersistent {
   /// to the end of the whole tree, whose full index path equals `Path`; nil when none does.
   const TTreeCollection* GetItemOnIndexPath(std::string_view Path) const;
   TTreeCollection* GetItemOnIndexPath(std::string_view Path) {
-    return mutableNode(std::as_const(*this).GetItemOnIndexPath(Path));
+    return MutableNode(std::as_const(*this).GetItemOnIndexPath(Path));
   }
   /// As `GetItemOnIndexPath`, for the caption path.
   const TTreeCollection* GetItemOnPath(std::string_view Path) const;
   TTreeCollection* GetItemOnPath(std::string_view Path) {
-    return mutableNode(std::as_const(*this).GetItemOnPath(Path));
+    return MutableNode(std::as_const(*this).GetItemOnPath(Path));
   }
   /// The name of the owner's published property that holds this node, or empty; the name
   /// found is cached for the life of the node.
@@ -451,7 +451,7 @@ class TTreeCollection : public host::TPersistent {
   void SetKeptRecord(std::string_view Name, std::string Value);
   /// What the node keeps, or nil; for the stream's reader and writer.
   detail::TKeptData* KeptData() const noexcept {
-    return FExtras.Get() != nullptr ? keptDataOfExtras() : nullptr;
+    return FExtras.Get() != nullptr ? KeptDataOfExtras() : nullptr;
   }
   detail::TKeptData& MakeKeptData();
   void DropKeptData() noexcept;
@@ -460,7 +460,7 @@ class TTreeCollection : public host::TPersistent {
   friend struct detail::TNodeInternals;
 
   // The kept records of the node's block of rarely set fields, or nil.
-  detail::TKeptData* keptDataOfExtras() const noexcept;
+  detail::TKeptData* KeptDataOfExtras() const noexcept;
 
   // Ordered to leave no gaps, a tree holds millions of these; what saving and walking read of
   // every node (caption, child list) comes first, next to the class pointer. The handler, the
@@ -480,24 +480,24 @@ class TTreeCollection : public host::TPersistent {
   bool FClearing : 1 = false;
 
   // A node found from a non-const node of the same tree; the tree is not const.
-  static TTreeCollection* mutableNode(const TTreeCollection* Node) noexcept {
+  static TTreeCollection* MutableNode(const TTreeCollection* Node) noexcept {
     return const_cast<TTreeCollection*>(Node);
   }
   // The child of class `Class` made by `Add`, with `Caption` and this node's handler.
-  TTreeCollection* addChild(TTreeCollectionClass Class, const std::string& Caption);
+  TTreeCollection* AddChild(TTreeCollectionClass Class, const std::string& Caption);
   // `SetCount`, passing the children a shrinking count detaches to `Taken` when it is given.
   void SetCountTaking(int32_t NewCount, TSetCountProc Proc,
                       std::vector<std::unique_ptr<TTreeCollection>>* Taken);
   // `RemoveItem`; the node keeps this one as owner when `KeepsOwner`.
-  void detachItem(TTreeCollection* Item, bool KeepsOwner);
+  void DetachItem(TTreeCollection* Item, bool KeepsOwner);
   // Remembers the positions of the children at indices From to To.
-  void refreshIndexHints(int32_t From, int32_t To) noexcept;
+  void RefreshIndexHints(int32_t From, int32_t To) noexcept;
   // Destroys the children in index order, their subtrees without recursion.
-  void destroyChildren() noexcept;
+  void DestroyChildren() noexcept;
   // Hands the children of a node that dies with its parent to the running destruction loop.
-  void deferChildren() noexcept;
+  void DeferChildren() noexcept;
   // True when this node is `Node` or lies below it.
-  bool isSelfOrBelow(const TTreeCollection* Node) const noexcept;
+  bool IsSelfOrBelow(const TTreeCollection* Node) const noexcept;
 };
 
 /// Registers `TTreeCollection` with the host's class registry, on which `Add` and the stream

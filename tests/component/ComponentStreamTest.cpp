@@ -123,7 +123,7 @@ TEST_F(ComponentStream, ReadingRebuildsEveryPropertyTheChildrenAndTheReferences)
   EXPECT_EQ(copy.Single, 2.5f);
   EXPECT_EQ(copy.Double, 0.1);
   EXPECT_EQ(copy.Ext, 1.0L / 3);
-  EXPECT_EQ(copy.Short, ShortString("short"));
+  EXPECT_EQ(copy.Short, TShortString("short"));
   EXPECT_EQ(copy.Text, "Don't stop");
   EXPECT_EQ(copy.Wide, u"w\u263A");
   EXPECT_EQ(copy.Var, TVariant("var"));
@@ -222,9 +222,9 @@ TEST_F(ComponentStream, FormsThatDoNotFitTheComponentRaiseAndCreateNothing) {
       ADD_FAILURE() << "no error";
     } catch (const Exception& e) {
       EXPECT_EQ(e.Message(), row.Message);
-      const bool class_not_found = dynamic_cast<const EClassNotFound*>(&e) != nullptr;
-      const bool read_error = dynamic_cast<const EReadError*>(&e) != nullptr;
-      EXPECT_TRUE(std::string(row.Exception) == "EClassNotFound" ? class_not_found : read_error);
+      const bool classNotFound = dynamic_cast<const EClassNotFound*>(&e) != nullptr;
+      const bool readError = dynamic_cast<const EReadError*>(&e) != nullptr;
+      EXPECT_TRUE(std::string(row.Exception) == "EClassNotFound" ? classNotFound : readError);
     }
     EXPECT_EQ(target.ComponentCount(), 0) << "a child created for the failed read is gone";
   }
@@ -300,8 +300,8 @@ TEST_F(ComponentStream, ComponentsNestToTheLimitWithoutRecursion) {
       EXPECT_EQ(Image(&read), written);
     }
   });
-  TMemoryStream too_deep;
-  EXPECT_THROW_MSG(too_deep.WriteComponent(NestedControls(MaxFilerNesting).get()), EWriteError,
+  TMemoryStream tooDeep;
+  EXPECT_THROW_MSG(tooDeep.WriteComponent(NestedControls(MaxFilerNesting).get()), EWriteError,
                    Format(SNestingTooDeep, {MaxFilerNesting}));
 }
 

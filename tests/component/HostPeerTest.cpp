@@ -156,40 +156,40 @@ TEST(HostPeer, FormsWithEventsAncestorsAndNullReadAndWriteAsThePeersDo) {
   using component_test::TNotifyEvent;
   using component_test::TPeerForm;
   component_test::RegisterPeerForm();
-  const std::string form_image = Fixture("peer_form.bin");
-  const std::string descendant_image = Fixture("peer_form_descendant.bin");
+  const std::string formImage = Fixture("peer_form.bin");
+  const std::string descendantImage = Fixture("peer_form_descendant.bin");
 
   TPeerForm built(nullptr);
   BuildPeerForm(built);
-  EXPECT_EQ(Image(&built), form_image);
+  EXPECT_EQ(Image(&built), formImage);
   TPeerForm derived(nullptr);
   DerivePeerForm(derived);
-  EXPECT_EQ(Descendant(&derived, &built), descendant_image);
+  EXPECT_EQ(Descendant(&derived, &built), descendantImage);
 
   TPeerForm read(nullptr);
   TMemoryStream stream;
-  Fill(stream, form_image);
+  Fill(stream, formImage);
   stream.ReadComponent(&read);
   EXPECT_TRUE(read.Value.IsNull());
   EXPECT_EQ(read.OnCreate, TNotifyEvent::Bind<&TPeerForm::FormCreate>(&read));
   EXPECT_EQ(read.Button("Button2")->OnClick, TNotifyEvent::Bind<&TPeerForm::Button2Click>(&read));
-  EXPECT_EQ(Image(&read), form_image);
+  EXPECT_EQ(Image(&read), formImage);
   // A descendant is read into a form that already holds what its ancestor made.
-  TPeerForm read_descendant(nullptr);
-  BuildPeerForm(read_descendant);
-  TMemoryStream descendant_stream;
-  Fill(descendant_stream, descendant_image);
-  descendant_stream.ReadComponent(&read_descendant);
-  EXPECT_FALSE(Assigned(read_descendant.OnCreate));
-  EXPECT_EQ(read_descendant.Button("Button1")->OnClick,
-            TNotifyEvent::Bind<&TPeerForm::Button2Click>(&read_descendant));
-  EXPECT_EQ(Image(&read_descendant), Image(&derived));
+  TPeerForm readDescendant(nullptr);
+  BuildPeerForm(readDescendant);
+  TMemoryStream descendantStream;
+  Fill(descendantStream, descendantImage);
+  descendantStream.ReadComponent(&readDescendant);
+  EXPECT_FALSE(Assigned(readDescendant.OnCreate));
+  EXPECT_EQ(readDescendant.Button("Button1")->OnClick,
+            TNotifyEvent::Bind<&TPeerForm::Button2Click>(&readDescendant));
+  EXPECT_EQ(Image(&readDescendant), Image(&derived));
   // The text form names the methods and the Null, and gives the same images back.
-  const std::string text = Convert(ObjectBinaryToText, form_image);
+  const std::string text = Convert(ObjectBinaryToText, formImage);
   EXPECT_NE(text.find("Value = Null\r\n  OnCreate = FormCreate\r\n"), std::string::npos);
-  EXPECT_EQ(Convert(ObjectTextToBinary, text), form_image);
-  EXPECT_EQ(Convert(ObjectTextToBinary, Convert(ObjectBinaryToText, descendant_image)),
-            descendant_image);
+  EXPECT_EQ(Convert(ObjectTextToBinary, text), formImage);
+  EXPECT_EQ(Convert(ObjectTextToBinary, Convert(ObjectBinaryToText, descendantImage)),
+            descendantImage);
 
   REQUIRE_HOST_PEER();
   THostPeer& peer = THostPeer::Get();

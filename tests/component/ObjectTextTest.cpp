@@ -60,16 +60,16 @@ std::string Replace(std::string Text, const std::string& From, const std::string
 TEST(ObjectText, EveryValueFormConvertsBothWaysExactly) {
   const std::string text = Fixture("all_values.txt");
   const std::string binary = Fixture("all_values.bin");
-  ForEachStream(binary, [&](TStream& in, const char* kind) {
-    SCOPED_TRACE(kind);
+  ForEachStream(binary, [&](TStream& In, const char* Kind) {
+    SCOPED_TRACE(Kind);
     TMemoryStream out;
-    ObjectBinaryToText(&in, &out);
+    ObjectBinaryToText(&In, &out);
     EXPECT_EQ(Contents(out), text);
   });
-  ForEachStream(text, [&](TStream& in, const char* kind) {
-    SCOPED_TRACE(kind);
+  ForEachStream(text, [&](TStream& In, const char* Kind) {
+    SCOPED_TRACE(Kind);
     TMemoryStream out;
-    ObjectTextToBinary(&in, &out);
+    ObjectTextToBinary(&In, &out);
     EXPECT_EQ(Contents(out), binary);
   });
 }
@@ -103,7 +103,7 @@ TEST(ObjectText, StringsAreQuotedAndSplitAsTheHostWritesThem) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Why);
     const std::string image =
-        OnePropertyImage("S", [&](TWriter& writer) { writer.WriteString(row.Value); });
+        OnePropertyImage("S", [&](TWriter& Writer) { Writer.WriteString(row.Value); });
     const std::string text = "object T\r\n  S = " + row.Text + "\r\nend\r\n";
     EXPECT_EQ(ToText(image), text);
     EXPECT_EQ(ToBinary(text), image);
@@ -147,14 +147,14 @@ TEST(ObjectText, FloatsUseTheFewestDigitsThatGiveTheValueBack) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Text);
     const std::string image =
-        OnePropertyImage("F", [&](TWriter& writer) { writer.WriteFloat(row.Value); });
+        OnePropertyImage("F", [&](TWriter& Writer) { Writer.WriteFloat(row.Value); });
     const std::string text = std::string("object T\r\n  F = ") + row.Text + "\r\nend\r\n";
     EXPECT_EQ(ToText(image), text);
     EXPECT_EQ(ToBinary(text), image);
   }
   // A double stored as extended keeps every bit through the text.
   const std::string image = OnePropertyImage(
-      "F", [](TWriter& writer) { writer.WriteFloat(static_cast<long double>(0.1)); });
+      "F", [](TWriter& Writer) { Writer.WriteFloat(static_cast<long double>(0.1)); });
   EXPECT_EQ(ToBinary(ToText(image)), image);
 }
 
@@ -174,13 +174,13 @@ TEST(ObjectText, EveryClassOfFloatKeepsItsBitsThroughTheText) {
   for (long double value : specials) {
     SCOPED_TRACE(static_cast<double>(value));
     const std::string image =
-        OnePropertyImage("F", [&](TWriter& writer) { writer.WriteFloat(value); });
+        OnePropertyImage("F", [&](TWriter& Writer) { Writer.WriteFloat(value); });
     EXPECT_EQ(ToBinary(ToText(image)), image);
   }
   for (double value : {D::denorm_min(), -D::infinity(), D::quiet_NaN()}) {
     SCOPED_TRACE(value);
     const std::string back = ToBinary(
-        ToText(OnePropertyImage("F", [&](TWriter& writer) { writer.WriteDouble(value); })));
+        ToText(OnePropertyImage("F", [&](TWriter& Writer) { Writer.WriteDouble(value); })));
     EXPECT_EQ(back, OnePropertyImage("F", [&](TWriter& writer) { writer.WriteFloat(value); }));
   }
   // The host's words are read where an independent implementation writes them, signed, and
@@ -275,8 +275,8 @@ TEST(ResourceHeader, IsWrittenWithTheUpperCaseNameAndTheImageSize) {
   EXPECT_EQ(Contents(stream),
             std::string("\xFF\x0A\x00TFORM1\x00\x30\x10\x05\x00\x00\x00", 16) + "abcde");
   // Names are cut to 63 bytes.
-  TMemoryStream long_name;
-  long_name.WriteResourceHeader(std::string(100, 'n'), fixup);
+  TMemoryStream longName;
+  longName.WriteResourceHeader(std::string(100, 'n'), fixup);
   EXPECT_EQ(fixup, 63 + 10);
 }
 

@@ -82,17 +82,17 @@ TEST_F(RootCollection, LoadingReplacesTheTreeOrKeepsItWhenNoItemsAreStored) {
   const std::string sample = TreeBytes(FRoot.Collection());
   TRootCollection empty(nullptr);
   empty.SetName("Root1");
-  TMemoryStream without_items;
-  Fill(without_items, Image(&empty));
-  FRoot.LoadFromStream(&without_items);
+  TMemoryStream withoutItems;
+  Fill(withoutItems, Image(&empty));
+  FRoot.LoadFromStream(&withoutItems);
   EXPECT_EQ(TreeBytes(FRoot.Collection()), sample) << "the children are kept";
 
   TRootCollection one(nullptr);
   one.SetName("Root1");
   one.Collection()->Add();
-  TMemoryStream with_items;
-  Fill(with_items, Image(&one));
-  FRoot.LoadFromStream(&with_items);
+  TMemoryStream withItems;
+  Fill(withItems, Image(&one));
+  FRoot.LoadFromStream(&withItems);
   EXPECT_EQ(TreeBytes(FRoot.Collection()), kOneChild) << "the children are replaced";
   EXPECT_EQ(FRoot.Collection()->GetUpdateCount(), 0);
 }
@@ -174,12 +174,12 @@ TEST_F(RootCollection, AComponentIsReadWithItsParentComponent) {
   control.SetName("Control1");
   const std::string text = Treecoll::SaveComponentToText(&control);
   host::TComponent parent(nullptr);
-  for (host::TComponent* contained_by : {&parent, static_cast<host::TComponent*>(nullptr)}) {
+  for (host::TComponent* containedBy : {&parent, static_cast<host::TComponent*>(nullptr)}) {
     component_test::TControlLike target(nullptr);
-    target.ContainedBy = contained_by;
+    target.ContainedBy = containedBy;
     target.ParentSeen = &control;
     Treecoll::LoadComponentFromText(text, &target);
-    EXPECT_EQ(target.ParentSeen, contained_by);
+    EXPECT_EQ(target.ParentSeen, containedBy);
   }
 }
 

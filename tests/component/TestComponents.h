@@ -78,7 +78,7 @@ class TThing : public host::TComponent {
   float Single = 0;
   double Double = 0;
   long double Ext = 0;
-  host::ShortString Short;
+  host::TShortString Short;
   std::string Text;
   TThing* Buddy = nullptr;
   host::TMethod<void(TThing*)> OnChange;

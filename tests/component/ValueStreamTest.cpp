@@ -148,24 +148,24 @@ TEST(ValueStream, EveryValueIsWrittenAsTheHostWritesItAndReadBack) {
   for (const TValueRow& row : kValues) {
     SCOPED_TRACE(row.Name);
     EXPECT_EQ(Written(row.Write), row.Bytes);
-    ForEachStream(row.Bytes + "!", [&](TStream& stream, const char* kind) {
-      SCOPED_TRACE(kind);
+    ForEachStream(row.Bytes + "!", [&](TStream& Stream, const char* Kind) {
+      SCOPED_TRACE(Kind);
       {
-        TReader reader(&stream, 4096);
+        TReader reader(&Stream, 4096);
         row.ReadAndCheck(reader);
       }
       // The reader gave its read-ahead back: the stream stands after the value.
-      EXPECT_EQ(stream.GetPosition(), static_cast<int64_t>(row.Bytes.size()));
+      EXPECT_EQ(Stream.GetPosition(), static_cast<int64_t>(row.Bytes.size()));
     });
   }
 }
 
 TEST(ValueStream, ReadersTakeEveryTagThatCarriesTheValue) {
-  auto read = [](const std::string& bytes, const std::function<void(TReader&)>& check) {
+  auto read = [](const std::string& Bytes, const std::function<void(TReader&)>& Check) {
     TMemoryStream stream;
-    Fill(stream, bytes);
+    Fill(stream, Bytes);
     TReader reader(&stream, 16);
-    check(reader);
+    Check(reader);
   };
   read("\x02\x07", [](TReader& r) { EXPECT_EQ(r.ReadFloat(), 7.0L); });
   read(std::string("\x0F\x00\x00\x20\x40", 5), [](TReader& r) { EXPECT_EQ(r.ReadFloat(), 2.5L); });

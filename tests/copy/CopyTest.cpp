@@ -135,10 +135,10 @@ TEST(AssignProperties, CopiesStoredWritablePropertiesAndDescendsOnlyWhenDeep) {
   source.FHidden = 9;
   source.FReadOnly = 8;
   source.FInner = &sourceInner;
-  struct Sink {
+  struct TSink {
     void Hit() {}
   } sink;
-  source.FOnChange = host::TMethod<void()>::Bind<&Sink::Hit>(&sink);
+  source.FOnChange = host::TMethod<void()>::Bind<&TSink::Hit>(&sink);
 
   TMoreSettings target;  // a derived class takes the source's descriptors
   target.FInner = &targetInner;

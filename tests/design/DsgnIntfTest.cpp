@@ -84,7 +84,7 @@ class PropertyEditors : public ::testing::Test {
 };
 
 TEST_F(PropertyEditors, TheMostSpecificRegistrationWins) {
-  struct Row {
+  struct TRow {
     const char* Property;
     TClass Component;
     TClass Expected;  // nil: no editor
@@ -100,7 +100,7 @@ TEST_F(PropertyEditors, TheMostSpecificRegistrationWins) {
       // a class outside every registered one
       {"Other", THolder::StaticClass(), nullptr},
   };
-  for (const Row& r : rows) {
+  for (const TRow& r : rows) {
     EXPECT_EQ(GetEditorClass(Prop(r.Property), r.Component).Class(), r.Expected)
         << r.Property << " of " << r.Component->Name;
   }
@@ -182,8 +182,8 @@ TEST(ComponentPalette, PagesKeepTheirClassesInOrderAndOnce) {
   RegisterComponents("Test page 1", {TPaletteB::StaticClass(), TPaletteA::StaticClass(), nullptr});
 
   const auto& pages = PalettePages();
-  auto find = [&](const char* name) {
-    return std::find_if(pages.begin(), pages.end(), [&](auto& p) { return p.Name == name; });
+  auto find = [&](const char* Name) {
+    return std::find_if(pages.begin(), pages.end(), [&](auto& p) { return p.Name == Name; });
   };
   ASSERT_NE(find("Test page 1"), pages.end());
   ASSERT_NE(find("Test page 2"), pages.end());

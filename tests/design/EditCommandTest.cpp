@@ -17,9 +17,9 @@ namespace {
 using namespace host;
 using testing_forms::BackendTest;
 using Trcolled::TTreeCollEdit;
-using treecoll::testing::readFile;
-using treecoll::testing::runTool;
-using treecoll::testing::writeFile;
+using treecoll::testing::ReadFile;
+using treecoll::testing::RunTool;
+using treecoll::testing::WriteFile;
 
 class EditCommand : public BackendTest {
  protected:
@@ -37,7 +37,7 @@ class EditCommand : public BackendTest {
     (new TSampleNode(new TSampleNode(&root)))->SetCaption("D");
     new TSampleNode(&root);
     Treecoll::SaveTreeCollectionToFile(&root, File);
-    Original = readFile(File);
+    Original = ReadFile(File);
   }
   void TearDown() override {
     std::filesystem::remove_all(Dir);
@@ -62,19 +62,19 @@ INSTANTIATE_TEST_SUITE_P(WidgetSets, EditCommand, ::testing::Values(testing_form
 
 TEST_P(EditCommand, TheScreenshotShowsTheWindowAndLeavesTheFileAlone) {
   const std::string png = (Dir / "editor.png").string();
-  const auto run = runTool({"edit", File, "--screenshot", png});
+  const auto run = RunTool({"edit", File, "--screenshot", png});
   ASSERT_EQ(run.Status, 0) << run.Err;
   const QImage picture(QString::fromStdString(png));
   const int32_t ppi = ScreenPixelsPerInch();
   EXPECT_EQ(picture.width(), MulDiv(450, ppi, 120));
   EXPECT_EQ(picture.height(), MulDiv(313, ppi, 120));
-  EXPECT_EQ(readFile(File), Original);
+  EXPECT_EQ(ReadFile(File), Original);
   EXPECT_TRUE(testing_forms::EditorWindows().empty()) << "the modal window was freed";
 }
 
 TEST_P(EditCommand, ClosingTheWindowSavesTheEditedTreeBack) {
   WhenOpen([this](TTreeCollEdit& w) { AddAndClose(w); });
-  const auto run = runTool({"edit", File});
+  const auto run = RunTool({"edit", File});
   ASSERT_EQ(run.Status, 0) << run.Err;
   TSampleNode reloaded(nullptr);
   Treecoll::LoadTreeCollectionFromFile(&reloaded, File);
@@ -87,10 +87,10 @@ TEST_P(EditCommand, ClosingTheWindowSavesTheEditedTreeBack) {
 TEST_P(EditCommand, ClosingWithoutAChangeWritesNothing) {
   std::string lower = Original;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  writeFile(File, lower);  // readable, but not as the tool would write it
+  WriteFile(File, lower);  // readable, but not as the tool would write it
   WhenOpen([this](TTreeCollEdit& w) { User().Click(*w.Closebtn); });
-  EXPECT_EQ(runTool({"edit", File}).Status, 0);
-  EXPECT_EQ(readFile(File), lower);
+  EXPECT_EQ(RunTool({"edit", File}).Status, 0);
+  EXPECT_EQ(ReadFile(File), lower);
 }
 
 // A tree with a node of a class the tool lacks opens (it used to fail with "Class ... not
@@ -100,25 +100,25 @@ TEST_P(EditCommand, ATreeOfAClassTheToolLacksOpens) {
   const size_t at = text.find("5453616D706C654E6F6465");  // "TSampleNode"
   ASSERT_NE(at, std::string::npos);
   text.replace(at + 20, 2, "58");  // "TSampleNodX"
-  writeFile(File, text);
+  WriteFile(File, text);
   WhenOpen([this](TTreeCollEdit& w) { User().Click(*w.Closebtn); });
-  const auto run = runTool({"edit", File});
+  const auto run = RunTool({"edit", File});
   EXPECT_EQ(run.Status, 0) << run.Err;
-  EXPECT_EQ(readFile(File), text);
+  EXPECT_EQ(ReadFile(File), text);
 }
 
 // The class list offers the classes of the tree, generic nodes by the class of their stream
 // (one deep down too), and adding one of those writes a node of that class.
 TEST_P(EditCommand, TheClassListOffersTheClassesOfATreeReadWithoutThem) {
   // In the JSON form the classes come in tree order: the first child, its child D, the second.
-  std::string json = runTool({"convert", "--to", "json", File}).Out;
+  std::string json = RunTool({"convert", "--to", "json", File}).Out;
   const size_t first = json.find("TSampleNode");
   const size_t deep = json.find("TSampleNode", first + 1);
   ASSERT_NE(deep, std::string::npos);
   json.replace(first + 10, 1, "X");
   json.replace(deep + 10, 1, "Y");
-  writeFile(File, json);
-  ASSERT_EQ(runTool({"convert", "--to", "text", File, File}).Status, 0);
+  WriteFile(File, json);
+  ASSERT_EQ(RunTool({"convert", "--to", "text", File, File}).Status, 0);
   std::string offered, shown;
   WhenOpen([&](TTreeCollEdit& w) {
     offered = w.DeptList->Items().Text();
@@ -127,11 +127,11 @@ TEST_P(EditCommand, TheClassListOffersTheClassesOfATreeReadWithoutThem) {
     User().Click(*w.Add);
     User().Click(*w.Closebtn);
   });
-  const auto run = runTool({"edit", File});
+  const auto run = RunTool({"edit", File});
   ASSERT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(offered, "TSampleNodX\r\nTSampleNode\r\nTSampleNodY\r\n");
   EXPECT_EQ(shown, "TSampleNodX");
-  json = runTool({"convert", "--to", "json", File}).Out;
+  json = RunTool({"convert", "--to", "json", File}).Out;
   size_t count = 0;
   for (size_t at = json.find("\"class\": \"TSampleNodY\""); at != std::string::npos;
        at = json.find("\"class\": \"TSampleNodY\"", at + 1)) {
@@ -144,16 +144,16 @@ TEST_P(EditCommand, AFailedSaveLeavesTheOldFile) {
   quorvel_test::FailingFileSystem files;
   files.FailRename();
   WhenOpen([this](TTreeCollEdit& w) { AddAndClose(w); });
-  const auto run = runTool({"edit", File});
+  const auto run = RunTool({"edit", File});
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Err.rfind("treecoll: " + File + ": ", 0), 0u) << run.Err;
-  EXPECT_EQ(readFile(File), Original);
+  EXPECT_EQ(ReadFile(File), Original);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir), {}), 1) << "no temporary left";
 }
 
 TEST_P(EditCommand, AFileThatIsNoTreeIsReportedAndOpensNoWindow) {
-  writeFile(File, "no tree here");
-  const auto run = runTool({"edit", File});
+  WriteFile(File, "no tree here");
+  const auto run = RunTool({"edit", File});
   EXPECT_EQ(run.Status, 1);
   EXPECT_NE(run.Err.find("Invalid tree text"), std::string::npos) << run.Err;
   EXPECT_TRUE(testing_forms::EditorWindows().empty());

@@ -295,14 +295,14 @@ TEST_P(Forms, AViewOfAMillionLevelsIsFilledAndClearedWithoutRecursion) {
 }
 
 TEST(MulDiv, RoundsToTheNearestAwayFromZero) {
-  struct Row {
-    int32_t n, num, den, expected;
+  struct TRow {
+    int32_t N, Num, Den, Expected;
   } rows[] = {
       {450, 96, 120, 360}, {206, 96, 120, 165},  // 164.8
       {5, 1, 2, 3},        {-5, 1, 2, -3},       // halves away from zero
       {7, 2, -3, -5},      {1, 1, 0, -1},        // a zero denominator gives -1
   };
-  for (const Row& r : rows) EXPECT_EQ(MulDiv(r.n, r.num, r.den), r.expected) << r.n;
+  for (const TRow& r : rows) EXPECT_EQ(MulDiv(r.N, r.Num, r.Den), r.Expected) << r.N;
 }
 
 }  // namespace

@@ -120,8 +120,8 @@ TEST(PackageResources, ThePaletteBitmapIsA24By24SixteenColourBitmap) {
   EXPECT_EQ(bitmap->Name, "TROOTCOLLECTION");
   EXPECT_EQ(bitmap->Type, "BITMAP");
   const std::span<const uint8_t> b = bitmap->Data;
-  auto u32 = [&](size_t at) { return host::LoadLE32(&b[at]); };
-  auto u16 = [&](size_t at) { return host::LoadLE16(&b[at]); };
+  auto u32 = [&](size_t At) { return host::LoadLE32(&b[At]); };
+  auto u16 = [&](size_t At) { return host::LoadLE16(&b[At]); };
   ASSERT_EQ(b.size(), 406u);
   EXPECT_EQ(std::string(b.begin(), b.begin() + 2), "BM");
   EXPECT_EQ(u32(2), 406u);

@@ -44,9 +44,9 @@ class TCounted : public TTreeCollection {
   QUORVEL_CLASS(TCounted, TTreeCollection)
 
  public:
-  explicit TCounted(TTreeCollection* ACollection) : TTreeCollection(ACollection) { ++Live; }
-  ~TCounted() override { --Live; }
-  static inline int Live = 0;
+  explicit TCounted(TTreeCollection* ACollection) : TTreeCollection(ACollection) { ++gLive; }
+  ~TCounted() override { --gLive; }
+  static inline int gLive = 0;
 };
 
 class TRecordingDesigner : public TFormDesigner {
@@ -314,13 +314,13 @@ TEST_P(EditorWindow, TheWindowIsLaidOutAsDesigned) {
   EXPECT_EQ(w.Button1->Caption(), "Delete");
   EXPECT_EQ(w.Closebtn->Caption(), "Close");
 
-  struct Order {
+  struct TOrder {
     TControl* Control;
     int32_t TabOrder;
   } orders[] = {{w.DeptsTree, 0}, {w.DeptList, 1}, {w.Panel1, 2},  {w.Header1, 3},
                 {w.Add, 0},       {w.Button2, 1},  {w.Button1, 2}, {w.Closebtn, 3}};
-  for (const Order& o : orders) EXPECT_EQ(o.Control->TabOrder(), o.TabOrder) << o.Control->Name();
-  for (const Order& o : orders) {
+  for (const TOrder& o : orders) EXPECT_EQ(o.Control->TabOrder(), o.TabOrder) << o.Control->Name();
+  for (const TOrder& o : orders) {
     if (auto shown = User().Shown(*o.Control)) {
       EXPECT_EQ(*shown, o.Control->BoundsRect()) << o.Control->Name();
     }
@@ -397,14 +397,14 @@ TEST_P(EditorWindow, AnAddThatFailsChangesNothingAndSendsNoNotice) {
 TEST_P(EditorWindow, AnErrorOfAChangeHandlerWhenTheAddsBatchClosesReachesTheCaller) {
   // Raises only for the report of a closed batch: the one of b, the target of "add as child",
   // when the window's batch on it ends.
-  struct Raiser {
+  struct TRaiser {
     void OnChange(TTreeCollection* Item) {
       if (Item->GetUpdateCount() == 0) throw std::runtime_error("handler failed");
     }
   } raiser;
   auto* b = new TNodeB(&Root);
   TTreeCollEdit& w = Open(Root);
-  Root.SetonChange(Treecoll::TTreeCollectionOnChange::Bind<&Raiser::OnChange>(&raiser));
+  Root.SetonChange(Treecoll::TTreeCollectionOnChange::Bind<&TRaiser::OnChange>(&raiser));
   User().Select(*w.DeptsTree, *ViewNodeOf(*w.DeptsTree, b));
   User().Select(*w.DeptList, 0);
   EXPECT_THROW_MSG(w.Button2Click(w.Button2), std::runtime_error, "handler failed");
@@ -494,7 +494,7 @@ TEST_P(EditorWindow, DetachedNodesAreFreedWithTheirWindowUnlessTheDesignerHoldsO
     User().Click(*w.Closebtn);
   });
   EXPECT_EQ(Root.GetCount(), 0);
-  EXPECT_EQ(TCounted::Live, 0) << "freed with the modal window";
+  EXPECT_EQ(TCounted::gLive, 0) << "freed with the modal window";
 
   auto* kept = new TCounted(&Root);
   auto* keptChild = new TCounted(kept);
@@ -506,10 +506,10 @@ TEST_P(EditorWindow, DetachedNodesAreFreedWithTheirWindowUnlessTheDesignerHoldsO
   }
   Designer.Selection = keptChild;  // the inspector still shows a node of one detached subtree
   delete &w;
-  EXPECT_EQ(TCounted::Live, 2) << "the held subtree lives on";
+  EXPECT_EQ(TCounted::gLive, 2) << "the held subtree lives on";
   EXPECT_EQ(keptChild->GetCollection(), kept);
   delete kept;
-  EXPECT_EQ(TCounted::Live, 0);
+  EXPECT_EQ(TCounted::gLive, 0);
 }
 
 TEST(EditTreeCollection, AChainOfAMillionNodesIsShownWithoutRecursion) {

@@ -8,10 +8,10 @@
 
 using component_test::Fixture;
 using component_test::TTempDir;
-using treecoll::testing::readFile;
-using treecoll::testing::runTool;
+using treecoll::testing::ReadFile;
+using treecoll::testing::RunTool;
 using treecoll::testing::TRun;
-using treecoll::testing::writeFile;
+using treecoll::testing::WriteFile;
 
 namespace {
 
@@ -29,28 +29,28 @@ const std::string kOutline =
 
 std::string Binary(const std::string& Text) {
   TTempDir dir;
-  writeFile(dir / "form.txt", Text);
-  EXPECT_EQ(runTool({"convert", "--to", "form-binary", dir / "form.txt", dir / "form.bin"}).Status,
+  WriteFile(dir / "form.txt", Text);
+  EXPECT_EQ(RunTool({"convert", "--to", "form-binary", dir / "form.txt", dir / "form.bin"}).Status,
             0);
-  return readFile(dir / "form.bin");
+  return ReadFile(dir / "form.bin");
 }
 
 TEST(FormTool, ShowOutlinesEveryTreeOfATextOrBinaryForm) {
   const std::string text = Fixture("two_trees.txt");
-  EXPECT_EQ(runTool({"show", "-"}, text).Out, kOutline);
+  EXPECT_EQ(RunTool({"show", "-"}, text).Out, kOutline);
   const std::string binary = Binary(text);
   ASSERT_EQ(binary.substr(0, 4), "TPF0");
-  EXPECT_EQ(runTool({"show", "-"}, binary).Out, kOutline);
+  EXPECT_EQ(RunTool({"show", "-"}, binary).Out, kOutline);
   // Behind a resource header too, and with lone LF line ends.
   std::string lf = text;
   for (size_t at; (at = lf.find("\r\n")) != std::string::npos;) lf.erase(at, 1);
-  EXPECT_EQ(runTool({"show", "-"}, lf).Out, kOutline);
+  EXPECT_EQ(RunTool({"show", "-"}, lf).Out, kOutline);
   const std::string resource = std::string("\xFF\x0A\x00TFORM1\x00\x30\x10\0\0\0\0", 16) + binary;
-  EXPECT_EQ(runTool({"show", "-"}, resource).Out, kOutline);
+  EXPECT_EQ(RunTool({"show", "-"}, resource).Out, kOutline);
 }
 
 TEST(FormTool, DumpListsEachTreeUnderItsPath) {
-  const TRun r = runTool({"dump", "-"}, Fixture("two_trees.txt"));
+  const TRun r = RunTool({"dump", "-"}, Fixture("two_trees.txt"));
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(r.Out.substr(0, r.Out.find('\n')), "Form1.Sample.items:");
   EXPECT_NE(r.Out.find("\nForm1.Plain.items:\n"), std::string::npos);
@@ -60,18 +60,18 @@ TEST(FormTool, DumpListsEachTreeUnderItsPath) {
 TEST(FormTool, ConvertTurnsAFormBetweenItsBinaryAndTextForms) {
   const std::string text = Fixture("two_trees.txt");
   TTempDir dir;
-  writeFile(dir / "form.txt", text);
-  ASSERT_EQ(runTool({"convert", "--to", "form-binary", dir / "form.txt", dir / "form.bin"}).Status,
+  WriteFile(dir / "form.txt", text);
+  ASSERT_EQ(RunTool({"convert", "--to", "form-binary", dir / "form.txt", dir / "form.bin"}).Status,
             0);
-  ASSERT_EQ(runTool({"convert", "--to", "form-text", dir / "form.bin", dir / "back.txt"}).Status,
+  ASSERT_EQ(RunTool({"convert", "--to", "form-text", dir / "form.bin", dir / "back.txt"}).Status,
             0);
-  EXPECT_EQ(readFile(dir / "back.txt"), text);
+  EXPECT_EQ(ReadFile(dir / "back.txt"), text);
   // A form with a single tree gives that tree to the tree formats.
   const std::string plain =
       "object Plain: TRootCollection\r\n  items = {\r\n"
       "    1D00000001000000060F5454726565436F6C6C656374696F6E04000000000000\r\n"
       "    00}\r\nend\r\n";
-  EXPECT_EQ(runTool({"convert", "--to", "binary", "-", "-"}, plain).Out,
+  EXPECT_EQ(RunTool({"convert", "--to", "binary", "-", "-"}, plain).Out,
             std::string("\x1D\0\0\0\x01\0\0\0\x06\x0FTTreeCollection\x04\0\0\0\0\0\0\0", 33));
 }
 
@@ -99,13 +99,13 @@ TEST(FormTool, DamagedFormsReportTheHostErrorOnOneLine) {
                                std::to_string(image.size()) +
                                ", before the end of the file: 6 bytes after it\n";
   for (const char* command : {"show", "dump"}) {
-    EXPECT_EQ(runTool({command, "-"}, image + "\x06\x04wide").Err, trailing);
+    EXPECT_EQ(RunTool({command, "-"}, image + "\x06\x04wide").Err, trailing);
   }
-  EXPECT_EQ(runTool({"convert", "--to", "form-text", "-", "-"}, image + "\x06\x04wide").Err,
+  EXPECT_EQ(RunTool({"convert", "--to", "form-text", "-", "-"}, image + "\x06\x04wide").Err,
             trailing);
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Err);
-    const TRun r = runTool(row.Args, row.Input);
+    const TRun r = RunTool(row.Args, row.Input);
     EXPECT_EQ(r.Status, 1);
     EXPECT_EQ(r.Err, row.Err);
   }

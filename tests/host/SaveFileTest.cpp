@@ -30,18 +30,18 @@ using Names = std::vector<std::string>;
 
 const std::string kBytes = "{0F000000}\r\n";
 
-std::string readWaiting(int Handle) {
+std::string ReadWaiting(int Handle) {
   char buffer[256];
   const ssize_t n = ::read(Handle, buffer, sizeof buffer);
   return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
 }
 
-mode_t kindOf(const std::string& Path) {
+mode_t KindOf(const std::string& Path) {
   struct stat status {};
   return ::lstat(Path.c_str(), &status) == 0 ? status.st_mode & S_IFMT : 0;
 }
 
-ino_t inodeOf(const std::string& Path) {
+ino_t InodeOf(const std::string& Path) {
   struct stat status {};
   return ::stat(Path.c_str(), &status) == 0 ? status.st_ino : 0;
 }
@@ -58,33 +58,33 @@ TEST(SaveFile, DevicesPipesAndOpenFilesAreWrittenInPlace) {
   for (const char* name : {"pipe", "link"}) {
     SCOPED_TRACE(name);
     Save(dir / name, kBytes);
-    EXPECT_EQ(readWaiting(pipeEnd), kBytes);
+    EXPECT_EQ(ReadWaiting(pipeEnd), kBytes);
   }
   ::close(pipeEnd);
-  EXPECT_EQ(kindOf(dir / "pipe"), S_IFIFO);
-  EXPECT_EQ(kindOf(dir / "link"), S_IFLNK);
+  EXPECT_EQ(KindOf(dir / "pipe"), S_IFIFO);
+  EXPECT_EQ(KindOf(dir / "link"), S_IFLNK);
 
   Names expected = {"link", "log", "pipe"};
   if (::mknod((dir / "null").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) {
     Save(dir / "null", kBytes);
-    EXPECT_EQ(kindOf(dir / "null"), S_IFCHR);
+    EXPECT_EQ(KindOf(dir / "null"), S_IFCHR);
     expected.push_back("null");
   }
 
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);
   Save("/proc/self/fd/" + std::to_string(ends[1]), kBytes);
-  EXPECT_EQ(readWaiting(ends[0]), kBytes);
+  EXPECT_EQ(ReadWaiting(ends[0]), kBytes);
   ::close(ends[0]);
   ::close(ends[1]);
 
   // Standard output sent to the end of a log (`>> log`): the save adds to the log.
   dir.Put("log", "earlier output\n");
-  const ino_t before = inodeOf(dir / "log");
+  const ino_t before = InodeOf(dir / "log");
   const int log = ::open((dir / "log").c_str(), O_WRONLY | O_APPEND);
   Save("/proc/self/fd/" + std::to_string(log), kBytes);
   ::close(log);
-  EXPECT_EQ(inodeOf(dir / "log"), before);
+  EXPECT_EQ(InodeOf(dir / "log"), before);
   EXPECT_EQ(dir.Bytes("log"), "earlier output\n" + kBytes);
 
   std::sort(expected.begin(), expected.end());
@@ -113,8 +113,8 @@ TEST(SaveFile, LinksToNoFileAndFoldersAreRefused) {
                      "Cannot create file " + (dir / c.Name) + ": " + c.Why);
   }
   EXPECT_EQ(dir.Names(), (Names{"dangling", "folder", "loop-a", "loop-b"}));
-  EXPECT_EQ(kindOf(dir / "dangling"), S_IFLNK);
-  EXPECT_EQ(kindOf(dir / "loop-a"), S_IFLNK);
+  EXPECT_EQ(KindOf(dir / "dangling"), S_IFLNK);
+  EXPECT_EQ(KindOf(dir / "loop-a"), S_IFLNK);
 }
 
 // The saved file is a new file that takes the old one's name: a reader holding the old file
@@ -130,7 +130,7 @@ TEST(SaveFile, ReplacementIsANewFileUnderTheOldNameAndOwner) {
   ASSERT_EQ(::link((dir / "tree").c_str(), (dir / "alias").c_str()), 0);
   const int reader = ::open((dir / "tree").c_str(), O_RDONLY);
   Save(dir / "tree", kBytes);
-  EXPECT_EQ(readWaiting(reader), "old");
+  EXPECT_EQ(ReadWaiting(reader), "old");
   ::close(reader);
   EXPECT_EQ(dir.Bytes("tree"), kBytes);
   EXPECT_EQ(dir.Bytes("alias"), "old");
@@ -141,7 +141,7 @@ TEST(SaveFile, ReplacementIsANewFileUnderTheOldNameAndOwner) {
   EXPECT_EQ(status.st_gid, root ? 65534u : ::getegid());
 }
 
-bool unnamedFilesWork(const SaveFolder& Dir) {
+bool UnnamedFilesWork(const SaveFolder& Dir) {
   const int probe = ::open(Dir.Path().c_str(), O_TMPFILE | O_RDWR, 0600);
   if (probe < 0) return false;
   ::close(probe);
@@ -152,7 +152,7 @@ bool unnamedFilesWork(const SaveFolder& Dir) {
 // has no name until it is complete.
 TEST(SaveFile, KilledSaveLeavesNoTemporaryFile) {
   SaveFolder dir;
-  if (!unnamedFilesWork(dir)) GTEST_SKIP() << "this file system has no unnamed files";
+  if (!UnnamedFilesWork(dir)) GTEST_SKIP() << "this file system has no unnamed files";
   dir.Put("tree", "old");
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
@@ -185,7 +185,7 @@ TEST(SaveFile, KilledSaveLeavesNoTemporaryFile) {
 // Under a file-size limit, with the signal that would end the process ignored (as the tool
 // does), the write fails with the system's reason and the temporary file is removed. Run in a
 // child process, which alone is held to the limit: exits 0 when the error says so.
-void saveUnderFileSizeLimit(const std::string& Target) {
+void SaveUnderFileSizeLimit(const std::string& Target) {
   ::signal(SIGXFSZ, SIG_IGN);
   const rlimit limit{1000, RLIM_INFINITY};
   ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -200,7 +200,7 @@ void saveUnderFileSizeLimit(const std::string& Target) {
 TEST(SaveFile, FileSizeLimitFailsTheSaveWithTheSystemsReason) {
   SaveFolder dir;
   dir.Put("tree", "old");
-  EXPECT_EXIT(saveUnderFileSizeLimit(dir / "tree"), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(SaveUnderFileSizeLimit(dir / "tree"), ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(dir.Names(), Names{"tree"});
   EXPECT_EQ(dir.Bytes("tree"), "old");
 }

@@ -57,11 +57,11 @@ TEST(ClassRegistry, RegisterFindAndDuplicates) {
 }
 
 TEST(Format, Directives) {
-  struct Row {
-    const char* fmt;
-    std::string expected;
+  struct TRow {
+    const char* Fmt;
+    std::string Expected;
   };
-  const Row rows[] = {
+  const TRow rows[] = {
       {"List index out of bounds (%d)", "List index out of bounds (-3)"},
       {"%s-%S", "a-b"},
       {"%5d|%-4s|", "   42|ab  |"},
@@ -69,12 +69,12 @@ TEST(Format, Directives) {
       {"100%%", "100%"},
       {"%.3d", "007"},
   };
-  EXPECT_EQ(host::Format(rows[0].fmt, {-3}), rows[0].expected);
-  EXPECT_EQ(host::Format(rows[1].fmt, {"a", "b"}), rows[1].expected);
-  EXPECT_EQ(host::Format(rows[2].fmt, {42, "ab"}), rows[2].expected);
-  EXPECT_EQ(host::Format(rows[3].fmt, {255, 255, 7}), rows[3].expected);
-  EXPECT_EQ(host::Format(rows[4].fmt, {}), rows[4].expected);
-  EXPECT_EQ(host::Format(rows[5].fmt, {7}), rows[5].expected);
+  EXPECT_EQ(host::Format(rows[0].Fmt, {-3}), rows[0].Expected);
+  EXPECT_EQ(host::Format(rows[1].Fmt, {"a", "b"}), rows[1].Expected);
+  EXPECT_EQ(host::Format(rows[2].Fmt, {42, "ab"}), rows[2].Expected);
+  EXPECT_EQ(host::Format(rows[3].Fmt, {255, 255, 7}), rows[3].Expected);
+  EXPECT_EQ(host::Format(rows[4].Fmt, {}), rows[4].Expected);
+  EXPECT_EQ(host::Format(rows[5].Fmt, {7}), rows[5].Expected);
   EXPECT_THROW(host::Format("%d", {}), host::EConvertError);        // missing argument
   EXPECT_THROW(host::Format("%d", {"text"}), host::EConvertError);  // wrong kind
   EXPECT_THROW(host::Format("%q", {1}), host::EConvertError);       // unknown directive
@@ -90,25 +90,25 @@ TEST(SysUtils, IntToStrAndCompareStr) {
   EXPECT_EQ(host::CompareStr("abc", "abc"), 0);
 }
 
-struct Counter {
-  int calls = 0;
-  int last = 0;
+struct TCounter {
+  int Calls = 0;
+  int Last = 0;
   void Hit(int v) {
-    ++calls;
-    last = v;
+    ++Calls;
+    Last = v;
   }
 };
 
 TEST(TMethod, BindCallCompare) {
-  Counter c;
+  TCounter c;
   host::TMethod<void(int)> none;
   EXPECT_FALSE(Assigned(none));
-  auto m = host::TMethod<void(int)>::Bind<&Counter::Hit>(&c);
+  auto m = host::TMethod<void(int)>::Bind<&TCounter::Hit>(&c);
   EXPECT_TRUE(Assigned(m));
   m(7);
-  EXPECT_EQ(c.calls, 1);
-  EXPECT_EQ(c.last, 7);
-  EXPECT_EQ(m, (host::TMethod<void(int)>::Bind<&Counter::Hit>(&c)));
+  EXPECT_EQ(c.Calls, 1);
+  EXPECT_EQ(c.Last, 7);
+  EXPECT_EQ(m, (host::TMethod<void(int)>::Bind<&TCounter::Hit>(&c)));
   EXPECT_NE(m, none);
   static_assert(std::is_trivially_copyable_v<host::TMethod<void(int)>>);
   static_assert(sizeof(host::TMethod<void(int)>) == 2 * sizeof(void*));

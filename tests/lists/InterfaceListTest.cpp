@@ -25,69 +25,69 @@ TInterfacePtr<IInterfaceList> NewList() {
 }
 
 // Two objects held by the test (count 1 each) and a list that already holds a and b.
-struct Held {
-  TInterfacedObject* a = new TInterfacedObject;
-  TInterfacedObject* b = new TInterfacedObject;
-  TInterfacePtr<IUnknown> keepA{a};
-  TInterfacePtr<IUnknown> keepB{b};
-  TInterfacePtr<IInterfaceList> list = NewList();
-  Held() {
-    list->Add(a);
-    list->Add(b);
+struct THeld {
+  TInterfacedObject* A = new TInterfacedObject;
+  TInterfacedObject* B = new TInterfacedObject;
+  TInterfacePtr<IUnknown> KeepA{A};
+  TInterfacePtr<IUnknown> KeepB{B};
+  TInterfacePtr<IInterfaceList> List = NewList();
+  THeld() {
+    List->Add(A);
+    List->Add(B);
   }
 };
 
 TEST(InterfaceList, AddTakesOneReferenceEach) {
-  Held h;
-  EXPECT_EQ(h.list->Add(h.a), 2);
-  EXPECT_EQ(h.a->RefCount(), 3);
-  EXPECT_EQ(h.b->RefCount(), 2);
-  EXPECT_EQ(h.list->Add(nullptr), 3) << "nil is stored as a nil entry";
-  EXPECT_EQ(h.list->GetCount(), 4);
-  EXPECT_FALSE(h.list->Get(3));
+  THeld h;
+  EXPECT_EQ(h.List->Add(h.A), 2);
+  EXPECT_EQ(h.A->RefCount(), 3);
+  EXPECT_EQ(h.B->RefCount(), 2);
+  EXPECT_EQ(h.List->Add(nullptr), 3) << "nil is stored as a nil entry";
+  EXPECT_EQ(h.List->GetCount(), 4);
+  EXPECT_FALSE(h.List->Get(3));
 }
 
 TEST(InterfaceList, EveryDropGivesItsReferenceBack) {
   const struct {
-    const char* name;
-    std::function<void(Held&)> op;
-    int32_t countA, countB, entries;
+    const char* Name;
+    std::function<void(THeld&)> Op;
+    int32_t CountA, CountB, Entries;
   } rows[] = {
-      {"Put over the same reference", [](Held& h) { h.list->Put(0, h.a); }, 2, 2, 2},
-      {"Put of another reference", [](Held& h) { h.list->Put(0, h.b); }, 1, 3, 2},
-      {"Put of nil", [](Held& h) { h.list->Put(1, nullptr); }, 2, 1, 2},
-      {"Remove", [](Held& h) { EXPECT_EQ(h.list->Remove(h.a), 0); }, 1, 2, 1},
-      {"Delete", [](Held& h) { h.list->Delete(1); }, 2, 1, 1},
-      {"Clear", [](Held& h) { h.list->Clear(); }, 1, 1, 0},
-      {"SetCount smaller", [](Held& h) { h.list->SetCount(1); }, 2, 1, 1},
-      {"SetCount larger", [](Held& h) { h.list->SetCount(4); }, 2, 2, 4},
-      {"Insert", [](Held& h) { h.list->Insert(1, h.b); }, 2, 3, 3},
-      {"Exchange", [](Held& h) { h.list->Exchange(0, 1); }, 2, 2, 2},
+      {"Put over the same reference", [](THeld& h) { h.List->Put(0, h.A); }, 2, 2, 2},
+      {"Put of another reference", [](THeld& h) { h.List->Put(0, h.B); }, 1, 3, 2},
+      {"Put of nil", [](THeld& h) { h.List->Put(1, nullptr); }, 2, 1, 2},
+      {"Remove", [](THeld& h) { EXPECT_EQ(h.List->Remove(h.A), 0); }, 1, 2, 1},
+      {"Delete", [](THeld& h) { h.List->Delete(1); }, 2, 1, 1},
+      {"Clear", [](THeld& h) { h.List->Clear(); }, 1, 1, 0},
+      {"SetCount smaller", [](THeld& h) { h.List->SetCount(1); }, 2, 1, 1},
+      {"SetCount larger", [](THeld& h) { h.List->SetCount(4); }, 2, 2, 4},
+      {"Insert", [](THeld& h) { h.List->Insert(1, h.B); }, 2, 3, 3},
+      {"Exchange", [](THeld& h) { h.List->Exchange(0, 1); }, 2, 2, 2},
       {"Get held by the caller",
-       [](Held& h) {
-         auto got = h.list->Get(0);
-         EXPECT_EQ(got.get(), h.a);
-         EXPECT_EQ(h.a->RefCount(), 3);
+       [](THeld& h) {
+         auto got = h.List->Get(0);
+         EXPECT_EQ(got.get(), h.A);
+         EXPECT_EQ(h.A->RefCount(), 3);
        },
        2, 2, 2},
-      {"destruction of the list", [](Held& h) { h.list = nullptr; }, 1, 1, -1},
+      {"destruction of the list", [](THeld& h) { h.List = nullptr; }, 1, 1, -1},
   };
   for (const auto& row : rows) {
-    Held h;
-    row.op(h);
-    EXPECT_EQ(h.a->RefCount(), row.countA) << row.name;
-    EXPECT_EQ(h.b->RefCount(), row.countB) << row.name;
-    if (row.entries >= 0) {
-      EXPECT_EQ(h.list->GetCount(), row.entries) << row.name;
+    THeld h;
+    row.Op(h);
+    EXPECT_EQ(h.A->RefCount(), row.CountA) << row.Name;
+    EXPECT_EQ(h.B->RefCount(), row.CountB) << row.Name;
+    if (row.Entries >= 0) {
+      EXPECT_EQ(h.List->GetCount(), row.Entries) << row.Name;
     }
   }
 }
 
 TEST(InterfaceList, BadIndexesRaiseAndLeaveTheListAndLockAlone) {
   const struct {
-    const char* name;
-    std::function<void(IInterfaceList&)> op;
-    const char* message;
+    const char* Name;
+    std::function<void(IInterfaceList&)> Op;
+    const char* Message;
   } rows[] = {
       {"Get at count", [](auto& l) { l.Get(2); }, "List index out of bounds (2)"},
       {"Get at -1", [](auto& l) { l.Get(-1); }, "List index out of bounds (-1)"},
@@ -97,13 +97,13 @@ TEST(InterfaceList, BadIndexesRaiseAndLeaveTheListAndLockAlone) {
       {"Insert at -1", [](auto& l) { l.Insert(-1, nullptr); }, "List index out of bounds (-1)"},
   };
   for (const auto& row : rows) {
-    Held h;
-    EXPECT_THROW_MSG(row.op(*h.list), EListError, row.message);
-    EXPECT_EQ(h.list->GetCount(), 2) << row.name;
-    EXPECT_EQ(h.a->RefCount(), 2) << row.name;
-    EXPECT_EQ(h.b->RefCount(), 2) << row.name;
-    auto other = std::async(std::launch::async, [&] { return h.list->GetCount(); });
-    ASSERT_EQ(other.wait_for(30s), std::future_status::ready) << row.name << ": lock left";
+    THeld h;
+    EXPECT_THROW_MSG(row.Op(*h.List), EListError, row.Message);
+    EXPECT_EQ(h.List->GetCount(), 2) << row.Name;
+    EXPECT_EQ(h.A->RefCount(), 2) << row.Name;
+    EXPECT_EQ(h.B->RefCount(), 2) << row.Name;
+    auto other = std::async(std::launch::async, [&] { return h.List->GetCount(); });
+    ASSERT_EQ(other.wait_for(30s), std::future_status::ready) << row.Name << ": lock left";
     EXPECT_EQ(other.get(), 2);
   }
 
@@ -115,29 +115,29 @@ TEST(InterfaceList, BadIndexesRaiseAndLeaveTheListAndLockAlone) {
 }
 
 TEST(InterfaceList, FirstLastAndInsertAtCount) {
-  Held h;
-  h.list->Insert(2, h.a);
-  EXPECT_EQ(h.list->First().get(), h.a);
-  EXPECT_EQ(h.list->Last().get(), h.a);
-  EXPECT_EQ(h.list->Get(1).get(), h.b);
+  THeld h;
+  h.List->Insert(2, h.A);
+  EXPECT_EQ(h.List->First().get(), h.A);
+  EXPECT_EQ(h.List->Last().get(), h.A);
+  EXPECT_EQ(h.List->Get(1).get(), h.B);
 }
 
 TEST(InterfaceList, RemoveAndIndexOfCompareTheReferenceItself) {
-  Held h;
-  h.list->Add(h.b);  // a, b, b
-  EXPECT_EQ(h.list->Remove(h.b), 1);
-  EXPECT_EQ(h.list->IndexOf(h.b), 1);
-  EXPECT_EQ(h.b->RefCount(), 2);
-  EXPECT_EQ(h.list->Remove(h.b), 1);
-  EXPECT_EQ(h.list->Remove(h.b), -1);
+  THeld h;
+  h.List->Add(h.B);  // a, b, b
+  EXPECT_EQ(h.List->Remove(h.B), 1);
+  EXPECT_EQ(h.List->IndexOf(h.B), 1);
+  EXPECT_EQ(h.B->RefCount(), 2);
+  EXPECT_EQ(h.List->Remove(h.B), 1);
+  EXPECT_EQ(h.List->Remove(h.B), -1);
 
   // A TInterfaceList has two different IUnknown references: its own and its IInterfaceList.
   const TInterfacePtr<TInterfaceList> keep = TInterfaceList::Create();
   IUnknown* asObject = static_cast<TInterfacedObject*>(keep.get());
   IUnknown* asList = static_cast<IInterfaceList*>(keep.get());
-  h.list->Add(asObject);
-  EXPECT_EQ(h.list->IndexOf(asObject), 1);
-  EXPECT_EQ(h.list->IndexOf(asList), -1);
+  h.List->Add(asObject);
+  EXPECT_EQ(h.List->IndexOf(asObject), 1);
+  EXPECT_EQ(h.List->IndexOf(asList), -1);
 }
 
 TEST(InterfaceList, AnswersItsInterfaces) {
@@ -152,9 +152,9 @@ TEST(InterfaceList, AnswersItsInterfaces) {
   EXPECT_EQ(list->QueryInterface(other, &obj), host::E_NOINTERFACE);
   EXPECT_EQ(obj, nullptr);
 
-  constexpr host::TGUID expected{
+  constexpr host::TGUID kExpected{
       0x285DEA8A, 0xB865, 0x11D1, {0xAA, 0xA7, 0x00, 0xC0, 0x4F, 0xB1, 0x7A, 0x72}};
-  EXPECT_EQ(IInterfaceList::IID, expected);
+  EXPECT_EQ(IInterfaceList::IID, kExpected);
 }
 
 TEST(InterfaceList, CountCapacityAndExpandReportTheInnerList) {
@@ -171,31 +171,31 @@ TEST(InterfaceList, CountCapacityAndExpandReportTheInnerList) {
 }
 
 TEST(InterfaceList, LockJoinsOperationsIntoOneStep) {
-  Held h;
-  h.list->Lock();
-  h.list->Delete(0);  // re-enters the lock held by this thread
+  THeld h;
+  h.List->Lock();
+  h.List->Delete(0);  // re-enters the lock held by this thread
   std::promise<void> started;
   auto other = std::async(std::launch::async, [&] {
     started.set_value();
-    return h.list->Add(h.a);
+    return h.List->Add(h.A);
   });
   started.get_future().wait();
   EXPECT_EQ(other.wait_for(50ms), std::future_status::timeout);
-  h.list->Add(h.b);
-  h.list->Unlock();
+  h.List->Add(h.B);
+  h.List->Unlock();
   ASSERT_EQ(other.wait_for(30s), std::future_status::ready);
   EXPECT_EQ(other.get(), 2) << "the other thread's Add came after both of ours";
-  EXPECT_EQ(h.b->RefCount(), 3);
+  EXPECT_EQ(h.B->RefCount(), 3);
 }
 
 TEST(InterfaceList, AStandardGuardJoinsOperationsAsLockDoes) {
-  Held h;
+  THeld h;
   std::future<int32_t> other;
   {
-    std::scoped_lock guard(*h.list);
-    other = std::async(std::launch::async, [&h] { return h.list->Add(h.a); });
+    std::scoped_lock guard(*h.List);
+    other = std::async(std::launch::async, [&h] { return h.List->Add(h.A); });
     EXPECT_EQ(other.wait_for(50ms), std::future_status::timeout);
-    h.list->Add(h.b);
+    h.List->Add(h.B);
   }
   ASSERT_EQ(other.wait_for(30s), std::future_status::ready);
   EXPECT_EQ(other.get(), 3);
@@ -229,18 +229,18 @@ class TNamed : public TInterfacedObject, public INamed {
 };
 
 TEST(InterfaceList, TypedGetAnswersTheInterfaceOrNil) {
-  Held h;
+  THeld h;
   auto* named = new TNamed;
   TInterfacePtr<IUnknown> keep(static_cast<TInterfacedObject*>(named));
-  h.list->Add(static_cast<TInterfacedObject*>(named));
-  h.list->Add(nullptr);
-  TInterfacePtr<INamed> got = h.list->Get<INamed>(2);
+  h.List->Add(static_cast<TInterfacedObject*>(named));
+  h.List->Add(nullptr);
+  TInterfacePtr<INamed> got = h.List->Get<INamed>(2);
   ASSERT_TRUE(got);
   EXPECT_EQ(got->Name(), "named");
   EXPECT_EQ(named->RefCount(), 3);  // the test, the list and `got`
-  EXPECT_FALSE(h.list->Get<INamed>(0)) << "an entry without that interface";
-  EXPECT_FALSE(h.list->Get<INamed>(3)) << "a nil entry";
-  EXPECT_THROW(h.list->Get<INamed>(4), EListError);
+  EXPECT_FALSE(h.List->Get<INamed>(0)) << "an entry without that interface";
+  EXPECT_FALSE(h.List->Get<INamed>(3)) << "a nil entry";
+  EXPECT_THROW(h.List->Get<INamed>(4), EListError);
   got = nullptr;
   EXPECT_EQ(named->RefCount(), 2);
 }

@@ -17,10 +17,10 @@ namespace {
 using Quorvellists::TQuorvelList;
 
 // Entries are letters: each letter stands for a distinct pointer, '.' for nil.
-char Slots[26];
+char gSlots[26];
 
 void* Entry(char Letter) {
-  return Letter == '.' ? nullptr : &Slots[Letter - 'A'];
+  return Letter == '.' ? nullptr : &gSlots[Letter - 'A'];
 }
 
 void Fill(TQuorvelList& List, const std::string& Letters) {
@@ -31,7 +31,7 @@ std::string Letters(const TQuorvelList& List) {
   std::string s;
   for (int32_t i = 0; i < List.Count(); ++i) {
     void* p = List.Get(i);
-    s += p == nullptr ? '.' : static_cast<char>('A' + (static_cast<char*>(p) - Slots));
+    s += p == nullptr ? '.' : static_cast<char>('A' + (static_cast<char*>(p) - gSlots));
   }
   return s;
 }
@@ -54,29 +54,29 @@ TEST(QuorvelList, NewListHoldsNothing) {
 
 TEST(QuorvelList, CapacityGrowsBySixteenThenByAQuarter) {
   const struct {
-    int adds;
-    int32_t capacity;
+    int Adds;
+    int32_t Capacity;
   } rows[] = {{1, 16},  {16, 16}, {17, 32},  {33, 48},   {49, 64},
               {64, 64}, {65, 80}, {81, 100}, {101, 125}, {126, 156}};
   TQuorvelList list;
   int added = 0;
   for (const auto& row : rows) {
-    while (added < row.adds) EXPECT_EQ(list.Add(Entry('A')), added++);
-    EXPECT_EQ(list.Capacity(), row.capacity) << "after " << row.adds << " adds";
+    while (added < row.Adds) EXPECT_EQ(list.Add(Entry('A')), added++);
+    EXPECT_EQ(list.Capacity(), row.Capacity) << "after " << row.Adds << " adds";
   }
 }
 
 // One operation on the list ABCD (or the row's own start), its result and the list after it.
-struct OpRow {
-  const char* name;
-  std::string start;
-  std::function<int(TQuorvelList&)> op;
-  int result;
-  std::string after;
+struct TOpRow {
+  const char* Name;
+  std::string Start;
+  std::function<int(TQuorvelList&)> Op;
+  int Result;
+  std::string After;
 };
 
 TEST(QuorvelList, IndexOperationsTable) {
-  const OpRow rows[] = {
+  const TOpRow rows[] = {
       {"Insert at Count appends", "ABCD", [](auto& l) { return l.Insert(4, Entry('X')); }, 1,
        "ABCDX"},
       {"Insert at 0", "ABCD", [](auto& l) { return l.Insert(0, Entry('X')); }, 1, "XABCD"},
@@ -113,10 +113,10 @@ TEST(QuorvelList, IndexOperationsTable) {
   };
   for (const auto& row : rows) {
     TQuorvelList list;
-    Fill(list, row.start);
-    EXPECT_EQ(row.op(list), row.result) << row.name;
-    EXPECT_EQ(Letters(list), row.after) << row.name;
-    EXPECT_EQ(list.Capacity(), 16) << row.name << ": only growth changes the capacity";
+    Fill(list, row.Start);
+    EXPECT_EQ(row.Op(list), row.Result) << row.Name;
+    EXPECT_EQ(Letters(list), row.After) << row.Name;
+    EXPECT_EQ(list.Capacity(), 16) << row.Name << ": only growth changes the capacity";
   }
 }
 
@@ -226,13 +226,13 @@ TEST(QuorvelList, SortOfOneEntryComparesItWithItself) {
   EXPECT_EQ(seen[1], Entry('A'));
 }
 
-std::mt19937 CoinFlips(11);
+std::mt19937 gCoinFlips(11);
 
 TEST(QuorvelList, SortWithAnInconsistentComparisonStaysInsideTheList) {
   const Quorvellists::TListSortCompare inconsistent[] = {
       [](void*, void*) { return -1; },  // every entry before the pivot, the pivot included
       [](void*, void*) { return 1; },   // every entry after it
-      [](void*, void*) { return static_cast<int>(CoinFlips() % 3) - 1; },
+      [](void*, void*) { return static_cast<int>(gCoinFlips() % 3) - 1; },
   };
   for (auto compare : inconsistent) {
     TQuorvelList list;

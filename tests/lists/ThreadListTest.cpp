@@ -14,18 +14,18 @@ using namespace std::chrono_literals;
 using Quorvellists::TQuorvelList;
 using Quorvellists::TThreadList;
 
-int A, B;
+int gA, gB;
 
 TEST(ThreadList, AddIgnoresDuplicatesAndRemoveTakesWhatIsThere) {
   TThreadList list;
-  list.Add(&A);
-  list.Add(&A);
-  list.Add(&B);
-  list.Remove(&B);
-  list.Remove(&B);
+  list.Add(&gA);
+  list.Add(&gA);
+  list.Add(&gB);
+  list.Remove(&gB);
+  list.Remove(&gB);
   TQuorvelList* inner = list.LockList();
   EXPECT_EQ(inner->Count(), 1);
-  EXPECT_EQ(inner->Get(0), &A);
+  EXPECT_EQ(inner->Get(0), &gA);
   list.UnlockList();
 
   list.Clear();
@@ -39,13 +39,13 @@ TEST(ThreadList, ReentrantLockMakesOtherThreadsWait) {
   TThreadList list;
   TQuorvelList* inner = list.LockList();
   EXPECT_EQ(list.LockList(), inner) << "the lock is re-entrant and guards the same list";
-  list.Add(&A);  // a third entry by the holding thread
+  list.Add(&gA);  // a third entry by the holding thread
   EXPECT_EQ(inner->Count(), 1);
 
   std::promise<void> started;
   auto other = std::async(std::launch::async, [&] {
     started.set_value();
-    list.Add(&B);
+    list.Add(&gB);
   });
   started.get_future().wait();
   EXPECT_EQ(other.wait_for(50ms), std::future_status::timeout) << "held twice";
@@ -56,7 +56,7 @@ TEST(ThreadList, ReentrantLockMakesOtherThreadsWait) {
   ASSERT_EQ(other.wait_for(30s), std::future_status::ready) << "released: the other thread runs";
   inner = list.LockList();
   EXPECT_EQ(inner->Count(), 2);
-  EXPECT_EQ(inner->Get(1), &B);
+  EXPECT_EQ(inner->Get(1), &gB);
   list.UnlockList();
 }
 
@@ -76,12 +76,12 @@ TEST(ThreadList, GuardsHoldTheLockForTheirScopeAndLeaveItOnEveryPath) {
   {
     std::scoped_lock guard(list);
     EXPECT_TRUE(HeldElsewhere(list));
-    list.Add(&A);  // re-entrant under the guard
+    list.Add(&gA);  // re-entrant under the guard
   }
   EXPECT_FALSE(HeldElsewhere(list));
   try {
     auto locked = list.Locked();
-    locked->Add(&B);
+    locked->Add(&gB);
     EXPECT_TRUE(HeldElsewhere(list));
     EXPECT_EQ((*locked).Count(), 2);
     throw std::runtime_error("leaves the block");
@@ -89,7 +89,7 @@ TEST(ThreadList, GuardsHoldTheLockForTheirScopeAndLeaveItOnEveryPath) {
   }
   EXPECT_FALSE(HeldElsewhere(list));
   std::unique_lock lock(list);
-  EXPECT_EQ(list.Locked()->Get(1), &B);
+  EXPECT_EQ(list.Locked()->Get(1), &gB);
 }
 
 }  // namespace

@@ -98,19 +98,19 @@ TEST_F(UnitLifecycle, StartUpRegistersTheNodeClassUnlessTheNameIsTaken) {
   EXPECT_EQ(host::FindClass("TTreeCollection"), node) << "the library's own start-up";
 
   const struct {
-    const char* name;
-    TClass holder;  // registered under the name before start-up, or nil
-    TClass found;
+    const char* Name;
+    TClass Holder;  // registered under the name before start-up, or nil
+    TClass Found;
   } rows[] = {{"name free", nullptr, node},
               {"name taken", TTreeCollectionImpostor::StaticClass(),
                TTreeCollectionImpostor::StaticClass()}};
   for (const auto& row : rows) {
     Treecoll::UnitShutdown();
     host::UnRegisterClass(node);
-    host::RegisterClass(row.holder);
-    EXPECT_NO_THROW(Treecoll::UnitStartup()) << row.name;
-    EXPECT_EQ(host::FindClass("TTreeCollection"), row.found) << row.name;
-    host::UnRegisterClass(row.holder);
+    host::RegisterClass(row.Holder);
+    EXPECT_NO_THROW(Treecoll::UnitStartup()) << row.Name;
+    EXPECT_EQ(host::FindClass("TTreeCollection"), row.Found) << row.Name;
+    host::UnRegisterClass(row.Holder);
   }
   host::RegisterClass(node);
   EXPECT_EQ(Box.Shown.size(), 2u);

@@ -29,7 +29,7 @@ constexpr int64_t kConstant = 256 * 1024;
 
 /// Runs `Read` over the input and returns the peak heap it held above what it held before.
 template <class Reader>
-int64_t peakOf(Reader Read) {
+int64_t PeakOf(Reader Read) {
   quorvel_test::HeapPeak peak;
   try {
     Read();
@@ -39,8 +39,8 @@ int64_t peakOf(Reader Read) {
   return peak.Bytes();
 }
 
-std::unique_ptr<Treecoll::TTreeCollection> rootFor(const quorvel_test::hostile::Case& C) {
-  if (std::string_view(C.root) == quorvel_test::hostile::kPlain) {
+std::unique_ptr<Treecoll::TTreeCollection> RootFor(const quorvel_test::hostile::TCase& C) {
+  if (std::string_view(C.Root) == quorvel_test::hostile::kPlain) {
     return std::make_unique<Treecoll::TTreeCollection>(nullptr);
   }
   return std::make_unique<quorvel_test::TAllKindsNode>(nullptr);
@@ -57,59 +57,59 @@ class BoundedWork : public ::testing::Test {
 TEST_F(BoundedWork, TreeStreamReader) {
   for (const auto& c : quorvel_test::hostile::Streams(kInputSize)) {
     host::TMemoryStream in;
-    in.WriteBuffer(c.bytes.data(), static_cast<int64_t>(c.bytes.size()));
+    in.WriteBuffer(c.Bytes.data(), static_cast<int64_t>(c.Bytes.size()));
     in.SetPosition(0);
-    auto root = rootFor(c);
-    const int64_t peak = peakOf([&] { Treecoll::ReadCollectionFromStream(root.get(), &in); });
-    EXPECT_LE(peak, kBytesPerInputByte * static_cast<int64_t>(c.bytes.size()) + kConstant)
-        << c.name;
+    auto root = RootFor(c);
+    const int64_t peak = PeakOf([&] { Treecoll::ReadCollectionFromStream(root.get(), &in); });
+    EXPECT_LE(peak, kBytesPerInputByte * static_cast<int64_t>(c.Bytes.size()) + kConstant)
+        << c.Name;
   }
 }
 
 TEST_F(BoundedWork, HexTextReader) {
   for (const auto& c : quorvel_test::hostile::Streams(kInputSize / 2)) {
-    const std::string text = Treecoll::hexcodec::hexText(
-        reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), true);
-    auto root = rootFor(c);
-    const int64_t peak = peakOf([&] { Treecoll::LoadTreeCollectionFromText(root.get(), text); });
-    EXPECT_LE(peak, kBytesPerInputByte * static_cast<int64_t>(text.size()) + kConstant) << c.name;
+    const std::string text = Treecoll::hexcodec::HexText(
+        reinterpret_cast<const uint8_t*>(c.Bytes.data()), c.Bytes.size(), true);
+    auto root = RootFor(c);
+    const int64_t peak = PeakOf([&] { Treecoll::LoadTreeCollectionFromText(root.get(), text); });
+    EXPECT_LE(peak, kBytesPerInputByte * static_cast<int64_t>(text.size()) + kConstant) << c.Name;
   }
   // Text that holds no tree at all: line breaks only, digits without end, a lone brace.
   for (const std::string& text : {std::string(kInputSize, '\n'), std::string(kInputSize, '7'),
                                   std::string("{").append(kInputSize - 1, '\r')}) {
     auto root = std::make_unique<quorvel_test::TAllKindsNode>(nullptr);
-    const int64_t peak = peakOf([&] { Treecoll::LoadTreeCollectionFromText(root.get(), text); });
+    const int64_t peak = PeakOf([&] { Treecoll::LoadTreeCollectionFromText(root.get(), text); });
     EXPECT_LE(peak, kBytesPerInputByte * static_cast<int64_t>(text.size()) + kConstant);
   }
 }
 
 /// A component image of a TRootCollection whose "items" hold `Items`, and further properties.
-std::string rootImage(const std::string& Items, const std::string& More = {}) {
-  using quorvel_test::hostile::le32;
+std::string RootImage(const std::string& Items, const std::string& More = {}) {
+  using quorvel_test::hostile::Le32;
   const auto shortStr = [](const std::string& S) { return static_cast<char>(S.size()) + S; };
   return "TPF0" + shortStr("TRootCollection") + shortStr("") + shortStr("items") + '\x0A' +
-         le32(static_cast<uint32_t>(Items.size())) + Items + More + std::string(2, '\0');
+         Le32(static_cast<uint32_t>(Items.size())) + Items + More + std::string(2, '\0');
 }
 
 TEST_F(BoundedWork, ComponentImageReader) {
   host::RegisterClasses(
       {Treecoll::TRootCollection::StaticClass(), host::TComponent::StaticClass()});
-  using quorvel_test::hostile::le32;
+  using quorvel_test::hostile::Le32;
   std::vector<std::pair<std::string, std::string>> images;
   for (const auto& c : quorvel_test::hostile::Streams(kInputSize)) {
-    if (std::string_view(c.root) == quorvel_test::hostile::kPlain)
-      images.emplace_back(c.name, rootImage(c.bytes));
+    if (std::string_view(c.Root) == quorvel_test::hostile::kPlain)
+      images.emplace_back(c.Name, RootImage(c.Bytes));
   }
   const std::string tail(kInputSize, '\0');
   images.emplace_back(
       "binary length beyond the end",
-      "TPF0" + std::string("\x0FTRootCollection\x00\x05items\x0A", 23) + le32(0x7FFFFFFF) + tail);
+      "TPF0" + std::string("\x0FTRootCollection\x00\x05items\x0A", 23) + Le32(0x7FFFFFFF) + tail);
   images.emplace_back(
       "long string length beyond the end",
-      "TPF0" + std::string("\x0FTRootCollection\x00\x03Tag\x0C", 21) + le32(0x7FFFFFFF) + tail);
+      "TPF0" + std::string("\x0FTRootCollection\x00\x03Tag\x0C", 21) + Le32(0x7FFFFFFF) + tail);
   images.emplace_back(
       "wide string length beyond the end",
-      "TPF0" + std::string("\x0FTRootCollection\x00\x03Tag\x12", 21) + le32(0x7FFFFFFF) + tail);
+      "TPF0" + std::string("\x0FTRootCollection\x00\x03Tag\x12", 21) + Le32(0x7FFFFFFF) + tail);
   images.emplace_back(
       "lists nested as deep as the bytes allow",
       "TPF0" + std::string("\x0FTRootCollection\x00\x03Tag", 20) + std::string(kInputSize, '\x01'));
@@ -118,7 +118,7 @@ TEST_F(BoundedWork, ComponentImageReader) {
     in.WriteBuffer(image.data(), static_cast<int64_t>(image.size()));
     in.SetPosition(0);
     auto component = std::make_unique<Treecoll::TRootCollection>(nullptr);
-    const int64_t peak = peakOf([&] { component->LoadFromStream(&in); });
+    const int64_t peak = PeakOf([&] { component->LoadFromStream(&in); });
     EXPECT_LE(peak, kBytesPerInputByte * static_cast<int64_t>(image.size()) + kConstant) << name;
   }
 }
@@ -128,17 +128,17 @@ TEST_F(BoundedWork, ComponentTextReader) {
       {Treecoll::TRootCollection::StaticClass(), host::TComponent::StaticClass()});
   std::vector<std::pair<std::string, std::string>> texts;
   for (const auto& c : quorvel_test::hostile::Streams(kInputSize / 2)) {
-    if (std::string_view(c.root) != quorvel_test::hostile::kPlain) continue;
-    const std::string hex = Treecoll::hexcodec::hexText(
-        reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), false);
-    texts.emplace_back(c.name, "object R: TRootCollection\r\n  items = " + hex + "\r\nend\r\n");
+    if (std::string_view(c.Root) != quorvel_test::hostile::kPlain) continue;
+    const std::string hex = Treecoll::hexcodec::HexText(
+        reinterpret_cast<const uint8_t*>(c.Bytes.data()), c.Bytes.size(), false);
+    texts.emplace_back(c.Name, "object R: TRootCollection\r\n  items = " + hex + "\r\nend\r\n");
   }
   texts.emplace_back(
       "a string of a million quote pairs",
       "object R: TRootCollection\r\n  Name = '" + std::string(kInputSize, '\'') + "'\r\nend\r\n");
   for (const auto& [name, text] : texts) {
     auto component = std::make_unique<Treecoll::TRootCollection>(nullptr);
-    const int64_t peak = peakOf([&] { Treecoll::LoadComponentFromText(text, component.get()); });
+    const int64_t peak = PeakOf([&] { Treecoll::LoadComponentFromText(text, component.get()); });
     EXPECT_LE(peak, kBytesPerInputByte * static_cast<int64_t>(text.size()) + kConstant) << name;
   }
 }
@@ -158,7 +158,7 @@ TEST_F(BoundedWork, ComponentImageOfManyChildren) {
   in.WriteBuffer(image.data(), static_cast<int64_t>(image.size()));
   in.SetPosition(0);
   auto component = std::make_unique<Treecoll::TRootCollection>(nullptr);
-  const int64_t peak = peakOf([&] { component->LoadFromStream(&in); });
+  const int64_t peak = PeakOf([&] { component->LoadFromStream(&in); });
   EXPECT_LE(peak, kBytesPerInputByte * static_cast<int64_t>(image.size()) + kConstant);
 }
 
@@ -168,7 +168,7 @@ TEST_F(BoundedWork, ComponentTextOfLineBreaksOnly) {
   host::RegisterClass(Treecoll::TRootCollection::StaticClass());
   const std::string text = "object R: TRootCollection" + std::string(kInputSize, '\n') + "end";
   auto component = std::make_unique<Treecoll::TRootCollection>(nullptr);
-  const int64_t peak = peakOf([&] { Treecoll::LoadComponentFromText(text, component.get()); });
+  const int64_t peak = PeakOf([&] { Treecoll::LoadComponentFromText(text, component.get()); });
   EXPECT_LE(peak, kBytesPerInputByte * static_cast<int64_t>(text.size()) + kConstant);
 }
 

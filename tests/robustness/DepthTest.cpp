@@ -22,7 +22,7 @@ constexpr int kDepth = 1000000;
 
 /// Appends a chain of `Depth` nodes below `Root`; the captions count down, so that a sort
 /// has work to do on every level once siblings are added.
-TTreeCollection* buildChain(TTreeCollection* Root, int Depth) {
+TTreeCollection* BuildChain(TTreeCollection* Root, int Depth) {
   TTreeCollection* node = Root;
   for (int i = 0; i < Depth; ++i) node = node->Add(std::to_string(Depth - i));
   return node;
@@ -32,7 +32,7 @@ TEST(Depth, MillionNodeChainOnA256KiBStack) {
   host::RegisterClass(TTreeCollection::StaticClass());
   quorvel_test::RunOnSmallStack([] {
     auto root = std::make_unique<TTreeCollection>(nullptr);
-    TTreeCollection* deepest = buildChain(root.get(), kDepth);
+    TTreeCollection* deepest = BuildChain(root.get(), kDepth);
     EXPECT_EQ(deepest->GetLevel(), kDepth);
 
     int walked = 0;

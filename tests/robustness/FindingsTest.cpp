@@ -16,16 +16,16 @@
 namespace {
 
 /// The input of a mended fault, which its fuzz target replays too.
-std::string regression(const std::string& Name) {
+std::string Regression(const std::string& Name) {
   return quorvel_test::FixtureBytes("regress/" + Name);
 }
 
 /// The input of a fault whose fix is still owed.
-std::string pending(const std::string& Name) {
-  return regression("pending/" + Name);
+std::string Pending(const std::string& Name) {
+  return Regression("pending/" + Name);
 }
 
-std::string convert(void (*Conversion)(host::TStream*, host::TStream*), const std::string& Input) {
+std::string Convert(void (*Conversion)(host::TStream*, host::TStream*), const std::string& Input) {
   host::TMemoryStream in;
   host::TMemoryStream out;
   in.WriteBuffer(Input.data(), static_cast<int64_t>(Input.size()));
@@ -38,19 +38,19 @@ std::string convert(void (*Conversion)(host::TStream*, host::TStream*), const st
 // string with a character from 128 to 255 before the split and one above 255 after it did not
 // read back ("Invalid string constant").
 TEST(Findings, WideStringContinuedAfterACharacterAbove127ReadsBack) {
-  const std::string text = regression("component_text/wide_string_continued_after_char_141.txt");
+  const std::string text = Regression("component_text/wide_string_continued_after_char_141.txt");
   ASSERT_FALSE(text.empty());
   std::string image;
-  ASSERT_NO_THROW(image = convert(host::ObjectTextToBinary, text));
-  const std::string again = convert(host::ObjectBinaryToText, image);
-  EXPECT_EQ(convert(host::ObjectTextToBinary, again), image);
+  ASSERT_NO_THROW(image = Convert(host::ObjectTextToBinary, text));
+  const std::string again = Convert(host::ObjectBinaryToText, image);
+  EXPECT_EQ(Convert(host::ObjectTextToBinary, again), image);
 }
 
 // Found by fuzzing: an empty short string (tag 0) reaches ShortString's constructor as a view
 // without data, which was handed to memcpy as a nil pointer. Run under the sanitizers.
 TEST(Findings, EmptyShortStringIsStoredWithoutANilCopy) {
   quorvel_test::RegisterKindsClasses();
-  const std::string bytes = regression("tree_stream/empty_short_string.bin");
+  const std::string bytes = Regression("tree_stream/empty_short_string.bin");
   ASSERT_FALSE(bytes.empty());
   host::TMemoryStream in;
   in.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
@@ -68,25 +68,25 @@ TEST(Findings, EmptyShortStringIsStoredWithoutANilCopy) {
 // Found by fuzzing: a single or date literal beyond its type's range became infinity, written
 // as "INFs" or "INFd", which did not read back as infinity; such literals are refused now.
 TEST(Findings, SingleBeyondItsRangeReadsBackTheSame) {
-  const std::string text = regression("component_text/single_overflows_to_infinity.txt");
+  const std::string text = Regression("component_text/single_overflows_to_infinity.txt");
   ASSERT_FALSE(text.empty());
   std::string image;
   try {
-    image = convert(host::ObjectTextToBinary, text);
+    image = Convert(host::ObjectTextToBinary, text);
   } catch (const host::EParserError&) {
     return;  // refusing the literal is a fix too
   }
-  EXPECT_EQ(convert(host::ObjectTextToBinary, convert(host::ObjectBinaryToText, image)), image);
+  EXPECT_EQ(Convert(host::ObjectTextToBinary, Convert(host::ObjectBinaryToText, image)), image);
 }
 
 // Found by fuzzing: a set member given as a character code above 127 is stored as the code of
 // the first byte of its UTF-8 form, so "[#139]" reads as "[#194]".
 TEST(Findings, SetMemberCharacterAbove127IsKept) {
-  const std::string text = pending("component_text/set_member_char_above_127.txt");
+  const std::string text = Pending("component_text/set_member_char_above_127.txt");
   ASSERT_FALSE(text.empty());
-  const std::string image = convert(host::ObjectTextToBinary, text);
-  EXPECT_NE(convert(host::ObjectBinaryToText, image).find("[#139]"), std::string::npos);
-  EXPECT_EQ(convert(host::ObjectTextToBinary, convert(host::ObjectBinaryToText, image)), image);
+  const std::string image = Convert(host::ObjectTextToBinary, text);
+  EXPECT_NE(Convert(host::ObjectBinaryToText, image).find("[#139]"), std::string::npos);
+  EXPECT_EQ(Convert(host::ObjectTextToBinary, Convert(host::ObjectBinaryToText, image)), image);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ using Treecoll::TRootCollection;
 /// Calls `Call` with its `K`-th allocation failing; true when that allocation was reached, in
 /// which case the call must have raised.
 template <class F>
-bool failAt(uint64_t K, F Call) {
+bool FailAt(uint64_t K, F Call) {
   bool fired = false;
   bool raised = false;
   try {
@@ -66,14 +66,14 @@ class FormAllocation : public ::testing::Test {
   static void ExpectFailedLoadsCleanUp(TLoad&& Load) {
     int runs = 0;
     for (uint64_t k = 0;; ++k, ++runs) {
-      const int64_t before = quorvel_test::allocation_detail::state.liveBytes;
+      const int64_t before = quorvel_test::allocation_detail::gState.LiveBytes;
       bool fired;
       {
         TRootCollection component(nullptr);
-        fired = failAt(k, [&] { Load(component); });
+        fired = FailAt(k, [&] { Load(component); });
         EXPECT_TRUE(AllBatchesClosed(component.Collection())) << "allocation " << k;
       }
-      EXPECT_EQ(quorvel_test::allocation_detail::state.liveBytes, before)
+      EXPECT_EQ(quorvel_test::allocation_detail::gState.LiveBytes, before)
           << "allocation " << k << " leaked";
       if (!fired) break;
     }
@@ -98,7 +98,7 @@ TEST_F(FormAllocation, FailedSaveOfAFormFileKeepsThePreviousFile) {
   TRootCollection component(nullptr);
   quorvel_test::AddThousandNodes(component.Collection());
   int runs = 0;
-  for (uint64_t k = 0; failAt(k, [&] { component.SaveToFile(FFile); }); ++k, ++runs) {
+  for (uint64_t k = 0; FailAt(k, [&] { component.SaveToFile(FFile); }); ++k, ++runs) {
     EXPECT_EQ(FileBytes(FFile), previous) << "allocation " << k;
   }
   EXPECT_GT(runs, 2);

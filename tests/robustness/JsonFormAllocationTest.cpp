@@ -10,7 +10,7 @@ namespace {
 
 // The JSON texts that make the reader hold the most per byte: deep nesting of children, many
 // short records, and long hex runs; each ends in damage or is whole.
-std::string deepChildren(int Depth, bool Closed) {
+std::string DeepChildren(int Depth, bool Closed) {
   std::string json;
   for (int i = 0; i < Depth; ++i) json += R"({"class":"A","children":[)";
   if (Closed) {
@@ -25,7 +25,7 @@ TEST(JsonFormAllocation, HeapStaysWithin64BytesPerInputByte) {
   for (int i = 0; i < 20000; ++i) records += R"({"name":"X","tag":"byte","value":1},)";
   records += "]}";
   const std::string inputs[] = {
-      deepChildren(100000, true), deepChildren(100000, false), records,
+      DeepChildren(100000, true), DeepChildren(100000, false), records,
       R"({"rest":")" + std::string(200000, 'A') + "\"}",
       R"({"properties":[{"name":"S","tag":"set","value":[)" + std::string(50000, '[')};
   for (const std::string& json : inputs) {

@@ -13,20 +13,20 @@
 
 namespace {
 
-int alwaysLess(void*, void*) {
+int AlwaysLess(void*, void*) {
   return -1;
 }
-int alwaysGreater(void*, void*) {
+int AlwaysGreater(void*, void*) {
   return 1;
 }
 uint32_t gState = 1;
-int byCoinToss(void*, void*) {
+int ByCoinToss(void*, void*) {
   gState = gState * 1103515245u + 12345u;
   return static_cast<int>((gState >> 16) % 3) - 1;
 }
 
 TEST(ListSort, InconsistentComparisonStaysInsideAndKeepsEveryEntry) {
-  for (auto compare : {alwaysLess, alwaysGreater, byCoinToss}) {
+  for (auto compare : {AlwaysLess, AlwaysGreater, ByCoinToss}) {
     for (int n : {1, 2, 3, 17, 200}) {
       Quorvellists::TQuorvelList list;
       std::vector<void*> entries;

@@ -31,7 +31,7 @@ using Names = std::vector<std::string>;
 const std::string kOld = "{0F000000}\r\n";
 const std::string kNew(3000, 'n');
 
-ino_t inodeOf(const std::string& Path) {
+ino_t InodeOf(const std::string& Path) {
   struct stat status {};
   return ::stat(Path.c_str(), &status) == 0 ? status.st_ino : 0;
 }
@@ -75,15 +75,15 @@ TEST(SaveFailure, FailuresNameWhatFailedAndTheSystemsReason) {
     std::function<void(FailingFileSystem&)> Arrange;
     std::string Message;
   } cases[] = {
-      {"disk full", [](FailingFileSystem& fs) { fs.FailWritesAfter(1000); },
+      {"disk full", [](FailingFileSystem& Fs) { Fs.FailWritesAfter(1000); },
        "Cannot write file " + target + ": " + std::strerror(ENOSPC)},
-      {"file too large", [](FailingFileSystem& fs) { fs.FailWritesAfter(0, EFBIG); },
+      {"file too large", [](FailingFileSystem& Fs) { Fs.FailWritesAfter(0, EFBIG); },
        "Cannot write file " + target + ": " + std::strerror(EFBIG)},
-      {"write error", [](FailingFileSystem& fs) { fs.FailWritesAfter(2999, EIO); },
+      {"write error", [](FailingFileSystem& Fs) { Fs.FailWritesAfter(2999, EIO); },
        "Cannot write file " + target + ": " + std::strerror(EIO)},
-      {"flush", [](FailingFileSystem& fs) { fs.FailSync(); },
+      {"flush", [](FailingFileSystem& Fs) { Fs.FailSync(); },
        "Cannot write file " + target + ": flushing to the disk failed: " + std::strerror(EIO)},
-      {"quota", [](FailingFileSystem& fs) { fs.FailCreate(EDQUOT); },
+      {"quota", [](FailingFileSystem& Fs) { Fs.FailCreate(EDQUOT); },
        "Cannot create file " + target + ": no temporary file can be made in " + folder + ": " +
            std::strerror(EDQUOT)},
   };
@@ -124,11 +124,11 @@ TEST(SaveFailure, FailuresNameWhatFailedAndTheSystemsReason) {
 TEST(SaveFailure, FolderThatTakesNoNewFileWritesTheFileInPlace) {
   SaveFolder dir;
   dir.Put("tree", kOld);
-  const ino_t before = inodeOf(dir / "tree");
+  const ino_t before = InodeOf(dir / "tree");
   FailingFileSystem fs;
   fs.FailCreate(EACCES);
   Save(dir / "tree", kNew);
-  EXPECT_EQ(inodeOf(dir / "tree"), before);
+  EXPECT_EQ(InodeOf(dir / "tree"), before);
   EXPECT_EQ(dir.Bytes("tree"), kNew);
   Save(dir / "tree", kOld);  // shorter: the rest is cut
   EXPECT_EQ(dir.Bytes("tree"), kOld);
@@ -152,12 +152,12 @@ TEST(SaveFailure, FileMountedOnItsOwnIsWrittenInPlace) {
     SCOPED_TRACE(unnamed ? "unnamed" : "named");
     SaveFolder dir;
     dir.Put("tree", std::string(5000, 'o'));
-    const ino_t before = inodeOf(dir / "tree");
+    const ino_t before = InodeOf(dir / "tree");
     FailingFileSystem fs;
     if (!unnamed) fs.RefuseUnnamedFiles();
     fs.FailRename(EBUSY);
     Save(dir / "tree", kNew);
-    EXPECT_EQ(inodeOf(dir / "tree"), before);
+    EXPECT_EQ(InodeOf(dir / "tree"), before);
     EXPECT_EQ(dir.Bytes("tree"), kNew);
     EXPECT_EQ(dir.Names(), Names{"tree"});
   }

@@ -17,9 +17,9 @@ namespace quorvel_test {
 /// whatever escaped `Body`.
 inline void RunOnSmallStack(const std::function<void()>& Body,
                             std::size_t StackBytes = 256 * 1024) {
-  struct Job {
-    const std::function<void()>* body;
-    std::exception_ptr error;
+  struct TJob {
+    const std::function<void()>* Body;
+    std::exception_ptr Error;
   } job{&Body, nullptr};
   pthread_attr_t attr;
   pthread_attr_init(&attr);
@@ -27,12 +27,12 @@ inline void RunOnSmallStack(const std::function<void()>& Body,
   pthread_t thread;
   const int started = pthread_create(
       &thread, &attr,
-      [](void* arg) -> void* {
-        auto* j = static_cast<Job*>(arg);
+      [](void* Arg) -> void* {
+        auto* j = static_cast<TJob*>(Arg);
         try {
-          (*j->body)();
+          (*j->Body)();
         } catch (...) {
-          j->error = std::current_exception();
+          j->Error = std::current_exception();
         }
         return nullptr;
       },
@@ -40,7 +40,7 @@ inline void RunOnSmallStack(const std::function<void()>& Body,
   pthread_attr_destroy(&attr);
   if (started != 0) throw std::runtime_error("cannot start a thread with a small stack");
   pthread_join(thread, nullptr);
-  if (job.error) std::rethrow_exception(job.error);
+  if (job.Error) std::rethrow_exception(job.Error);
 }
 
 }  // namespace quorvel_test

@@ -21,23 +21,23 @@ using quorvel_test::AllBatchesClosed;
 using Treecoll::TTreeCollection;
 
 /// What happened to one call whose k-th allocation failed.
-struct Attempt {
-  bool fired = false;   // the call reached its k-th allocation
-  bool raised = false;  // and an exception reached the caller
+struct TAttempt {
+  bool Fired = false;   // the call reached its k-th allocation
+  bool Raised = false;  // and an exception reached the caller
 };
 
 /// Calls `Call` with its `K`-th allocation failing.
 template <class F>
-Attempt attempt(uint64_t K, F Call) {
-  Attempt a;
+TAttempt Attempt(uint64_t K, F Call) {
+  TAttempt a;
   try {
     quorvel_test::FailAllocationAt fail(K);
     Call();
-    a.fired = fail.Fired();
+    a.Fired = fail.Fired();
   } catch (const std::bad_alloc&) {
-    a.fired = a.raised = true;
+    a.Fired = a.Raised = true;
   } catch (const host::Exception&) {
-    a.fired = a.raised = true;
+    a.Fired = a.Raised = true;
   }
   return a;
 }
@@ -45,15 +45,15 @@ Attempt attempt(uint64_t K, F Call) {
 /// Runs `Run(k)` for k = 0, 1, ... until its call no longer reaches a k-th allocation. `Run`
 /// builds what it works on, makes its call through `attempt`, checks and destroys everything,
 /// so that the heap the thread holds is the same before and after. Returns the failed runs.
-int failEachAllocation(const std::function<Attempt(uint64_t)>& Run) {
+int FailEachAllocation(const std::function<TAttempt(uint64_t)>& Run) {
   Run(UINT64_MAX);  // first-use caches (class property lists and the like) are not leaks
   for (uint64_t k = 0;; ++k) {
-    const int64_t before = quorvel_test::allocation_detail::state.liveBytes;
-    const Attempt a = Run(k);
-    EXPECT_EQ(quorvel_test::allocation_detail::state.liveBytes, before)
+    const int64_t before = quorvel_test::allocation_detail::gState.LiveBytes;
+    const TAttempt a = Run(k);
+    EXPECT_EQ(quorvel_test::allocation_detail::gState.LiveBytes, before)
         << "allocation " << k << " leaked";
-    if (!a.fired) return static_cast<int>(k);
-    EXPECT_TRUE(a.raised) << "allocation " << k << " failed, yet the call reported success";
+    if (!a.Fired) return static_cast<int>(k);
+    EXPECT_TRUE(a.Raised) << "allocation " << k << " failed, yet the call reported success";
   }
 }
 
@@ -70,11 +70,11 @@ class StreamAllocation : public ::testing::TestWithParam<bool> {
 // stays open (see FailedFramePushClosesTheBatch).
 TEST_P(StreamAllocation, FailedLoadClosesEveryBatchAndFreesWhatItRead) {
   const std::string bytes = quorvel_test::StreamOf(Source().get());
-  const int runs = failEachAllocation([&](uint64_t k) {
+  const int runs = FailEachAllocation([&](uint64_t k) {
     host::TMemoryStream in;
     quorvel_test::FillStream(in, bytes);
     auto target = std::make_unique<TSampleNode>(nullptr);
-    const Attempt a = attempt(k, [&] { Treecoll::ReadCollectionFromStream(target.get(), &in); });
+    const TAttempt a = Attempt(k, [&] { Treecoll::ReadCollectionFromStream(target.get(), &in); });
     EXPECT_TRUE(AllBatchesClosed(target.get())) << "allocation " << k;
     return a;
   });
@@ -94,12 +94,12 @@ TEST_P(StreamAllocation, FailedSaveLeavesTheCallersStreamAsItWas) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Form);
     auto source = Source();
-    const int runs = failEachAllocation([&](uint64_t k) {
+    const int runs = FailEachAllocation([&](uint64_t k) {
       host::TMemoryStream out;
       quorvel_test::FillStream(out, "kept");
       out.SetPosition(row.Position);
-      const Attempt a = attempt(k, [&] { row.Save(source.get(), &out); });
-      if (a.raised) {
+      const TAttempt a = Attempt(k, [&] { row.Save(source.get(), &out); });
+      if (a.Raised) {
         EXPECT_EQ(quorvel_test::Bytes(out), "kept") << "allocation " << k;
         EXPECT_EQ(out.GetPosition(), row.Position) << "allocation " << k;
       }
@@ -114,10 +114,10 @@ TEST_P(StreamAllocation, FailedSaveLeavesTheCallersStreamAsItWas) {
 TEST_P(StreamAllocation, FailedAssignLeavesSourceWholeAndTargetConsistent) {
   auto source = Source();
   const std::string before = quorvel_test::StreamOf(source.get());
-  const int runs = failEachAllocation([&](uint64_t k) {
+  const int runs = FailEachAllocation([&](uint64_t k) {
     auto target = std::make_unique<TSampleNode>(nullptr);
     quorvel_test::AddSample(target.get(), "old", 9);
-    const Attempt a = attempt(k, [&] { target->Assign(source.get()); });
+    const TAttempt a = Attempt(k, [&] { target->Assign(source.get()); });
     EXPECT_TRUE(AllBatchesClosed(target.get())) << "allocation " << k;
     return a;
   });
@@ -128,9 +128,10 @@ TEST_P(StreamAllocation, FailedAssignLeavesSourceWholeAndTargetConsistent) {
 
 TEST_P(StreamAllocation, FailedLoadFromTextClosesEveryBatchAndFreesWhatItRead) {
   const std::string text = Treecoll::SaveTreeCollectionToText(Source().get(), true);
-  const int runs = failEachAllocation([&](uint64_t k) {
+  const int runs = FailEachAllocation([&](uint64_t k) {
     auto target = std::make_unique<TSampleNode>(nullptr);
-    const Attempt a = attempt(k, [&] { Treecoll::LoadTreeCollectionFromText(target.get(), text); });
+    const TAttempt a =
+        Attempt(k, [&] { Treecoll::LoadTreeCollectionFromText(target.get(), text); });
     EXPECT_TRUE(AllBatchesClosed(target.get())) << "allocation " << k;
     return a;
   });
@@ -145,8 +146,8 @@ TEST(StreamAllocationRegression, FailedFramePushClosesTheBatch) {
   host::TMemoryStream in;
   quorvel_test::FillStream(in, bytes);
   TSampleNode target(nullptr);
-  const Attempt a = attempt(0, [&] { Treecoll::ReadCollectionFromStream(&target, &in); });
-  EXPECT_TRUE(a.raised);
+  const TAttempt a = Attempt(0, [&] { Treecoll::ReadCollectionFromStream(&target, &in); });
+  EXPECT_TRUE(a.Raised);
   EXPECT_EQ(target.GetUpdateCount(), 0);
 }
 

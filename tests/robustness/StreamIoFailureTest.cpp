@@ -47,14 +47,14 @@ TEST_F(StreamIoFailure, LoadFromAStreamThatBreaksOffRaisesAtEveryByte) {
   const std::string bytes = quorvel_test::StreamOf(quorvel_test::ThousandNodes().get());
   // Every k of a short stream, then every 97th of the long one.
   for (int64_t k = 0; k <= static_cast<int64_t>(bytes.size()); k += k < 400 ? 1 : 97) {
-    const int64_t before = quorvel_test::allocation_detail::state.liveBytes;
+    const int64_t before = quorvel_test::allocation_detail::gState.LiveBytes;
     {
       FailingStream in(k, bytes);
       auto target = std::make_unique<TSampleNode>(nullptr);
       EXPECT_THROW(Treecoll::ReadCollectionFromStream(target.get(), &in), host::Exception) << k;
       EXPECT_TRUE(AllBatchesClosed(target.get())) << k;
     }
-    EXPECT_EQ(quorvel_test::allocation_detail::state.liveBytes, before) << k;
+    EXPECT_EQ(quorvel_test::allocation_detail::gState.LiveBytes, before) << k;
   }
   FailingStream whole(static_cast<int64_t>(bytes.size()), bytes);
   auto target = std::make_unique<TSampleNode>(nullptr);

@@ -18,7 +18,7 @@ namespace {
 using Treecoll::TTreeCollection;
 
 /// Each child names its parent and its index, and no batch is open.
-void expectConsistent(TTreeCollection* Root) {
+void ExpectConsistent(TTreeCollection* Root) {
   for (TTreeCollection* n = Root; n != nullptr; n = n->GetNext()) {
     EXPECT_EQ(n->GetUpdateCount(), 0);
     for (int32_t i = 0; i < n->GetCount(); ++i) {
@@ -28,7 +28,7 @@ void expectConsistent(TTreeCollection* Root) {
   }
 }
 
-void reshape(TTreeCollection* Root) {
+void Reshape(TTreeCollection* Root) {
   TTreeCollection* a = Root->Add("a");
   for (int i = 0; i < 40; ++i) a->Add(std::to_string(40 - i));
   a->Insert(3);
@@ -51,28 +51,28 @@ TEST(TreeAllocation, EveryFailedAllocationRaisesAndLeavesAConsistentTree) {
   host::RegisterClass(TTreeCollection::StaticClass());
   {
     TTreeCollection warmUp(nullptr);  // first-use caches are not leaks
-    reshape(&warmUp);
+    Reshape(&warmUp);
   }
   int failures = 0;
   for (uint64_t k = 0;; ++k) {
     quorvel_test::HeapPeak heap;
-    const int64_t before = quorvel_test::allocation_detail::state.liveBytes;
+    const int64_t before = quorvel_test::allocation_detail::gState.LiveBytes;
     bool fired = false;
     bool raised = false;
     {
       auto root = std::make_unique<TTreeCollection>(nullptr);
       try {
         quorvel_test::FailAllocationAt fail(k);
-        reshape(root.get());
+        Reshape(root.get());
         fired = fail.Fired();
       } catch (const std::bad_alloc&) {
         fired = raised = true;
       } catch (const host::Exception&) {
         fired = raised = true;
       }
-      expectConsistent(root.get());
+      ExpectConsistent(root.get());
     }
-    EXPECT_EQ(quorvel_test::allocation_detail::state.liveBytes, before) << "allocation " << k;
+    EXPECT_EQ(quorvel_test::allocation_detail::gState.LiveBytes, before) << "allocation " << k;
     if (!fired) break;
     EXPECT_TRUE(raised) << "allocation " << k << " failed, yet the operations reported success";
     ++failures;

@@ -48,20 +48,20 @@ class TNewNode : public TTreeCollection {
   }
 };
 
-std::string save(TTreeCollection* Root) {
+std::string Save(TTreeCollection* Root) {
   host::TMemoryStream s;
   WriteCollectionToStream(Root, &s);
   return s.DataString();
 }
 
-void load(TTreeCollection* Root, const std::string& Stream, bool Keep) {
+void Load(TTreeCollection* Root, const std::string& Stream, bool Keep) {
   host::TMemoryStream s;
   s.WriteBuffer(Stream.data(), static_cast<int64_t>(Stream.size()));
   s.SetPosition(0);
   ReadCollectionFromStream(Root, &s, TReadOptions{Keep});
 }
 
-std::string fixture(const char* Name) {
+std::string Fixture(const char* Name) {
   return quorvel_test::FixtureBytes(Name);
 }
 
@@ -80,28 +80,28 @@ TEST_F(KeptRecords, AnOldClassSavesANewerStreamWithoutLosingAnything) {
   newer.SetCaption("R");
   newer.FWeight = 7;
   newer.FZeta = -2;
-  const std::string stream = save(&newer);
+  const std::string stream = Save(&newer);
 
   TOldNode kept(nullptr);
-  load(&kept, stream, true);
+  Load(&kept, stream, true);
   EXPECT_EQ(kept.GetCaption(), "R");
   EXPECT_EQ(kept.FWeight, 7);
   ASSERT_EQ(kept.KeptRecords().size(), 2u);
   EXPECT_EQ(kept.KeptRecords()[0].Name, "Alpha");
   EXPECT_EQ(*kept.FindKeptRecord("Zeta"), std::string("\xFE\xFF", 2));
-  EXPECT_EQ(save(&kept), stream);
+  EXPECT_EQ(Save(&kept), stream);
 
   // Changing what the class knows keeps the rest; without the option the rest is lost.
   kept.FWeight = 8;
   newer.FWeight = 8;
-  EXPECT_EQ(save(&kept), save(&newer));
+  EXPECT_EQ(Save(&kept), Save(&newer));
   TOldNode dropping(nullptr);
-  load(&dropping, stream, false);
+  Load(&dropping, stream, false);
   EXPECT_TRUE(dropping.KeptRecords().empty());
-  EXPECT_NE(save(&dropping), stream);
+  EXPECT_NE(Save(&dropping), stream);
 
   // Reading again starts afresh.
-  load(&kept, save(&dropping), true);
+  Load(&kept, Save(&dropping), true);
   EXPECT_TRUE(kept.KeptRecords().empty());
 }
 
@@ -109,16 +109,16 @@ TEST_F(KeptRecords, AnOldClassSavesANewerStreamWithoutLosingAnything) {
 TEST_F(KeptRecords, AKeptRecordOfAPublishedNameIsNeverWrittenTwice) {
   TOldNode node(nullptr);
   node.SetCaption("R");
-  const std::string plain = save(&node);
+  const std::string plain = Save(&node);
   node.SetKeptRecord("Weight", std::string("\x05\0\0\0", 4));
   node.SetKeptRecord("Beta", std::string("\x01", 1));
   node.FWeight = 0;
   TOldNode back(nullptr);
-  load(&back, save(&node), true);
+  Load(&back, Save(&node), true);
   EXPECT_EQ(back.FWeight, 0);
   ASSERT_EQ(back.KeptRecords().size(), 1u);
   EXPECT_EQ(back.KeptRecords()[0].Name, "Beta");
-  EXPECT_NE(plain, save(&back));
+  EXPECT_NE(plain, Save(&back));
 }
 
 TEST_F(KeptRecords, AnUnregisteredClassBecomesAGenericNode) {
@@ -128,20 +128,20 @@ TEST_F(KeptRecords, AnUnregisteredClassBecomesAGenericNode) {
   auto* a = root.Add("A", "TSampleNode");
   a->Add("D", "TTreeCollection");
   root.Add("B", "TSampleNode");
-  std::string stream = save(&root);
+  std::string stream = Save(&root);
   const size_t b = stream.rfind("TSampleNode");
   stream[b + 10] = 'X';  // TSampleNodX
 
   TSampleNode plain(nullptr);
   try {
-    load(&plain, stream, false);
+    Load(&plain, stream, false);
     ADD_FAILURE() << "an unregistered class read";
   } catch (const ETreeStreamError& e) {
     EXPECT_EQ(e.Text(), "Class TSampleNodX not found");
   }
 
   TSampleNode kept(nullptr);
-  load(&kept, stream, true);
+  Load(&kept, stream, true);
   ASSERT_EQ(kept.GetCount(), 2);
   auto* generic = dynamic_cast<TGenericNode*>(kept.GetItem(1));
   ASSERT_NE(generic, nullptr);
@@ -150,12 +150,12 @@ TEST_F(KeptRecords, AnUnregisteredClassBecomesAGenericNode) {
             "\x06\x01"
             "B");
   EXPECT_EQ(kept.GetItem(0)->GetItem(0)->ClassName(), "TTreeCollection");
-  EXPECT_EQ(save(&kept), stream);
+  EXPECT_EQ(Save(&kept), stream);
 
   // A copy keeps them as well.
   TSampleNode copy(nullptr);
   copy.Assign(&kept);
-  EXPECT_EQ(save(&copy), stream);
+  EXPECT_EQ(Save(&copy), stream);
 }
 
 // Every well-formed tree vector, read into a root of a class without properties (so that all
@@ -169,11 +169,11 @@ TEST_F(KeptRecords, EveryTreeVectorComesBackThroughTheGenericPath) {
   // A child whose class name is empty (the fuzzer's finding) and another after it.
   const std::string emptyNames("\x16\0\0\0\x02\0\0\0\0\x04\0\0\0\0\0\0\0\0\x04\0\0\0\0\0\0\0", 26);
   for (const std::string& stream :
-       {emptyNames, fixture("stream/root-alone-8.bin"), fixture("stream/root-one-child-33.bin"),
-        fixture("stream/worked-example-199.bin"), fixture("text/sample.stream"), save(&all)}) {
+       {emptyNames, Fixture("stream/root-alone-8.bin"), Fixture("stream/root-one-child-33.bin"),
+        Fixture("stream/worked-example-199.bin"), Fixture("text/sample.stream"), Save(&all)}) {
     TTreeCollection root(nullptr);
-    load(&root, stream, true);
-    EXPECT_EQ(save(&root), stream);
+    Load(&root, stream, true);
+    EXPECT_EQ(Save(&root), stream);
     EXPECT_EQ(JsonToTreeStream(TreeStreamToJson(stream)), stream);
   }
   // The fuzzers' findings, not all well formed: whichever reads saves to a fixed point.
@@ -183,16 +183,16 @@ TEST_F(KeptRecords, EveryTreeVectorComesBackThroughTheGenericPath) {
       const std::string stream{std::istreambuf_iterator<char>(in), {}};
       TTreeCollection root(nullptr);
       try {
-        load(&root, stream, true);
+        Load(&root, stream, true);
       } catch (const ETreeCollectionError&) {
         continue;
       } catch (const host::EReadError&) {
         continue;
       }
-      const std::string saved = save(&root);
+      const std::string saved = Save(&root);
       TTreeCollection again(nullptr);
-      load(&again, saved, true);
-      EXPECT_EQ(save(&again), saved) << entry.path();
+      Load(&again, saved, true);
+      EXPECT_EQ(Save(&again), saved) << entry.path();
     }
   }
 }

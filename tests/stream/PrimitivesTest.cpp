@@ -14,7 +14,7 @@ namespace {
 using namespace streamtest;
 using Treecoll::TTreeCollFiler;
 
-struct Example {
+struct TExample {
   const char* Name;
   std::function<void(TTreeCollFiler&)> WriteIt;
   std::function<bool(TTreeCollFiler&)> ReadsBack;
@@ -23,7 +23,7 @@ struct Example {
 
 TEST(FilerPrimitives, ByteExamplesBothWays) {
   const std::string s255(255, 'x'), s256(256, 'y');
-  const Example examples[] = {
+  const TExample examples[] = {
       {"empty string", [](auto& f) { f.WriteString(""); },
        [](auto& f) { return f.ReadString().empty(); }, Hex("00")},
       {"A", [](auto& f) { f.WriteString("A"); }, [](auto& f) { return f.ReadString() == "A"; },
@@ -52,7 +52,7 @@ TEST(FilerPrimitives, ByteExamplesBothWays) {
       {"list end", [](auto& f) { f.WriteListEnd(); },
        [](auto& f) { return f.ReadValue() == Treecoll::vaNull; }, Hex("00")},
   };
-  for (const Example& e : examples) {
+  for (const TExample& e : examples) {
     SCOPED_TRACE(e.Name);
     host::TMemoryStream stream;
     TTreeCollFiler filer(&stream);
@@ -75,13 +75,13 @@ TEST(FilerPrimitives, EmptyStringForms) {
 }
 
 TEST(FilerPrimitives, BadStringsRaiseReadErrors) {
-  struct Bad {
+  struct TBad {
     const char* Why;
     Bytes Data;
     const char* Message;
     int64_t PositionAfter;  // -1: not checked
   };
-  const Bad bad[] = {
+  const TBad bad[] = {
       {"tag 07 is no string", Hex("07 41"), "Invalid property value", 1},
       {"short length beyond the end", Hex("06 05 41 42"), "Stream read error", -1},
       {"long length beyond the end", Hex("0C 10 00 00 00 41"), "Stream read error", -1},
@@ -90,7 +90,7 @@ TEST(FilerPrimitives, BadStringsRaiseReadErrors) {
       {"length cut short", Hex("0C 01 00"), "Stream read error", -1},
       {"no tag at all", Bytes{}, "Stream read error", -1},
   };
-  for (const Bad& b : bad) {
+  for (const TBad& b : bad) {
     SCOPED_TRACE(b.Why);
     host::TMemoryStream stream;
     Fill(stream, b.Data);
@@ -154,20 +154,20 @@ TEST(FilerPrimitives, ExtendedFloatsRoundTripExactly) {
 }
 
 TEST(FilerPrimitives, ExtendedFloatEdgeBytes) {
-  struct Row {
+  struct TRow {
     const char* Name;
     Bytes Data;
     long double Value;
   };
   using L = std::numeric_limits<long double>;
-  const Row rows[] = {
+  const TRow rows[] = {
       {"smallest denormal", Hex("01 00 00 00 00 00 00 00 00 00"), L::denorm_min()},
       {"largest", Hex("FF FF FF FF FF FF FF FF FE 7F"), L::max()},
       {"smallest normal", Hex("00 00 00 00 00 00 00 80 01 00"), L::min()},
       {"minus infinity", Hex("00 00 00 00 00 00 00 80 FF FF"), -L::infinity()},
       {"minus zero", Hex("00 00 00 00 00 00 00 00 00 80"), -0.0L},
   };
-  for (const Row& r : rows) {
+  for (const TRow& r : rows) {
     SCOPED_TRACE(r.Name);
     host::TMemoryStream stream;
     TTreeCollFiler filer(&stream);

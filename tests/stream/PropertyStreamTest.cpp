@@ -44,7 +44,7 @@ class TForms : public host::TPersistent {
   char FLetter = 0;
   TColorKind FColor = ckRed;
   double FRatio = 0;
-  host::ShortString FShort;
+  host::TShortString FShort;
   std::string FText;
   host::TSet<TStyle> FStyles;
   TPart* FPart = nullptr;
@@ -155,7 +155,7 @@ Bytes ValueRecord(TForms& Object, std::string_view Name) {
   return Contents(stream);
 }
 
-struct Owned {
+struct TOwned {
   TPart Part;
   host::TCollection Items{TPartItem::StaticClass()};
   host::TStringList Lines;
@@ -167,58 +167,58 @@ struct Owned {
 };
 
 TEST(PropertyStream, EveryValueFormBothWays) {
-  struct Row {
+  struct TRow {
     const char* Prop;
-    std::function<void(TForms&, Owned&)> Set;
+    std::function<void(TForms&, TOwned&)> Set;
     Bytes Value;
   };
-  const Row rows[] = {
-      {"Flag", [](TForms& f, Owned&) { f.FFlag = true; }, Hex("01")},
-      {"Count", [](TForms& f, Owned&) { f.FCount = -1; }, Hex("FF FF FF FF")},
-      {"Small", [](TForms& f, Owned&) { f.FSmall = -2; }, Hex("FE FF")},
-      {"Byte", [](TForms& f, Owned&) { f.FByte = 200; }, Hex("C8")},
-      {"Sign", [](TForms& f, Owned&) { f.FSign = -1; }, Hex("FF")},
-      {"Letter", [](TForms& f, Owned&) { f.FLetter = 'A'; }, Hex("41")},
-      {"Color", [](TForms& f, Owned&) { f.FColor = ckBlue; }, Hex("02")},
-      {"Ratio", [](TForms& f, Owned&) { f.FRatio = -2.5; }, Hex("00 00 00 00 00 00 00 A0 00 C0")},
-      {"Short", [](TForms& f, Owned&) { f.FShort = "A"; }, Hex("06 01 41")},
-      {"Text", [](TForms& f, Owned&) { f.FText = std::string(256, 'z'); },
+  const TRow rows[] = {
+      {"Flag", [](TForms& f, TOwned&) { f.FFlag = true; }, Hex("01")},
+      {"Count", [](TForms& f, TOwned&) { f.FCount = -1; }, Hex("FF FF FF FF")},
+      {"Small", [](TForms& f, TOwned&) { f.FSmall = -2; }, Hex("FE FF")},
+      {"Byte", [](TForms& f, TOwned&) { f.FByte = 200; }, Hex("C8")},
+      {"Sign", [](TForms& f, TOwned&) { f.FSign = -1; }, Hex("FF")},
+      {"Letter", [](TForms& f, TOwned&) { f.FLetter = 'A'; }, Hex("41")},
+      {"Color", [](TForms& f, TOwned&) { f.FColor = ckBlue; }, Hex("02")},
+      {"Ratio", [](TForms& f, TOwned&) { f.FRatio = -2.5; }, Hex("00 00 00 00 00 00 00 A0 00 C0")},
+      {"Short", [](TForms& f, TOwned&) { f.FShort = "A"; }, Hex("06 01 41")},
+      {"Text", [](TForms& f, TOwned&) { f.FText = std::string(256, 'z'); },
        Concat({Hex("0C 00 01 00 00"), Bytes(256, 'z')})},
-      {"Text", [](TForms& f, Owned&) { f.FText.clear(); }, Hex("00")},
+      {"Text", [](TForms& f, TOwned&) { f.FText.clear(); }, Hex("00")},
       {"Styles",
-       [](TForms& f, Owned&) {
+       [](TForms& f, TOwned&) {
          f.FStyles = {fsBold, fsUnderline};
        },
        Concat({Hex("0B"), Str("fsBold"), Str("fsUnderline"), Hex("00")})},
-      {"Styles", [](TForms& f, Owned&) { f.FStyles = {}; }, Hex("0B 00")},
-      {"Part", [](TForms& f, Owned&) { f.FPart = nullptr; }, Hex("0D")},
-      {"Part", [](TForms& f, Owned& o) { o.Attach(f), o.Part.FSize = 3; },
+      {"Styles", [](TForms& f, TOwned&) { f.FStyles = {}; }, Hex("0B 00")},
+      {"Part", [](TForms& f, TOwned&) { f.FPart = nullptr; }, Hex("0D")},
+      {"Part", [](TForms& f, TOwned& o) { o.Attach(f), o.Part.FSize = 3; },
        Concat({Hex("09"), Int32(14), Str("Size"), Int32(14), Int32(3)})},
       {"Items",
-       [](TForms& f, Owned& o) {
+       [](TForms& f, TOwned& o) {
          o.Attach(f);
          static_cast<TPartItem*>(o.Items.Add())->FTag = 5;
        },
        Concat({Hex("0E"), Int32(1), Int32(10), Str("Tag"), Int32(10), Hex("05")})},
       {"Lines",
-       [](TForms& f, Owned& o) {
+       [](TForms& f, TOwned& o) {
          o.Attach(f);
          o.Lines.AddObject("a", &o.Part);  // attached objects are not stored
          o.Lines.Add("");
        },
        Concat({Hex("09"), Int32(8), Int32(2), Str("a"), Hex("00")})},
   };
-  for (const Row& row : rows) {
+  for (const TRow& row : rows) {
     SCOPED_TRACE(row.Prop);
     TForms source;
-    Owned sourceOwned;
+    TOwned sourceOwned;
     row.Set(source, sourceOwned);
     const Bytes record = ValueRecord(source, row.Prop);
     EXPECT_EQ(record, Concat({Int32(static_cast<int32_t>(4 + row.Value.size())), row.Value}));
 
     // The value alone, read by the old method into a fresh object, writes the same bytes.
     TForms target;
-    Owned targetOwned;
+    TOwned targetOwned;
     targetOwned.Attach(target);
     targetOwned.Lines.Add("old line");
     if (row.Value == Hex("0D")) target.FPart = &targetOwned.Part;
@@ -374,12 +374,12 @@ TEST_F(Merge, OldMethodReadsBareValuesInNameOrder) {
 }
 
 TEST_F(Merge, DamagedEndOffsetsAreRejected) {
-  struct Bad {
+  struct TBad {
     const char* Why;
     int32_t EndOffset;
   };
-  for (const Bad& b : {Bad{"back to the start", 0}, Bad{"inside its own header", 5},
-                       Bad{"beyond the body", 1000}}) {
+  for (const TBad& b : {TBad{"back to the start", 0}, TBad{"inside its own header", 5},
+                        TBad{"beyond the body", 1000}}) {
     SCOPED_TRACE(b.Why);
     // "Aaa" sorts before Caption: the class lacks it, so it is stepped over by its offset.
     const Bytes body =

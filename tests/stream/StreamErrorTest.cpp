@@ -16,12 +16,12 @@ namespace {
 
 using namespace Treecoll;
 
-std::string workedExample() {
+std::string WorkedExample() {
   return quorvel_test::FixtureBytes("stream/worked-example-199.bin");
 }
 
 template <class TRoot>
-ETreeStreamError readError(const std::string& Stream) {
+ETreeStreamError ReadError(const std::string& Stream) {
   TRoot root(nullptr);
   host::TMemoryStream s;
   s.WriteBuffer(Stream.data(), static_cast<int64_t>(Stream.size()));
@@ -53,9 +53,9 @@ TEST_F(StreamError, AClassNotFoundNamesTheChildAndItsParent) {
       {93, "Class TSampleNodX not found (child 0 of R.A, stream offset 93)"},
   };
   for (const TCase& c : cases) {
-    std::string stream = workedExample();
+    std::string stream = WorkedExample();
     stream[c.ClassNameAt + 12] = 'X';
-    const ETreeStreamError e = readError<TSampleNode>(stream);
+    const ETreeStreamError e = ReadError<TSampleNode>(stream);
     EXPECT_STREQ(e.what(), c.Message);
     EXPECT_EQ(e.Text(), "Class TSampleNodX not found");
     EXPECT_EQ(e.ClassName(), "TSampleNodX");
@@ -65,14 +65,14 @@ TEST_F(StreamError, AClassNotFoundNamesTheChildAndItsParent) {
   // A root without caption is named as such.
   const std::string lone =
       std::string("\x1D\0\0\0\x01\0\0\0\x06\x0FTTreeCollectioX\x04\0\0\0\0\0\0\0", 33);
-  EXPECT_STREQ(readError<TTreeCollection>(lone).what(),
+  EXPECT_STREQ(ReadError<TTreeCollection>(lone).what(),
                "Class TTreeCollectioX not found (child 0 of the root, stream offset 8)");
 }
 
 TEST_F(StreamError, AnInvalidValueNamesTheClassAndProperty) {
-  std::string stream = workedExample();
+  std::string stream = WorkedExample();
   stream[70] = '\x07';  // A's caption: no string tag
-  const ETreeStreamError e = readError<TSampleNode>(stream);
+  const ETreeStreamError e = ReadError<TSampleNode>(stream);
   EXPECT_STREQ(e.what(), "Invalid property value (TSampleNode.Caption, stream offset 57)");
   EXPECT_EQ(e.ClassName(), "TSampleNode");
   EXPECT_EQ(e.PropertyName(), "Caption");
@@ -89,7 +89,7 @@ TEST_F(StreamError, AnInvalidValueInsideAnObjectValueNamesTheInnermostRecord) {
   const size_t label = stream.find("\x06\x05Label");
   ASSERT_NE(label, std::string::npos);
   stream[label + 7 + 4] = '\x07';
-  const ETreeStreamError e = readError<quorvel_test::TAllKindsNode>(stream);
+  const ETreeStreamError e = ReadError<quorvel_test::TAllKindsNode>(stream);
   EXPECT_EQ(e.what(), "Invalid property value (TKindsDetail.Label, stream offset " +
                           std::to_string(label) + ")");
   EXPECT_EQ(e.PropertyName(), "Label");

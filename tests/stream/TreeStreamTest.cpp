@@ -66,9 +66,9 @@ TEST_F(TreeStream, ClassWithoutPropertiesStepsOverAllRecords) {
 }
 
 TEST_F(TreeStream, ReadingGivesEveryChildTheHandlerAndReportsLikeAdd) {
-  struct Recorder {
+  struct TRecorder {
     std::vector<std::string> Log;
-    void Changed(TTreeCollection* item) { Log.push_back(item->GetCaption()); }
+    void Changed(TTreeCollection* Item) { Log.push_back(Item->GetCaption()); }
   } recorder;
   TSampleNode source(nullptr);
   BuildWorkedExample(source);
@@ -76,7 +76,7 @@ TEST_F(TreeStream, ReadingGivesEveryChildTheHandlerAndReportsLikeAdd) {
 
   TTreeCollection holder(nullptr);
   auto* target = static_cast<TSampleNode*>(holder.Add("T", "TSampleNode"));
-  holder.SetonChange(Treecoll::TTreeCollectionOnChange::Bind<&Recorder::Changed>(&recorder));
+  holder.SetonChange(Treecoll::TTreeCollectionOnChange::Bind<&TRecorder::Changed>(&recorder));
   Load(target, bytes);
   for (TTreeCollection* n = target; n != nullptr; n = n->GetNext()) {
     EXPECT_TRUE(Assigned(n->GetOnChange()));
@@ -106,7 +106,7 @@ TEST_F(TreeStream, DamagedTreesFailWithoutLeavingBatchesOpen) {
   TSampleNode source(nullptr);
   BuildWorkedExample(source);
   const Bytes good = Save(&source);
-  struct Bad {
+  struct TBad {
     const char* Why;
     Bytes Data;
   };
@@ -116,13 +116,13 @@ TEST_F(TreeStream, DamagedTreesFailWithoutLeavingBatchesOpen) {
   bigCount[89] = 0x7F;  // A claims 127 children
   Bytes tail = good;
   tail.resize(150);
-  const Bad bad[] = {
+  const TBad bad[] = {
       {"cut short", tail},
       {"child body beyond the parent's", longerChild},
       {"more children than bytes", bigCount},
       {"body length beyond the stream", Concat({Int32(500), Bytes(10, 0)})},
   };
-  for (const Bad& b : bad) {
+  for (const TBad& b : bad) {
     SCOPED_TRACE(b.Why);
     TSampleNode target(nullptr);
     EXPECT_THROW(Load(&target, b.Data), host::Exception);

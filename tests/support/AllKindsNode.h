@@ -91,7 +91,7 @@ class TAllKindsNode : public Treecoll::TTreeCollection {
   float FSingle = 0;
   double FDouble = 0;
   long double FExtended = 0;
-  host::ShortString FShort;
+  host::TShortString FShort;
   host::TSet<TKindsColor> FColors;
   int32_t FHidden = 0;
   int32_t FMaybe = 0;
@@ -99,11 +99,11 @@ class TAllKindsNode : public Treecoll::TTreeCollection {
   TKindsDetail* GetDetail() const noexcept { return FDetail; }
   /// The node owns the objects of its class-typed properties: a new value (nil included)
   /// replaces and frees the old one.
-  void SetDetail(TKindsDetail* Value) { replace(FDetail, Value); }
+  void SetDetail(TKindsDetail* Value) { Replace(FDetail, Value); }
   host::TCollection* GetItems() const noexcept { return FItems; }
-  void SetItems(host::TCollection* Value) { replace(FItems, Value); }
+  void SetItems(host::TCollection* Value) { Replace(FItems, Value); }
   host::TStrings* GetLines() const noexcept { return FLines; }
-  void SetLines(host::TStrings* Value) { replace(FLines, Value); }
+  void SetLines(host::TStrings* Value) { Replace(FLines, Value); }
   /// "Maybe" is stored only while "Long" is odd.
   bool IsMaybeStored() const noexcept { return (FLong & 1) != 0; }
 
@@ -136,7 +136,7 @@ class TAllKindsNode : public Treecoll::TTreeCollection {
   host::TStrings* FLines;
 
   template <class T>
-  static void replace(T*& Field, T* Value) {
+  static void Replace(T*& Field, T* Value) {
     if (Value == Field) return;
     delete Field;
     Field = Value;

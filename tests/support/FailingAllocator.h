@@ -30,38 +30,38 @@ namespace quorvel_test {
 
 namespace allocation_detail {
 
-struct ThreadState {
-  uint64_t allocations = 0;  // allocations seen since the thread started
-  uint64_t failAt = 0;       // the allocation number that fails, while armed
-  bool armed = false;
-  bool fired = false;
-  int64_t liveBytes = 0;  // usable bytes of the blocks this thread holds
-  int64_t peakBytes = 0;  // highest liveBytes since the last HeapPeak began
+struct TThreadState {
+  uint64_t Allocations = 0;  // allocations seen since the thread started
+  uint64_t FailAt = 0;       // the allocation number that fails, while armed
+  bool Armed = false;
+  bool Fired = false;
+  int64_t LiveBytes = 0;  // usable bytes of the blocks this thread holds
+  int64_t PeakBytes = 0;  // highest liveBytes since the last HeapPeak began
 };
 
-inline thread_local ThreadState state;
+inline thread_local TThreadState gState;
 
 /// Counts one allocation of the calling thread; true when it is the one that must fail.
-inline bool countAndDecide() noexcept {
-  ThreadState& s = state;
-  const uint64_t number = s.allocations++;
-  if (s.armed && number == s.failAt) {
-    s.armed = false;
-    s.fired = true;
+inline bool CountAndDecide() noexcept {
+  TThreadState& s = gState;
+  const uint64_t number = s.Allocations++;
+  if (s.Armed && number == s.FailAt) {
+    s.Armed = false;
+    s.Fired = true;
     return true;
   }
   return false;
 }
 
-inline void gained(void* Block) noexcept {
+inline void Gained(void* Block) noexcept {
   if (Block == nullptr) return;
-  ThreadState& s = state;
-  s.liveBytes += static_cast<int64_t>(malloc_usable_size(Block));
-  if (s.liveBytes > s.peakBytes) s.peakBytes = s.liveBytes;
+  TThreadState& s = gState;
+  s.LiveBytes += static_cast<int64_t>(malloc_usable_size(Block));
+  if (s.LiveBytes > s.PeakBytes) s.PeakBytes = s.LiveBytes;
 }
 
-inline void released(void* Block) noexcept {
-  if (Block != nullptr) state.liveBytes -= static_cast<int64_t>(malloc_usable_size(Block));
+inline void Released(void* Block) noexcept {
+  if (Block != nullptr) gState.LiveBytes -= static_cast<int64_t>(malloc_usable_size(Block));
 }
 
 }  // namespace allocation_detail
@@ -69,7 +69,7 @@ inline void released(void* Block) noexcept {
 /// The number of allocations the calling thread has made so far (operator new, and malloc,
 /// calloc and realloc when they are wrapped).
 inline uint64_t AllocationCount() noexcept {
-  return allocation_detail::state.allocations;
+  return allocation_detail::gState.Allocations;
 }
 
 /// While it lives, the `K`-th allocation of the calling thread from now on (0: the next one)
@@ -77,19 +77,19 @@ inline uint64_t AllocationCount() noexcept {
 class FailAllocationAt {
  public:
   explicit FailAllocationAt(uint64_t K) noexcept {
-    auto& s = allocation_detail::state;
-    s.failAt = s.allocations + K;
-    s.armed = true;
-    s.fired = false;
+    auto& s = allocation_detail::gState;
+    s.FailAt = s.Allocations + K;
+    s.Armed = true;
+    s.Fired = false;
   }
   ~FailAllocationAt() { Disarm(); }
   FailAllocationAt(const FailAllocationAt&) = delete;
   FailAllocationAt& operator=(const FailAllocationAt&) = delete;
 
   /// Whether the chosen allocation has been reached and failed.
-  bool Fired() const noexcept { return allocation_detail::state.fired; }
+  bool Fired() const noexcept { return allocation_detail::gState.Fired; }
   /// Lets every further allocation succeed (for checks after the failure).
-  void Disarm() noexcept { allocation_detail::state.armed = false; }
+  void Disarm() noexcept { allocation_detail::gState.Armed = false; }
 };
 
 /// Measures the largest amount of heap the calling thread holds at once, above what it held
@@ -97,12 +97,12 @@ class FailAllocationAt {
 /// wrapped; blocks handed between threads are not followed.
 class HeapPeak {
  public:
-  HeapPeak() noexcept : FBase(allocation_detail::state.liveBytes) {
-    allocation_detail::state.peakBytes = FBase;
+  HeapPeak() noexcept : FBase(allocation_detail::gState.LiveBytes) {
+    allocation_detail::gState.PeakBytes = FBase;
   }
   /// Peak bytes held above the start of the measurement.
   int64_t Bytes() const noexcept {
-    const int64_t peak = allocation_detail::state.peakBytes - FBase;
+    const int64_t peak = allocation_detail::gState.PeakBytes - FBase;
     return peak > 0 ? peak : 0;
   }
 
@@ -130,25 +130,25 @@ void __real_free(void* Block);
 
 namespace quorvel_test::allocation_detail {
 
-inline void* allocate(std::size_t Size, std::size_t Alignment) {
-  if (countAndDecide()) throw std::bad_alloc();
+inline void* Allocate(std::size_t Size, std::size_t Alignment) {
+  if (CountAndDecide()) throw std::bad_alloc();
   if (Size == 0) Size = 1;
   void* p = Alignment <= alignof(std::max_align_t)
                 ? QUORVEL_RAW_MALLOC(Size)
                 : std::aligned_alloc(Alignment, (Size + Alignment - 1) / Alignment * Alignment);
   if (p == nullptr) throw std::bad_alloc();
-  gained(p);
+  Gained(p);
   return p;
 }
 
-inline void release(void* Block) noexcept {
-  released(Block);
+inline void Release(void* Block) noexcept {
+  Released(Block);
   QUORVEL_RAW_FREE(Block);
 }
 
-inline void* allocateOrNil(std::size_t Size, std::size_t Alignment) noexcept {
+inline void* AllocateOrNil(std::size_t Size, std::size_t Alignment) noexcept {
   try {
-    return allocate(Size, Alignment);
+    return Allocate(Size, Alignment);
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
@@ -159,64 +159,64 @@ inline void* allocateOrNil(std::size_t Size, std::size_t Alignment) noexcept {
 namespace qad = quorvel_test::allocation_detail;
 
 void* operator new(std::size_t n) {
-  return qad::allocate(n, 0);
+  return qad::Allocate(n, 0);
 }
 void* operator new[](std::size_t n) {
-  return qad::allocate(n, 0);
+  return qad::Allocate(n, 0);
 }
 void* operator new(std::size_t n, std::align_val_t a) {
-  return qad::allocate(n, static_cast<std::size_t>(a));
+  return qad::Allocate(n, static_cast<std::size_t>(a));
 }
 void* operator new[](std::size_t n, std::align_val_t a) {
-  return qad::allocate(n, static_cast<std::size_t>(a));
+  return qad::Allocate(n, static_cast<std::size_t>(a));
 }
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  return qad::allocateOrNil(n, 0);
+  return qad::AllocateOrNil(n, 0);
 }
 void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-  return qad::allocateOrNil(n, 0);
+  return qad::AllocateOrNil(n, 0);
 }
 void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-  return qad::allocateOrNil(n, static_cast<std::size_t>(a));
+  return qad::AllocateOrNil(n, static_cast<std::size_t>(a));
 }
 void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-  return qad::allocateOrNil(n, static_cast<std::size_t>(a));
+  return qad::AllocateOrNil(n, static_cast<std::size_t>(a));
 }
 void operator delete(void* p) noexcept {
-  qad::release(p);
+  qad::Release(p);
 }
 void operator delete[](void* p) noexcept {
-  qad::release(p);
+  qad::Release(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
-  qad::release(p);
+  qad::Release(p);
 }
 void operator delete[](void* p, std::size_t) noexcept {
-  qad::release(p);
+  qad::Release(p);
 }
 void operator delete(void* p, std::align_val_t) noexcept {
-  qad::release(p);
+  qad::Release(p);
 }
 void operator delete[](void* p, std::align_val_t) noexcept {
-  qad::release(p);
+  qad::Release(p);
 }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-  qad::release(p);
+  qad::Release(p);
 }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-  qad::release(p);
+  qad::Release(p);
 }
 void operator delete(void* p, const std::nothrow_t&) noexcept {
-  qad::release(p);
+  qad::Release(p);
 }
 void operator delete[](void* p, const std::nothrow_t&) noexcept {
-  qad::release(p);
+  qad::Release(p);
 }
 void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
-  qad::release(p);
+  qad::Release(p);
 }
 void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
-  qad::release(p);
+  qad::Release(p);
 }
 
 #endif  // QUORVEL_REPLACE_GLOBAL_NEW
@@ -226,30 +226,30 @@ void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcep
 extern "C" {
 void* __wrap_malloc(std::size_t Size) {
   namespace d = quorvel_test::allocation_detail;
-  if (d::countAndDecide()) return nullptr;
+  if (d::CountAndDecide()) return nullptr;
   void* p = __real_malloc(Size);
-  d::gained(p);
+  d::Gained(p);
   return p;
 }
 void* __wrap_calloc(std::size_t Count, std::size_t Size) {
   namespace d = quorvel_test::allocation_detail;
-  if (d::countAndDecide()) return nullptr;
+  if (d::CountAndDecide()) return nullptr;
   void* p = __real_calloc(Count, Size);
-  d::gained(p);
+  d::Gained(p);
   return p;
 }
 void* __wrap_realloc(void* Block, std::size_t Size) {
   namespace d = quorvel_test::allocation_detail;
   // A size of zero frees; only a request for memory can fail, and then the block stays.
-  if (Size != 0 && d::countAndDecide()) return nullptr;
+  if (Size != 0 && d::CountAndDecide()) return nullptr;
   const int64_t before = Block != nullptr ? static_cast<int64_t>(malloc_usable_size(Block)) : 0;
   void* p = __real_realloc(Block, Size);
-  if (p != nullptr || Size == 0) d::state.liveBytes -= before;
-  d::gained(p);
+  if (p != nullptr || Size == 0) d::gState.LiveBytes -= before;
+  d::Gained(p);
   return p;
 }
 void __wrap_free(void* Block) {
-  quorvel_test::allocation_detail::released(Block);
+  quorvel_test::allocation_detail::Released(Block);
   __real_free(Block);
 }
 }

@@ -58,9 +58,9 @@ class FailingFileSystem : public host::TFileSystem {
   int Open(const std::string& Path, int Flags, int Mode) override {
     const bool unnamed = (Flags & O_TMPFILE) == O_TMPFILE;
     if (unnamed || (Flags & O_CREAT) != 0) {
-      if (unnamed && FRefuseUnnamed) return static_cast<int>(fail(EOPNOTSUPP));
-      if (FCreateError != 0) return static_cast<int>(fail(FCreateError));
-      if (!unnamed) named(Path);
+      if (unnamed && FRefuseUnnamed) return static_cast<int>(Fail(EOPNOTSUPP));
+      if (FCreateError != 0) return static_cast<int>(Fail(FCreateError));
+      if (!unnamed) Named(Path);
       FCalls.push_back("create " + Path);
     }
     const int handle = FInner->Open(Path, Flags, Mode);
@@ -71,7 +71,7 @@ class FailingFileSystem : public host::TFileSystem {
     return FInner->Read(Handle, Buffer, Count);
   }
   int64_t Write(int Handle, const void* Buffer, int64_t Count) override {
-    if (Count > 0 && FWriteBudget <= 0) return fail(FWriteError);
+    if (Count > 0 && FWriteBudget <= 0) return Fail(FWriteError);
     const int64_t granted = Count < FWriteBudget ? Count : FWriteBudget;
     const int64_t written = FInner->Write(Handle, Buffer, granted);
     if (written > 0) FWriteBudget -= written;
@@ -84,14 +84,14 @@ class FailingFileSystem : public host::TFileSystem {
   int Lock(int Handle, int Operation) override { return FInner->Lock(Handle, Operation); }
   int Sync(int Handle) override {
     FCalls.push_back("sync " + FPaths[Handle]);
-    return FFailSync ? static_cast<int>(fail(EIO)) : FInner->Sync(Handle);
+    return FFailSync ? static_cast<int>(Fail(EIO)) : FInner->Sync(Handle);
   }
   int Close(int Handle) override {
     FPaths.erase(Handle);
     return FInner->Close(Handle);
   }
   int Rename(const std::string& From, const std::string& To) override {
-    if (FRenameError != 0) return static_cast<int>(fail(FRenameError));
+    if (FRenameError != 0) return static_cast<int>(Fail(FRenameError));
     FCalls.push_back("rename " + From + " " + To);
     return FInner->Rename(From, To);
   }
@@ -107,8 +107,8 @@ class FailingFileSystem : public host::TFileSystem {
     return FInner->ChangeOwner(Handle, Owner, Group);
   }
   int Link(int Handle, const std::string& To) override {
-    if (FCreateError != 0) return static_cast<int>(fail(FCreateError));
-    named(To);
+    if (FCreateError != 0) return static_cast<int>(Fail(FCreateError));
+    Named(To);
     FCalls.push_back("link " + To);
     return FInner->Link(Handle, To);
   }
@@ -126,10 +126,10 @@ class FailingFileSystem : public host::TFileSystem {
   std::vector<std::string> FCalls;
   std::map<int, std::string> FPaths;
 
-  void named(const std::string& Path) {
+  void Named(const std::string& Path) {
     if (FBeforeNaming) FBeforeNaming(Path);
   }
-  int64_t fail(int Error) noexcept {
+  int64_t Fail(int Error) noexcept {
     FFailed = true;
     errno = Error;
     return -1;

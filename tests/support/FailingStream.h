@@ -26,9 +26,9 @@ class FailingStream : public host::TStream {
     FInner.SetPosition(0);
   }
 
-  int64_t Read(void* Buffer, int64_t Count) override { return FInner.Read(Buffer, take(Count)); }
+  int64_t Read(void* Buffer, int64_t Count) override { return FInner.Read(Buffer, Take(Count)); }
   int64_t Write(const void* Buffer, int64_t Count) override {
-    return FInner.Write(Buffer, take(Count));
+    return FInner.Write(Buffer, Take(Count));
   }
   int64_t Seek(int64_t Offset, uint16_t Origin) override { return FInner.Seek(Offset, Origin); }
   int64_t GetSize() override { return FInner.GetSize(); }
@@ -46,7 +46,7 @@ class FailingStream : public host::TStream {
   int64_t FBudget;
   bool FExhausted = false;
 
-  int64_t take(int64_t Count) noexcept {
+  int64_t Take(int64_t Count) noexcept {
     if (Count <= 0) return Count;
     const int64_t granted = Count < FBudget ? Count : FBudget;
     if (granted < Count) FExhausted = true;

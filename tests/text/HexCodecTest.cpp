@@ -19,33 +19,33 @@ using namespace Treecoll::hexcodec;
 using Bytes = std::vector<uint8_t>;
 
 // The input behind the shape fixtures: byte i is (37 i + 11) mod 256.
-Bytes pattern(size_t n) {
+Bytes Pattern(size_t n) {
   Bytes b(n);
   for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(i * 37 + 11);
   return b;
 }
 
-std::string fixture(const std::string& name) {
-  return quorvel_test::FixtureBytes("text/" + name);
+std::string Fixture(const std::string& Name) {
+  return quorvel_test::FixtureBytes("text/" + Name);
 }
 
-struct Decoded {
-  THexDecoded result;
-  Bytes content;
+struct TDecoded {
+  THexDecoded Result;
+  Bytes Content;
 };
 
-Decoded decode(std::string_view text) {
-  Bytes out(decodedCapacity(text));  // exactly the promised room, so ASan sees any overrun
-  const THexDecoded r = decodeHexText(text, out.data());
+TDecoded Decode(std::string_view Text) {
+  Bytes out(DecodedCapacity(Text));  // exactly the promised room, so ASan sees any overrun
+  const THexDecoded r = DecodeHexText(Text, out.data());
   out.resize(r.Bytes);
   return {r, out};
 }
 
 TEST(HexCodec, ShapesOfTheTextForm) {
   const struct {
-    size_t size;
-    bool breaks;
-    const char* file;
+    size_t Size;
+    bool Breaks;
+    const char* File;
   } rows[] = {
       {20, true, "shape-20-lines.txt"},  // short streams stay on one line
       {20, false, "shape-20-lines.txt"},
@@ -58,41 +58,41 @@ TEST(HexCodec, ShapesOfTheTextForm) {
       {70, false, "shape-70-flat.txt"},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.file);
-    const Bytes input = pattern(row.size);
-    const std::string expected = fixture(row.file);
-    EXPECT_EQ(hexText(input.data(), input.size(), row.breaks), expected);
-    EXPECT_EQ(encodedSize(input.size(), row.breaks), expected.size());
-    const Decoded d = decode(expected);
-    EXPECT_EQ(d.result.Stop, THexStop::Closed);
-    EXPECT_EQ(d.result.Offset, expected.size() - 1);
-    EXPECT_EQ(d.content, input);
+    SCOPED_TRACE(row.File);
+    const Bytes input = Pattern(row.Size);
+    const std::string expected = Fixture(row.File);
+    EXPECT_EQ(HexText(input.data(), input.size(), row.Breaks), expected);
+    EXPECT_EQ(EncodedSize(input.size(), row.Breaks), expected.size());
+    const TDecoded d = Decode(expected);
+    EXPECT_EQ(d.Result.Stop, THexStop::Closed);
+    EXPECT_EQ(d.Result.Offset, expected.size() - 1);
+    EXPECT_EQ(d.Content, input);
   }
-  EXPECT_EQ(hexText(nullptr, 0, true), "{}");
-  EXPECT_EQ(hexFile(nullptr, 0), "{}\r\n");
-  const Bytes b70 = pattern(70);
-  EXPECT_EQ(hexFile(b70.data(), b70.size()), fixture("shape-70-lines.txt") + "\r\n");
+  EXPECT_EQ(HexText(nullptr, 0, true), "{}");
+  EXPECT_EQ(HexFile(nullptr, 0), "{}\r\n");
+  const Bytes b70 = Pattern(70);
+  EXPECT_EQ(HexFile(b70.data(), b70.size()), Fixture("shape-70-lines.txt") + "\r\n");
 
   // The worked example's 199-byte tree stream and its tree file: six full lines and one of 14.
-  const std::string stream = fixture("sample.stream");
-  const std::string file = fixture("sample.tree");
+  const std::string stream = Fixture("sample.stream");
+  const std::string file = Fixture("sample.tree");
   ASSERT_EQ(stream.size(), 199u);
-  EXPECT_EQ(hexFile(reinterpret_cast<const uint8_t*>(stream.data()), stream.size()), file);
+  EXPECT_EQ(HexFile(reinterpret_cast<const uint8_t*>(stream.data()), stream.size()), file);
   EXPECT_EQ(file.substr(file.size() - 19), "\r\n00000000000000}\r\n");
-  EXPECT_EQ(decode(file).content, Bytes(stream.begin(), stream.end()));
+  EXPECT_EQ(Decode(file).Content, Bytes(stream.begin(), stream.end()));
 }
 
 TEST(HexCodec, TolerantFormsDecodeTheSame) {
-  const std::string upper = fixture("shape-70-lines.txt");
+  const std::string upper = Fixture("shape-70-lines.txt");
   std::string lower = upper, mixed = upper;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (size_t i = 0; i < mixed.size(); i += 3) {
     mixed[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(mixed[i])));
   }
-  const std::string flat = fixture("shape-70-flat.txt");
-  auto replaceAll = [](std::string s, const std::string& from, const std::string& to) {
-    for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size())) {
-      s.replace(p, from.size(), to);
+  const std::string flat = Fixture("shape-70-flat.txt");
+  auto replaceAll = [](std::string s, const std::string& From, const std::string& To) {
+    for (size_t p = s.find(From); p != std::string::npos; p = s.find(From, p + To.size())) {
+      s.replace(p, From.size(), To);
     }
     return s;
   };
@@ -111,18 +111,18 @@ TEST(HexCodec, TolerantFormsDecodeTheSame) {
   };
   for (const std::string& text : variants) {
     SCOPED_TRACE(text);
-    const Decoded d = decode(text);
-    EXPECT_EQ(d.result.Stop, THexStop::Closed);
-    EXPECT_EQ(d.content, pattern(70));
+    const TDecoded d = Decode(text);
+    EXPECT_EQ(d.Result.Stop, THexStop::Closed);
+    EXPECT_EQ(d.Content, Pattern(70));
   }
 }
 
 TEST(HexCodec, MalformedTextStopsWithAClearReason) {
   const struct {
-    std::string text;
-    THexStop stop;
-    size_t bytes, offset;
-    const char* message;
+    std::string Text;
+    THexStop Stop;
+    size_t Bytes, Offset;
+    const char* Message;
   } rows[] = {
       {"", THexStop::Unclosed, 0, 0, "Invalid tree text: the text is empty"},
       {"\r\n{\r\n", THexStop::Unclosed, 0, 5, "Invalid tree text: the text is empty"},
@@ -148,12 +148,12 @@ TEST(HexCodec, MalformedTextStopsWithAClearReason) {
        "Invalid tree text: no closing brace before the end at offset 3"},  // a NUL ends the text
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.text);
-    const Decoded d = decode(row.text);
-    EXPECT_EQ(d.result.Stop, row.stop);
-    EXPECT_EQ(d.result.Bytes, row.bytes);
-    EXPECT_EQ(d.result.Offset, row.offset);
-    EXPECT_EQ(describeHexStop(d.result, row.text), row.message);
+    SCOPED_TRACE(row.Text);
+    const TDecoded d = Decode(row.Text);
+    EXPECT_EQ(d.Result.Stop, row.Stop);
+    EXPECT_EQ(d.Result.Bytes, row.Bytes);
+    EXPECT_EQ(d.Result.Offset, row.Offset);
+    EXPECT_EQ(DescribeHexStop(d.Result, row.Text), row.Message);
   }
 }
 
@@ -161,8 +161,8 @@ TEST(HexCodec, MalformedTextStopsWithAClearReason) {
 // without.
 class HexCodecChunks : public ::testing::TestWithParam<bool> {
  protected:
-  void SetUp() override { Previous = setVectorInstructions(GetParam()); }
-  void TearDown() override { setVectorInstructions(Previous); }
+  void SetUp() override { Previous = SetVectorInstructions(GetParam()); }
+  void TearDown() override { SetVectorInstructions(Previous); }
   bool Previous = true;
 };
 
@@ -183,7 +183,7 @@ TEST_P(HexCodecChunks, EncodingAgreesWithAPlainRendering) {
         expected += digits;
       }
       expected += "}";
-      EXPECT_EQ(hexText(input.data(), size, breaks), expected) << size << " " << breaks;
+      EXPECT_EQ(HexText(input.data(), size, breaks), expected) << size << " " << breaks;
     }
   }
 }
@@ -195,28 +195,28 @@ TEST_P(HexCodecChunks, LongInputsAgreeWithTheCharacterWisePath) {
   Bytes input(1000);
   for (auto& b : input) b = static_cast<uint8_t>(random());
   for (bool breaks : {true, false}) {
-    const std::string text = hexText(input.data(), input.size(), breaks);
-    EXPECT_EQ(decode(text).content, input);
+    const std::string text = HexText(input.data(), input.size(), breaks);
+    EXPECT_EQ(Decode(text).Content, input);
 
     std::string scattered;
     for (char c : text) {
       scattered += c;
       if (random() % 5 == 0) scattered += random() % 2 ? "\n" : "\r";
     }
-    const Decoded d = decode(scattered);
-    EXPECT_EQ(d.result.Stop, THexStop::Closed);
-    EXPECT_EQ(d.content, input);
+    const TDecoded d = Decode(scattered);
+    EXPECT_EQ(d.Result.Stop, THexStop::Closed);
+    EXPECT_EQ(d.Content, input);
   }
-  const std::string text = hexText(input.data(), 100, true);
+  const std::string text = HexText(input.data(), 100, true);
   for (size_t i = 0; i + 1 < text.size(); ++i) {
     if (text[i] == '\r' || text[i] == '\n' || text[i] == '{') continue;
     std::string bad = text;
     bad[i] = 'x';
-    const Decoded d = decode(bad);
-    ASSERT_EQ(d.result.Stop, THexStop::BadDigit) << i;
-    ASSERT_EQ(d.result.Offset, i);
-    ASSERT_EQ(d.content,
-              Bytes(input.begin(), input.begin() + static_cast<ptrdiff_t>(d.content.size())));
+    const TDecoded d = Decode(bad);
+    ASSERT_EQ(d.Result.Stop, THexStop::BadDigit) << i;
+    ASSERT_EQ(d.Result.Offset, i);
+    ASSERT_EQ(d.Content,
+              Bytes(input.begin(), input.begin() + static_cast<ptrdiff_t>(d.Content.size())));
   }
 }
 

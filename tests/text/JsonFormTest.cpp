@@ -21,19 +21,19 @@ namespace fs = std::filesystem;
 
 using quorvel_test::FileBytes;
 
-std::string bytes(std::string_view Hex) {
-  return *jsonform::bytesOfHex(Hex);
+std::string Bytes(std::string_view Hex) {
+  return *jsonform::BytesOfHex(Hex);
 }
 
-std::string streamOf(TTreeCollection* Root) {
+std::string StreamOf(TTreeCollection* Root) {
   host::TMemoryStream stream;
   WriteCollectionToStream(Root, &stream);
   return stream.DataString();
 }
 
-void expectRoundTrip(const std::string& Stream, const std::string& What) {
+void ExpectRoundTrip(const std::string& Stream, const std::string& What) {
   const std::string json = TreeStreamToJson(Stream);
-  EXPECT_EQ(jsonform::hexOf(JsonToTreeStream(json)), jsonform::hexOf(Stream)) << What << "\n"
+  EXPECT_EQ(jsonform::HexOf(JsonToTreeStream(json)), jsonform::HexOf(Stream)) << What << "\n"
                                                                               << json;
 }
 
@@ -59,12 +59,12 @@ TEST(JsonForm, EveryWellFormedFixtureComesBackByteForByte) {
   const fs::path root(QUORVEL_FIXTURES);
   for (const char* name : {"stream/root-alone-8.bin", "stream/root-one-child-33.bin",
                            "stream/worked-example-199.bin", "text/sample.stream"}) {
-    expectRoundTrip(FileBytes(root / name), name);
+    ExpectRoundTrip(FileBytes(root / name), name);
   }
   const std::string text = FileBytes(root / "text/sample.tree");
-  std::string decoded(hexcodec::decodedCapacity(text), '\0');
-  decoded.resize(hexcodec::decodeHexText(text, reinterpret_cast<uint8_t*>(decoded.data())).Bytes);
-  expectRoundTrip(decoded, "text/sample.tree");
+  std::string decoded(hexcodec::DecodedCapacity(text), '\0');
+  decoded.resize(hexcodec::DecodeHexText(text, reinterpret_cast<uint8_t*>(decoded.data())).Bytes);
+  ExpectRoundTrip(decoded, "text/sample.tree");
   for (const auto& entry : fs::directory_iterator(root / "regress/tree_stream")) {
     const std::string stream = FileBytes(entry.path());
     try {
@@ -72,7 +72,7 @@ TEST(JsonForm, EveryWellFormedFixtureComesBackByteForByte) {
     } catch (const ETreeCollectionError&) {
       continue;  // not well formed
     }
-    expectRoundTrip(stream, entry.path().filename().string());
+    ExpectRoundTrip(stream, entry.path().filename().string());
   }
 }
 
@@ -93,7 +93,7 @@ TEST(JsonForm, EveryPropertyKindComesBack) {
   auto* item = static_cast<quorvel_test::TKindsItem*>(root.GetItems()->Add());
   item->FName = "item";
   root.Add("child", "TAllKindsNode");
-  const std::string stream = streamOf(&root);
+  const std::string stream = StreamOf(&root);
   const std::string json = TreeStreamToJson(stream);
   for (const char* shown : {"\"tag\": \"set\", \"value\": [\"kcRed\", \"kcBlue\"]",
                             "\"tag\": \"float\", \"value\": \"-2.5\"", "\"tag\": \"object\"",
@@ -125,7 +125,7 @@ TEST(JsonForm, OddBytesAreCarriedAsTheyAre) {
       {"class name in non-writer form", "0E0000000100000006000400000000000000", "\"classBytes\""},
   };
   for (const TCase& c : cases) {
-    const std::string stream = bytes(c.Stream);
+    const std::string stream = Bytes(c.Stream);
     std::string json;
     try {
       json = TreeStreamToJson(stream);
@@ -134,7 +134,7 @@ TEST(JsonForm, OddBytesAreCarriedAsTheyAre) {
       continue;
     }
     EXPECT_NE(json.find(c.Shown), std::string::npos) << c.What << "\n" << json;
-    EXPECT_EQ(jsonform::hexOf(JsonToTreeStream(json)), c.Stream) << c.What;
+    EXPECT_EQ(jsonform::HexOf(JsonToTreeStream(json)), c.Stream) << c.What;
   }
 }
 
@@ -153,7 +153,7 @@ TEST(JsonForm, MalformedStreamsAreRefusedWithTheirOffset) {
   };
   for (const TCase& c : cases) {
     try {
-      TreeStreamToJson(bytes(c.Stream));
+      TreeStreamToJson(Bytes(c.Stream));
       ADD_FAILURE() << c.Stream;
     } catch (const ETreeCollectionError& e) {
       EXPECT_STREQ(e.what(), c.Message);
@@ -247,11 +247,11 @@ TEST(JsonForm, MillionDeepChainConvertsBothWays) {
     lengthAt.push_back(stream.size());
     stream.append(4, '\0');
     stream +=
-        i < kDepth ? bytes("01000000") + '\x06' + '\x0F' + "TTreeCollection" : bytes("00000000");
+        i < kDepth ? Bytes("01000000") + '\x06' + '\x0F' + "TTreeCollection" : Bytes("00000000");
   }
   for (const size_t at : lengthAt) {
     std::string length;
-    jsonform::appendInt32(length, static_cast<int32_t>(stream.size() - at - 4));
+    jsonform::AppendInt32(length, static_cast<int32_t>(stream.size() - at - 4));
     stream.replace(at, 4, length);
   }
   const std::string json = TreeStreamToJson(stream);

@@ -33,8 +33,8 @@ class TEventNode : public TTreeCollection {
   host::TMethod<void(TTreeCollection*)> FOnPing;
 };
 
-std::string fixture(const std::string& name) {
-  return quorvel_test::FixtureBytes("text/" + name);
+std::string Fixture(const std::string& Name) {
+  return quorvel_test::FixtureBytes("text/" + Name);
 }
 
 using quorvel_test::FileBytes;
@@ -53,14 +53,14 @@ class TreeText : public ::testing::Test {
   void TearDown() override { fs::remove_all(Dir); }
 
   // The tree as its one-line text, for comparing trees.
-  static std::string flat(TTreeCollection& tree) { return SaveTreeCollectionToText(&tree, false); }
+  static std::string Flat(TTreeCollection& Tree) { return SaveTreeCollectionToText(&Tree, false); }
 
   TSampleNode Sample{nullptr};
   fs::path Dir;
 };
 
 TEST_F(TreeText, SavedFormsAreTheFixtureByteForByte) {
-  const std::string file = fixture("sample.tree");
+  const std::string file = Fixture("sample.tree");
   const std::string lines = SaveTreeCollectionToText(&Sample, true);
   EXPECT_EQ(lines + "\r\n", file);
   std::string withoutBreaks = lines;
@@ -81,16 +81,16 @@ TEST_F(TreeText, SavedFormsAreTheFixtureByteForByte) {
 }
 
 TEST_F(TreeText, EveryAcceptedShapeLoadsTheSameTree) {
-  std::string lower = fixture("sample.tree");
+  std::string lower = Fixture("sample.tree");
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   std::string scattered;  // line breaks between the digits of bytes, of every kind
-  const std::string flatText = flat(Sample);
+  const std::string flatText = Flat(Sample);
   for (size_t i = 0; i < flatText.size(); ++i) {
     scattered += flatText[i];
     scattered += i % 3 == 0 ? "\r" : i % 3 == 1 ? "\n" : "\r\n";
   }
   const std::string texts[] = {
-      fixture("sample.tree"),
+      Fixture("sample.tree"),
       lower,
       flatText.substr(1),
       flatText + "} and more text {00}",
@@ -99,12 +99,12 @@ TEST_F(TreeText, EveryAcceptedShapeLoadsTheSameTree) {
   for (const std::string& text : texts) {
     TSampleNode loaded(nullptr);
     LoadTreeCollectionFromText(&loaded, text);
-    EXPECT_EQ(flat(loaded), flatText) << text;
+    EXPECT_EQ(Flat(loaded), flatText) << text;
   }
 
   TSampleNode fromFile(nullptr);
   LoadTreeCollectionFromFile(&fromFile, std::string(QUORVEL_FIXTURES) + "/text/sample.tree");
-  EXPECT_EQ(flat(fromFile), flatText);
+  EXPECT_EQ(Flat(fromFile), flatText);
 
   host::TMemoryStream stream;
   stream.WriteBuffer("xyz", 3);
@@ -113,15 +113,15 @@ TEST_F(TreeText, EveryAcceptedShapeLoadsTheSameTree) {
   TSampleNode fromStream(nullptr);
   LoadTreeCollectionFromStream(&fromStream, &stream);
   EXPECT_EQ(stream.GetPosition(), stream.GetSize());
-  EXPECT_EQ(flat(fromStream), flatText);
+  EXPECT_EQ(Flat(fromStream), flatText);
   EXPECT_EQ(fromStream.GetItem(0)->GetItem(0)->GetCaption(), "D");
 }
 
 TEST_F(TreeText, MalformedTextIsRefusedAndTheTreeKept) {
-  const std::string good = flat(Sample);
+  const std::string good = Flat(Sample);
   const struct {
-    std::string text;
-    const char* message;
+    std::string Text;
+    const char* Message;
   } rows[] = {
       {"", "Invalid tree text: the text is empty"},
       {"{\r\n", "Invalid tree text: the text is empty"},
@@ -135,10 +135,10 @@ TEST_F(TreeText, MalformedTextIsRefusedAndTheTreeKept) {
        "Invalid tree text: no closing brace before the end at offset 20"},
   };
   for (const auto& row : rows) {
-    const std::string before = flat(Sample);
-    EXPECT_THROW_MSG(LoadTreeCollectionFromText(&Sample, row.text), ETreeCollectionError,
-                     row.message);
-    EXPECT_EQ(flat(Sample), before);
+    const std::string before = Flat(Sample);
+    EXPECT_THROW_MSG(LoadTreeCollectionFromText(&Sample, row.Text), ETreeCollectionError,
+                     row.Message);
+    EXPECT_EQ(Flat(Sample), before);
   }
   // Well-formed text that holds no tree stream: the reader's own error.
   EXPECT_THROW(LoadTreeCollectionFromText(&Sample, "{}"), host::EReadError);

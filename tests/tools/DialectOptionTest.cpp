@@ -9,33 +9,33 @@ namespace {
 
 using namespace treecoll::testing;
 
-std::string componentFixture(const std::string& Name) {
+std::string ComponentFixture(const std::string& Name) {
   return std::string(QUORVEL_FIXTURES) + "/component/" + Name;
 }
 
 // peer_dialect.bin was written by Free Pascal's Classes unit, whose tag 21 is a wide string.
 TEST(TreecollDialect, FormsOfTheFreePascalDialectConvertBothWays) {
-  const std::string theirs = readFile(componentFixture("peer_dialect.bin"));
-  const std::string text = readFile(componentFixture("peer_dialect.txt"));
-  const TRun to_text =
-      runTool({"convert", "--dialect", "fpc", "--to", "form-text", "-", "-"}, theirs);
-  EXPECT_EQ(to_text.Status, 0) << to_text.Err;
-  EXPECT_EQ(to_text.Out, text);
+  const std::string theirs = ReadFile(ComponentFixture("peer_dialect.bin"));
+  const std::string text = ReadFile(ComponentFixture("peer_dialect.txt"));
+  const TRun toText =
+      RunTool({"convert", "--dialect", "fpc", "--to", "form-text", "-", "-"}, theirs);
+  EXPECT_EQ(toText.Status, 0) << toText.Err;
+  EXPECT_EQ(toText.Out, text);
   std::string ours = theirs;
   ours[ours.find('\x15')] = '\x12';  // the tag both write for a wide string
-  EXPECT_EQ(runTool({"convert", "--dialect", "fpc", "--to", "form-binary", "-", "-"}, text).Out,
+  EXPECT_EQ(RunTool({"convert", "--dialect", "fpc", "--to", "form-binary", "-", "-"}, text).Out,
             ours);
-  EXPECT_EQ(runTool({"show", "--dialect", "fpc", "-"}, theirs).Status, 0);
-  EXPECT_EQ(runTool({"dump", "--dialect", "FPC", "-"}, theirs).Status, 0);
+  EXPECT_EQ(RunTool({"show", "--dialect", "fpc", "-"}, theirs).Status, 0);
+  EXPECT_EQ(RunTool({"dump", "--dialect", "FPC", "-"}, theirs).Status, 0);
   // The host's dialect is the default, also after a run that chose another.
-  EXPECT_NE(runTool({"convert", "--to", "form-text", "-", "-"}, theirs).Out, text);
-  EXPECT_NE(runTool({"show", "--dialect", "pascal", "-"}, theirs).Status, 0);
+  EXPECT_NE(RunTool({"convert", "--to", "form-text", "-", "-"}, theirs).Out, text);
+  EXPECT_NE(RunTool({"show", "--dialect", "pascal", "-"}, theirs).Status, 0);
 }
 
 // The help (and so the man page) names the dialects as the option takes them.
 TEST(TreecollDialect, TheHelpNamesTheDialects) {
   for (const char* command : {"show", "dump", "convert"}) {
-    const std::string help = runTool({command, "--help"}).Out;
+    const std::string help = RunTool({command, "--help"}).Out;
     EXPECT_NE(help.find("--dialect NAME:{host,fpc}"), std::string::npos) << help;
   }
 }

@@ -13,7 +13,7 @@ using namespace treecoll::testing;
 namespace fs = std::filesystem;
 
 // A node of the JSON form with a caption and a weight; `Children` is the JSON of its children.
-std::string node(const std::string& Caption, int Weight, const std::string& Children = "",
+std::string Node(const std::string& Caption, int Weight, const std::string& Children = "",
                  bool Root = false) {
   return std::string("{") + (Root ? "" : "\"class\": \"TSampleNode\", ") +
          "\"properties\": [{\"name\": \"Caption\", \"tag\": \"string\", \"value\": \"" + Caption +
@@ -30,16 +30,16 @@ class TreecollDiff : public ::testing::Test {
     fs::create_directories(Dir);
   }
   void TearDown() override { fs::remove_all(Dir); }
-  std::string file(const std::string& Name, const std::string& Content) const {
+  std::string File(const std::string& Name, const std::string& Content) const {
     const std::string path = (Dir / Name).string();
-    writeFile(path, Content);
+    WriteFile(path, Content);
     return path;
   }
   fs::path Dir;
 };
 
 // R{A{D}, B}, as in the sample tree file.
-const std::string kSample = node("R", 1, node("A", 2, node("D", 4)) + ", " + node("B", 3), true);
+const std::string kSample = Node("R", 1, Node("A", 2, Node("D", 4)) + ", " + Node("B", 3), true);
 
 TEST_F(TreecollDiff, ReportsEachDifferenceOnALine) {
   struct TCase {
@@ -48,20 +48,20 @@ TEST_F(TreecollDiff, ReportsEachDifferenceOnALine) {
     const char* Lines;
   };
   const TCase cases[] = {
-      {"value", node("R", 1, node("A", 5, node("D", 4)) + ", " + node("B", 3), true),
+      {"value", Node("R", 1, Node("A", 5, Node("D", 4)) + ", " + Node("B", 3), true),
        "changed R.A Weight: 2 -> 5\n"},
-      {"added", node("R", 1, node("A", 2, node("D", 4)) + ", " + node("B", 3, node("E", 6)), true),
+      {"added", Node("R", 1, Node("A", 2, Node("D", 4)) + ", " + Node("B", 3, Node("E", 6)), true),
        "added R.B.E (TSampleNode)\n"},
-      {"removed", node("R", 1, node("A", 2) + ", " + node("B", 3), true),
+      {"removed", Node("R", 1, Node("A", 2) + ", " + Node("B", 3), true),
        "removed R.A.D (TSampleNode)\n"},
-      {"moved", node("R", 1, node("A", 2) + ", " + node("B", 3, node("D", 4)), true),
+      {"moved", Node("R", 1, Node("A", 2) + ", " + Node("B", 3, Node("D", 4)), true),
        "moved R.A.D -> R.B.D\n"},
-      {"reordered", node("R", 1, node("B", 3) + ", " + node("A", 2, node("D", 4)), true),
+      {"reordered", Node("R", 1, Node("B", 3) + ", " + Node("A", 2, Node("D", 4)), true),
        "reordered R: the order of its children\n"},
   };
-  const std::string sample = fixturePath("sample.tree");
+  const std::string sample = FixturePath("sample.tree");
   for (const TCase& c : cases) {
-    const TRun run = runTool({"diff", sample, file("changed.json", c.Changed)});
+    const TRun run = RunTool({"diff", sample, File("changed.json", c.Changed)});
     EXPECT_EQ(run.Status, 1) << c.What << run.Err;
     EXPECT_EQ(run.Out, c.Lines) << c.What;
   }
@@ -69,26 +69,26 @@ TEST_F(TreecollDiff, ReportsEachDifferenceOnALine) {
 
 // Any mix of forms: a tree file against its own JSON form and raw stream is equal.
 TEST_F(TreecollDiff, EqualTreesInOtherFormsExitZero) {
-  const std::string sample = fixturePath("sample.tree");
-  const std::string json = file("sample.json", kSample);
-  EXPECT_EQ(runTool({"diff", sample, json}).Status, 0);
-  EXPECT_EQ(runTool({"diff", fixturePath("sample.stream"), json}).Status, 0);
-  const TRun bad = runTool({"diff", sample, file("bad.json", "{\"properties\": [}")});
+  const std::string sample = FixturePath("sample.tree");
+  const std::string json = File("sample.json", kSample);
+  EXPECT_EQ(RunTool({"diff", sample, json}).Status, 0);
+  EXPECT_EQ(RunTool({"diff", FixturePath("sample.stream"), json}).Status, 0);
+  const TRun bad = RunTool({"diff", sample, File("bad.json", "{\"properties\": [}")});
   EXPECT_EQ(bad.Status, 2);
   EXPECT_NE(bad.Err.find("line 1, column 17"), std::string::npos) << bad.Err;
-  EXPECT_EQ(runTool({"diff", sample, (Dir / "missing").string()}).Status, 2);
+  EXPECT_EQ(RunTool({"diff", sample, (Dir / "missing").string()}).Status, 2);
 }
 
 TEST_F(TreecollDiff, ConvertGoesToJsonAndBackByteForByte) {
-  const std::string sample = fixturePath("sample.tree");
+  const std::string sample = FixturePath("sample.tree");
   const std::string json = (Dir / "sample.json").string();
-  ASSERT_EQ(runTool({"convert", "--to", "json", sample, json}).Status, 0);
-  EXPECT_EQ(readFile(json).rfind("{\n  \"properties\": [\n", 0), 0u);
-  EXPECT_EQ(runTool({"convert", "--to", "json", sample}).Out, readFile(json));  // textconv's call
-  const TRun text = runTool({"convert", "--to", "text", json, "-"});
+  ASSERT_EQ(RunTool({"convert", "--to", "json", sample, json}).Status, 0);
+  EXPECT_EQ(ReadFile(json).rfind("{\n  \"properties\": [\n", 0), 0u);
+  EXPECT_EQ(RunTool({"convert", "--to", "json", sample}).Out, ReadFile(json));  // textconv's call
+  const TRun text = RunTool({"convert", "--to", "text", json, "-"});
   EXPECT_EQ(text.Status, 0);
-  EXPECT_EQ(text.Out, readFile(sample));
-  const TRun bad = runTool({"convert", "--to", "binary", "-", "-"}, "{\"properties\": 3}");
+  EXPECT_EQ(text.Out, ReadFile(sample));
+  const TRun bad = RunTool({"convert", "--to", "binary", "-", "-"}, "{\"properties\": 3}");
   EXPECT_EQ(bad.Status, 1);
   EXPECT_NE(bad.Err.find("(line 1, column 17)"), std::string::npos) << bad.Err;
 }
@@ -98,18 +98,18 @@ TEST_F(TreecollDiff, ConvertGoesToJsonAndBackByteForByte) {
 TEST_F(TreecollDiff, FormFilesGoToJsonWithTheirTreesAsTrees) {
   const std::string form = std::string(QUORVEL_FIXTURES) + "/component/two_trees.txt";
   const std::string json = (Dir / "form.json").string();
-  ASSERT_EQ(runTool({"convert", "--to", "json", form, json}).Status, 0);
-  const std::string text = readFile(json);
+  ASSERT_EQ(RunTool({"convert", "--to", "json", form, json}).Status, 0);
+  const std::string text = ReadFile(json);
   EXPECT_NE(text.find("\"path\": \"Form1.Sample.items\", \"tree\": {"), std::string::npos);
   EXPECT_NE(text.find("\"class\": \"TSampleNode\""), std::string::npos);
-  EXPECT_EQ(runTool({"convert", "--to", "form-text", json, "-"}).Out, readFile(form));
-  EXPECT_EQ(runTool({"diff", form, json}).Status, 0);
+  EXPECT_EQ(RunTool({"convert", "--to", "form-text", json, "-"}).Out, ReadFile(form));
+  EXPECT_EQ(RunTool({"diff", form, json}).Status, 0);
 
   std::string edited = text;
   const size_t weight = edited.find("\"value\": 2}");
   ASSERT_NE(weight, std::string::npos);
   edited.replace(weight, 11, "\"value\": 9}");
-  const TRun run = runTool({"diff", form, file("edited.json", edited)});
+  const TRun run = RunTool({"diff", form, File("edited.json", edited)});
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Out, "Form1.Sample.items: changed R.A Weight: 2 -> 9\n");
 }
@@ -118,13 +118,13 @@ TEST_F(TreecollDiff, FormFilesGoToJsonWithTheirTreesAsTrees) {
 // several trees without --tree, a name that fits no tree, and --tree without a form are bad input.
 TEST_F(TreecollDiff, AFormAgainstOneTreeComparesTheTreeNamedOrItsOnlyOne) {
   const std::string form = std::string(QUORVEL_FIXTURES) + "/component/two_trees.txt";
-  std::string oneTree = readFile(form);
+  std::string oneTree = ReadFile(form);
   const size_t plain = oneTree.find("  object Plain");
   ASSERT_NE(plain, std::string::npos);
   oneTree.erase(plain, oneTree.find("  end", plain) + 7 - plain);
-  const std::string single = file("one_tree.txt", oneTree);
-  const std::string sample = fixturePath("sample.tree");
-  const std::string json = file("sample.json", kSample);
+  const std::string single = File("one_tree.txt", oneTree);
+  const std::string sample = FixturePath("sample.tree");
+  const std::string json = File("sample.json", kSample);
   struct TCase {
     std::vector<std::string> Args;
     int Status;
@@ -140,13 +140,13 @@ TEST_F(TreecollDiff, AFormAgainstOneTreeComparesTheTreeNamedOrItsOnlyOne) {
       {{"diff", "--tree", "Sample", sample, json}, 2, "--tree chooses a tree of a form file"},
   };
   for (const TCase& c : cases) {
-    const TRun run = runTool(c.Args);
+    const TRun run = RunTool(c.Args);
     EXPECT_EQ(run.Status, c.Status) << c.Args[2] << run.Err;
     EXPECT_NE((run.Out + run.Err).find(c.Says), std::string::npos) << c.Args[2] << run.Err;
   }
   // Two forms still compare tree by tree, and --tree narrows that to one.
-  EXPECT_EQ(runTool({"diff", form, single}).Out, "Form1.Plain.items: removed tree\n");
-  EXPECT_EQ(runTool({"diff", "--tree", "Sample", form, single}).Status, 0);
+  EXPECT_EQ(RunTool({"diff", form, single}).Out, "Form1.Plain.items: removed tree\n");
+  EXPECT_EQ(RunTool({"diff", "--tree", "Sample", form, single}).Status, 0);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ const TSkip kSkipped[] = {
      "a fuzzer's finding: a text form with a number the host refuses"},
 };
 
-const TSkip* skipOf(const std::string& Relative) {
+const TSkip* SkipOf(const std::string& Relative) {
   for (const TSkip& skip : kSkipped) {
     const std::string_view pattern = skip.Pattern;
     if (Relative.starts_with(pattern) || Relative.ends_with(pattern)) return &skip;
@@ -56,7 +56,7 @@ const TSkip* skipOf(const std::string& Relative) {
   return nullptr;
 }
 
-std::string save(Treecoll::TTreeCollection* Root) {
+std::string Save(Treecoll::TTreeCollection* Root) {
   host::TMemoryStream s;
   Treecoll::WriteCollectionToStream(Root, &s);
   return s.DataString();
@@ -64,20 +64,20 @@ std::string save(Treecoll::TTreeCollection* Root) {
 
 // The tree stream read into a root without properties, with no node class needed, and saved;
 // and the same stream through its JSON form.
-void expectTreeComesBack(const std::string& Stream, const std::string& What) {
+void ExpectTreeComesBack(const std::string& Stream, const std::string& What) {
   Treecoll::TTreeCollection root(nullptr);
   host::TMemoryStream in;
   in.WriteBuffer(Stream.data(), static_cast<int64_t>(Stream.size()));
   in.SetPosition(0);
   Treecoll::ReadCollectionFromStream(&root, &in, Treecoll::TReadOptions{true});
-  EXPECT_EQ(save(&root), Stream) << What << ": the generic path";
+  EXPECT_EQ(Save(&root), Stream) << What << ": the generic path";
   EXPECT_EQ(Treecoll::JsonToTreeStream(Treecoll::TreeStreamToJson(Stream)), Stream)
       << What << ": the JSON form";
 }
 
 // A form file through the JSON form of the form file: the same image, and the file itself when
 // it is in the tool's own layout. A form the host's dialect refuses is read in the other one.
-void expectFormComesBack(const std::string& Path, const std::string& Content, bool Binary,
+void ExpectFormComesBack(const std::string& Path, const std::string& Content, bool Binary,
                          const std::string& What) {
   const std::string json = Path + ".walk.json";
   std::vector<std::string> dialect;
@@ -85,7 +85,7 @@ void expectFormComesBack(const std::string& Path, const std::string& Content, bo
     std::vector<std::string> args{"convert", "--to", To};
     args.insert(args.end(), dialect.begin(), dialect.end());
     args.insert(args.end(), {In, Out});
-    return runTool(args);
+    return RunTool(args);
   };
   if (run("json", Path, json).Status != 0) {
     dialect = {"--dialect", "fpc"};
@@ -104,8 +104,8 @@ void expectFormComesBack(const std::string& Path, const std::string& Content, bo
   }
   fs::remove(json);
   if (!dialect.empty()) return;
-  for (const treecoll::TFormTree& tree : treecoll::formTrees(Content)) {
-    expectTreeComesBack(tree.Stream, What + " " + tree.Path);
+  for (const treecoll::TFormTree& tree : treecoll::FormTrees(Content)) {
+    ExpectTreeComesBack(tree.Stream, What + " " + tree.Path);
   }
 }
 
@@ -124,30 +124,30 @@ TEST(FixtureWalk, EveryWellFormedTreeComesBackThroughTheGenericPathAndJson) {
   std::vector<bool> used(std::size(kSkipped), false);
   for (const fs::path& path : files) {
     const std::string relative = fs::relative(path, root).generic_string();
-    if (const TSkip* skip = skipOf(relative)) {
+    if (const TSkip* skip = SkipOf(relative)) {
       used[static_cast<size_t>(skip - kSkipped)] = true;
       std::cout << "skipped " << relative << ": " << skip->Why << '\n';
       continue;
     }
-    const std::string content = readFile(path.string());
-    if (treecoll::isFormBinary(content) || treecoll::isFormText(content)) {
+    const std::string content = ReadFile(path.string());
+    if (treecoll::IsFormBinary(content) || treecoll::IsFormText(content)) {
       // The copy lets the JSON file lie beside it in a folder of the test's own.
       const std::string copy = (scratch / path.filename()).string();
-      writeFile(copy, content);
-      expectFormComesBack(copy, content, treecoll::isFormBinary(content), relative);
+      WriteFile(copy, content);
+      ExpectFormComesBack(copy, content, treecoll::IsFormBinary(content), relative);
       fs::remove(copy);
       ++forms;
       continue;
     }
     std::string stream;
     try {
-      stream = treecoll::treeStreamOf(relative, content);
+      stream = treecoll::TreeStreamOf(relative, content);
     } catch (const treecoll::TToolError& e) {
       ADD_FAILURE() << relative
                     << " is no well-formed tree and not listed as skipped: " << e.what();
       continue;
     }
-    expectTreeComesBack(stream, relative);
+    ExpectTreeComesBack(stream, relative);
     ++trees;
   }
   fs::remove_all(scratch);

@@ -34,14 +34,14 @@ class TreecollProcess : public ::testing::Test {
     fs::create_directories(Dir);
   }
   void TearDown() override { fs::remove_all(Dir); }
-  std::string path(const std::string& Name) const { return (Dir / Name).string(); }
+  std::string Path(const std::string& Name) const { return (Dir / Name).string(); }
 
   // Runs `treecoll Args` in the test's folder with `Input` in the file "in"; `Streams` are shell
   // redirections ("> /dev/full"), `Env` settings for env(1). Standard output goes to a file
   // unless `Streams` redirects it.
-  TProcessRun run(const std::string& Args, const std::string& Input = "",
+  TProcessRun Run(const std::string& Args, const std::string& Input = "",
                   const std::string& Streams = "", const std::string& Env = "") {
-    writeFile(path("in"), Input);
+    WriteFile(Path("in"), Input);
     const std::string out = Streams.find('>') == std::string::npos ? " > out" : "";
     const std::string command = "cd '" + Dir.string() +
                                 "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + Env +
@@ -49,8 +49,8 @@ class TreecollProcess : public ::testing::Test {
                                 Streams + (Streams.find('<') == std::string::npos ? " < in" : "");
     const int status = std::system(command.c_str());
     TProcessRun r{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
-                  readFile(path("out")), readFile(path("err"))};
-    fs::remove(path("out"));
+                  ReadFile(Path("out")), ReadFile(Path("err"))};
+    fs::remove(Path("out"));
     return r;
   }
 
@@ -63,8 +63,8 @@ const std::string kOutline =
     "    TSampleNode Caption=\"D\" Weight=4\n"
     "  TSampleNode Caption=\"B\" Weight=3\n";
 
-std::string fixture(const std::string& Folder, const std::string& Name) {
-  return readFile(std::string(QUORVEL_FIXTURES) + "/" + Folder + "/" + Name);
+std::string Fixture(const std::string& Folder, const std::string& Name) {
+  return ReadFile(std::string(QUORVEL_FIXTURES) + "/" + Folder + "/" + Name);
 }
 
 // The first bytes of an executable: what "treecoll convert --to text /bin/ls" was given.
@@ -74,10 +74,10 @@ const std::string kProgram = std::string(
     20);
 
 TEST_F(TreecollProcess, AnswersEveryMistakeWithItsStatusAndMessage) {
-  const std::string tree = fixture("text", "sample.tree");
-  const std::string stream = fixture("text", "sample.stream");
-  const std::string form = fixture("component", "two_trees.txt");
-  fs::create_directory(path("folder"));
+  const std::string tree = Fixture("text", "sample.tree");
+  const std::string stream = Fixture("text", "sample.stream");
+  const std::string form = Fixture("component", "two_trees.txt");
+  fs::create_directory(Path("folder"));
   const struct {
     std::string Args;
     std::string Input;
@@ -150,8 +150,8 @@ TEST_F(TreecollProcess, AnswersEveryMistakeWithItsStatusAndMessage) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE("treecoll " + row.Args + " " + row.Streams + " " + row.Env);
-    fs::remove(path("out.tree"));
-    const TProcessRun r = run(row.Args, row.Input, row.Streams, row.Env);
+    fs::remove(Path("out.tree"));
+    const TProcessRun r = Run(row.Args, row.Input, row.Streams, row.Env);
     EXPECT_EQ(r.Status, row.Status);
     if (row.Err.empty()) {
       EXPECT_EQ(r.Err, "");
@@ -162,54 +162,54 @@ TEST_F(TreecollProcess, AnswersEveryMistakeWithItsStatusAndMessage) {
       EXPECT_EQ(r.Out, row.Out);
     }
     if (row.Status != 0) {
-      EXPECT_FALSE(fs::exists(path("out.tree")));
+      EXPECT_FALSE(fs::exists(Path("out.tree")));
     }
   }
 }
 
 // "-" stands for standard input or output wherever a file is named.
 TEST_F(TreecollProcess, StandardStreamsStandInForFiles) {
-  const std::string tree = fixture("text", "sample.tree");
-  const TProcessRun picture = run("edit - --screenshot -", tree);
+  const std::string tree = Fixture("text", "sample.tree");
+  const TProcessRun picture = Run("edit - --screenshot -", tree);
   EXPECT_EQ(picture.Status, 0) << picture.Err;
   EXPECT_EQ(picture.Err, "");
   EXPECT_EQ(picture.Out.substr(0, 8), "\x89PNG\r\n\x1A\n");
-  const TProcessRun demo = run("demo -");
+  const TProcessRun demo = Run("demo -");
   EXPECT_EQ(demo.Status, 0);
   EXPECT_EQ(demo.Out.substr(demo.Out.size() - tree.size()), tree);
-  EXPECT_EQ(run("convert --to binary - -", tree).Out, fixture("text", "sample.stream"));
+  EXPECT_EQ(Run("convert --to binary - -", tree).Out, Fixture("text", "sample.stream"));
 }
 
 // Every failed create or write names the system's reason.
 TEST_F(TreecollProcess, FailedWritesNameTheSystemsReason) {
-  const std::string stream = fixture("text", "sample.stream");
-  fs::create_directory(path("folder"));
-  EXPECT_NE(run("convert --to text in folder", stream).Err.find("Is a directory"),
+  const std::string stream = Fixture("text", "sample.stream");
+  fs::create_directory(Path("folder"));
+  EXPECT_NE(Run("convert --to text in folder", stream).Err.find("Is a directory"),
             std::string::npos);
   EXPECT_NE(
-      run("convert --to text in no/such/x.tree", stream).Err.find("No such file or directory"),
+      Run("convert --to text in no/such/x.tree", stream).Err.find("No such file or directory"),
       std::string::npos);
-  EXPECT_NE(run("demo no/such/x.tree").Err.find("No such file or directory"), std::string::npos);
+  EXPECT_NE(Run("demo no/such/x.tree").Err.find("No such file or directory"), std::string::npos);
   if (::geteuid() != 0) {  // root writes anywhere
-    fs::create_directory(path("locked"));
-    fs::permissions(path("locked"), fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_NE(run("convert --to text in locked/x.tree", stream).Err.find("Permission denied"),
+    fs::create_directory(Path("locked"));
+    fs::permissions(Path("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_NE(Run("convert --to text in locked/x.tree", stream).Err.find("Permission denied"),
               std::string::npos);
   }
 }
 
 // The completion script, sourced into bash, completes what the command table declares.
 TEST_F(TreecollProcess, TheBashCompletionKnowsTheCommandsAndTheirOptions) {
-  const TProcessRun script = run("--bash-completion");
+  const TProcessRun script = Run("--bash-completion");
   ASSERT_EQ(script.Status, 0);
-  writeFile(path("treecoll.bash"), script.Out);
+  WriteFile(Path("treecoll.bash"), script.Out);
   const auto complete = [&](const std::string& Words) {
-    writeFile(path("complete.sh"), "source treecoll.bash\nCOMP_WORDS=(" + Words +
+    WriteFile(Path("complete.sh"), "source treecoll.bash\nCOMP_WORDS=(" + Words +
                                        ")\nCOMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n_treecoll\n"
                                        "echo \"${COMPREPLY[*]}\"\n");
     const std::string command = "cd '" + Dir.string() + "' && bash complete.sh > completed 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
-    return readFile(path("completed"));
+    return ReadFile(Path("completed"));
   };
   EXPECT_EQ(complete("treecoll sh"), "show\n");
   EXPECT_EQ(complete("treecoll help con"), "convert\n");
@@ -224,8 +224,8 @@ TEST_F(TreecollProcess, TheBashCompletionKnowsTheCommandsAndTheirOptions) {
 // A body of values without names, as an old writer stored them: dump lists its bytes and goes
 // on with the sibling after it.
 TEST_F(TreecollProcess, DumpGoesOnAfterABodyOfValuesWithoutNames) {
-  const std::string stream = fixture("stream", "old-method-child.bin");
-  const TProcessRun r = run("dump in", stream);
+  const std::string stream = Fixture("stream", "old-method-child.bin");
+  const TProcessRun r = Run("dump in", stream);
   EXPECT_EQ(r.Status, 0) << r.Err;
   EXPECT_NE(r.Out.find("14 bytes in the body of node 0 that are neither property records nor a "
                        "tree list body (values without names?), not decoded"),

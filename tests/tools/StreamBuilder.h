@@ -8,42 +8,42 @@
 
 namespace treecoll::testing {
 
-inline std::string int32(int32_t Value) {
+inline std::string Int32(int32_t Value) {
   uint8_t b[4];
   host::StoreLE32(b, static_cast<uint32_t>(Value));
   return std::string(reinterpret_cast<const char*>(b), sizeof b);
 }
 
 /// One byte, usually a value tag.
-inline std::string tag(uint8_t Tag) {
+inline std::string Tag(uint8_t Tag) {
   return std::string(1, static_cast<char>(Tag));
 }
 
 /// A short-string value (tag 6).
-inline std::string str(const std::string& S) {
+inline std::string Str(const std::string& S) {
   return std::string{'\x06', static_cast<char>(S.size())} + S;
 }
 
 /// A framed object: the body length, then the body.
-inline std::string frame(const std::string& Body) {
-  return int32(static_cast<int32_t>(Body.size())) + Body;
+inline std::string Frame(const std::string& Body) {
+  return Int32(static_cast<int32_t>(Body.size())) + Body;
 }
 
 /// An object body under construction: records get end offsets counted from its first byte.
 class TBody {
  public:
-  TBody& record(const std::string& Name, const std::string& Value) {
-    FBytes += str(Name);
-    FBytes += int32(static_cast<int32_t>(FBytes.size() + 4 + Value.size()));
+  TBody& Record(const std::string& Name, const std::string& Value) {
+    FBytes += Str(Name);
+    FBytes += Int32(static_cast<int32_t>(FBytes.size() + 4 + Value.size()));
     FBytes += Value;
     return *this;
   }
-  TBody& raw(const std::string& Bytes) {
+  TBody& Raw(const std::string& Bytes) {
     FBytes += Bytes;
     return *this;
   }
-  std::string framed() const { return frame(FBytes); }
-  const std::string& bytes() const { return FBytes; }
+  std::string Framed() const { return Frame(FBytes); }
+  const std::string& Bytes() const { return FBytes; }
 
  private:
   std::string FBytes;

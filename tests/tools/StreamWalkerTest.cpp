@@ -16,11 +16,11 @@ using namespace treecoll::testing;
 // Records everything the walker reports: rows, and the outline as show prints it.
 class TRecorder final : public TStreamVisitor {
  public:
-  void row(const TStreamRow& Row) override { Rows.push_back(Row); }
-  void node(unsigned Depth, std::string_view ClassName) override {
+  void Row(const TStreamRow& Row) override { Rows.push_back(Row); }
+  void Node(unsigned Depth, std::string_view ClassName) override {
     Outline.push_back(std::to_string(Depth) + ":" + std::string(ClassName));
   }
-  void property(std::string_view Path, std::string_view Value, TValueForm) override {
+  void Property(std::string_view Path, std::string_view Value, TValueForm) override {
     std::string& line = Outline.back();
     line.append(" ").append(Path).append("=").append(Value);
   }
@@ -28,41 +28,41 @@ class TRecorder final : public TStreamVisitor {
   std::vector<std::string> Outline;
 };
 
-std::string walkError(const std::string& Stream) {
+std::string WalkError(const std::string& Stream) {
   TRecorder recorder;
   try {
-    walkTreeStream(Stream, recorder);
+    WalkTreeStream(Stream, recorder);
   } catch (const TWalkError& e) {
     return e.what();
   }
   return "no error";
 }
 
-const std::string kFloatMinus2_5("\0\0\0\0\0\0\0\xA0\0\xC0", 10);
+const std::string kFloatMinus25("\0\0\0\0\0\0\0\xA0\0\xC0", 10);
 
 TEST(StreamWalker, DecodesEveryValueFormByItsTagOrWidth) {
   const std::string stream =
       TBody()
-          .record("Alpha", tag(0x0B) + str("fsBold") + str("fsItalic") + tag(0))
-          .record("Big", tag(0x0C) + int32(3) + "xyz")
-          .record("Empty", tag(0))
-          .record("Flag", "\x01")
-          .record("Font", tag(0x09) + TBody().record("Size", int32(12)).framed())
-          .record("Items", tag(0x0E) + int32(2) + TBody().record("Name", str("a")).framed() +
-                               TBody().record("Name", str("b")).framed())
-          .record("Lines", tag(0x09) + frame(int32(2) + str("x") + tag(0)))
-          .record("Nothing", "\x0D")
-          .record("NoSet", tag(0x0B) + tag(0))
-          .record("Ratio", kFloatMinus2_5)
-          .record("Small", "\xFE\xFF")
-          .record("Tree",
-                  tag(0x09) + frame(int32(1) + str("TNode") +
-                                    TBody().record("Caption", str("c")).raw(int32(0)).framed()))
-          .record("Weird", "\x01\x02\x03")
-          .raw(int32(0))
-          .framed();
+          .Record("Alpha", Tag(0x0B) + Str("fsBold") + Str("fsItalic") + Tag(0))
+          .Record("Big", Tag(0x0C) + Int32(3) + "xyz")
+          .Record("Empty", Tag(0))
+          .Record("Flag", "\x01")
+          .Record("Font", Tag(0x09) + TBody().Record("Size", Int32(12)).Framed())
+          .Record("Items", Tag(0x0E) + Int32(2) + TBody().Record("Name", Str("a")).Framed() +
+                               TBody().Record("Name", Str("b")).Framed())
+          .Record("Lines", Tag(0x09) + Frame(Int32(2) + Str("x") + Tag(0)))
+          .Record("Nothing", "\x0D")
+          .Record("NoSet", Tag(0x0B) + Tag(0))
+          .Record("Ratio", kFloatMinus25)
+          .Record("Small", "\xFE\xFF")
+          .Record("Tree",
+                  Tag(0x09) + Frame(Int32(1) + Str("TNode") +
+                                    TBody().Record("Caption", Str("c")).Raw(Int32(0)).Framed()))
+          .Record("Weird", "\x01\x02\x03")
+          .Raw(Int32(0))
+          .Framed();
   TRecorder recorder;
-  walkTreeStream(stream, recorder);
+  WalkTreeStream(stream, recorder);
   ASSERT_EQ(recorder.Outline.size(), 1u);  // the tree in Tree is part of the root's values
   EXPECT_EQ(recorder.Outline[0],
             "0: Alpha=[fsBold,fsItalic] Big=\"xyz\" Empty=\"\" Flag=1 Font.Size=12 "
@@ -103,53 +103,53 @@ TEST(StreamWalker, DecodesEveryValueFormByItsTagOrWidth) {
 }
 
 TEST(StreamWalker, ReportsWhatTheReaderSkipsOrDrops) {
-  const std::string leftover = frame(int32(0) + "\xAA\xBB") + "\xCC";
+  const std::string leftover = Frame(Int32(0) + "\xAA\xBB") + "\xCC";
   TRecorder recorder;
-  walkTreeStream(leftover, recorder);
+  WalkTreeStream(leftover, recorder);
   ASSERT_EQ(recorder.Rows.size(), 4u);
   EXPECT_EQ(recorder.Rows[2].Meaning,
             "2 bytes left in the body of the root, dropped by the reader");
   EXPECT_EQ(recorder.Rows[3].Meaning, "1 byte after the root object, not read");
 
   TRecorder empty;  // a body length of 0 or less leaves the object alone: no error
-  walkTreeStream(int32(-3), empty);
+  WalkTreeStream(Int32(-3), empty);
   EXPECT_EQ(empty.Rows.at(0).Meaning,
             "body length of the root: -3 (empty: the reader leaves the object as it was)");
 }
 
 TEST(StreamWalker, DamagedStreamsNameTheFirstBadPart) {
   const struct {
-    std::string stream;
-    const char* error;
+    std::string Stream;
+    const char* Error;
   } rows[] = {
       {"", "at stream offset 0: the stream is empty"},
       {"\x05", "at stream offset 0: the body length of the root runs past the end of the stream"},
-      {int32(10) + "abc",
+      {Int32(10) + "abc",
        "at stream offset 0: the body length of the root: 10 exceeds the 3 bytes left in the "
        "stream"},
-      {TBody().record("A", int32(1)).framed(),  // a tree node needs its child count
+      {TBody().Record("A", Int32(1)).Framed(),  // a tree node needs its child count
        "at stream offset 15: the child count of the root runs past the end of the body of the "
        "root"},
-      {frame(str("A") + int32(100) + int32(1) + int32(0)),
+      {Frame(Str("A") + Int32(100) + Int32(1) + Int32(0)),
        "at stream offset 7: end offset 100 of A lies outside 7 to 15, the rest of the body of "
        "the root"},
-      {frame(str("A") + int32(3) + int32(1) + int32(0)),  // the end offset points backwards
+      {Frame(Str("A") + Int32(3) + Int32(1) + Int32(0)),  // the end offset points backwards
        "at stream offset 7: end offset 3 of A lies outside 7 to 15, the rest of the body of the "
        "root"},
-      {frame(int32(2) + str("T") + frame(int32(0))),
+      {Frame(Int32(2) + Str("T") + Frame(Int32(0))),
        "at stream offset 19: the body of the root ends before the class name of node 1 (child 1 "
        "of 2)"},
-      {TBody().record("A", int32(1)).raw(int32(1) + "\x07").framed(),
+      {TBody().Record("A", Int32(1)).Raw(Int32(1) + "\x07").Framed(),
        "at stream offset 19: the class name of node 0 is no string value"},
-      {TBody().record("A", int32(1)).raw(int32(1) + tag(0)).framed(),
+      {TBody().Record("A", Int32(1)).Raw(Int32(1) + Tag(0)).Framed(),
        "at stream offset 19: the class name of node 0 is empty"},
-      {frame(int32(1) + str("T") + int32(50) + int32(0)),
+      {Frame(Int32(1) + Str("T") + Int32(50) + Int32(0)),
        "at stream offset 11: the body length of node 0: 50 exceeds the 4 bytes left in the body "
        "of the root"},
-      {TBody().record("C", tag(0x0E) + int32(1) + frame(int32(7)) + "zz").raw(int32(0)).framed(),
+      {TBody().Record("C", Tag(0x0E) + Int32(1) + Frame(Int32(7)) + "zz").Raw(Int32(0)).Framed(),
        "at stream offset 24: 2 bytes between the end of the value and its end offset"},
   };
-  for (const auto& row : rows) EXPECT_EQ(walkError(row.stream), row.error);
+  for (const auto& row : rows) EXPECT_EQ(WalkError(row.Stream), row.Error);
 }
 
 // A chain of a million nodes: the walk keeps its own stack and stays linear.
@@ -158,23 +158,23 @@ TEST(StreamWalker, WalksAChainOfAMillionNodes) {
   std::string stream;
   stream.reserve(11u * kNodes);
   for (int32_t i = 0; i < kNodes - 1; ++i) {
-    stream += int32(4 + 11 * (kNodes - 1 - i));
-    stream += int32(1);
-    stream += str("T");
+    stream += Int32(4 + 11 * (kNodes - 1 - i));
+    stream += Int32(1);
+    stream += Str("T");
   }
-  stream += int32(4) + int32(0);
+  stream += Int32(4) + Int32(0);
 
   class TCounter final : public TStreamVisitor {
    public:
-    void row(const TStreamRow& Row) override { Longest = std::max(Longest, Row.Meaning.size()); }
-    void node(unsigned Depth, std::string_view) override {
+    void Row(const TStreamRow& Row) override { Longest = std::max(Longest, Row.Meaning.size()); }
+    void Node(unsigned Depth, std::string_view) override {
       ++Nodes;
       Deepest = std::max(Deepest, Depth);
     }
     size_t Longest = 0;
     unsigned Nodes = 0, Deepest = 0;
   } counter;
-  walkTreeStream(stream, counter);
+  WalkTreeStream(stream, counter);
   EXPECT_EQ(counter.Nodes, static_cast<unsigned>(kNodes));
   EXPECT_EQ(counter.Deepest, static_cast<unsigned>(kNodes - 1));
   EXPECT_LT(counter.Longest, 200u);  // labels keep their tail only

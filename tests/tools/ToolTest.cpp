@@ -14,7 +14,7 @@ namespace {
 using namespace treecoll::testing;
 namespace fs = std::filesystem;
 
-std::vector<std::string> lines(const std::string& Text) {
+std::vector<std::string> Lines(const std::string& Text) {
   std::vector<std::string> out;
   std::istringstream in(Text);
   for (std::string line; std::getline(in, line);) out.push_back(line);
@@ -30,16 +30,16 @@ class TreecollTool : public ::testing::Test {
     fs::create_directories(Dir);
   }
   void TearDown() override { fs::remove_all(Dir); }
-  std::string path(const std::string& Name) const { return (Dir / Name).string(); }
+  std::string Path(const std::string& Name) const { return (Dir / Name).string(); }
 
   fs::path Dir;
 };
 
 // The worked example's table: offset, bytes, meaning.
 const struct {
-  size_t offset;
-  const char* bytes;
-  const char* meaning;
+  size_t Offset;
+  const char* Bytes;
+  const char* Meaning;
 } kWorkedExample[] = {
     {0, "C3 00 00 00", "body length of the root: 195"},
     {4, "06 07 43 61 70 74 69 6F 6E", "name Caption"},
@@ -81,21 +81,21 @@ const struct {
 TEST_F(TreecollTool, DumpListsOneLinePerRowOfTheWorkedExample) {
   for (const char* file : {"sample.stream", "sample.tree"}) {
     SCOPED_TRACE(file);
-    const TRun r = runTool({"dump", fixturePath(file)});
+    const TRun r = RunTool({"dump", FixturePath(file)});
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Err, "");
-    const auto out = lines(r.Out);
+    const auto out = Lines(r.Out);
     ASSERT_EQ(out.size(), std::size(kWorkedExample));
     for (size_t i = 0; i < out.size(); ++i) {
       const auto& row = kWorkedExample[i];
       std::istringstream line(out[i]);
       size_t offset = 0;
       line >> offset;
-      EXPECT_EQ(offset, row.offset) << out[i];
+      EXPECT_EQ(offset, row.Offset) << out[i];
       const std::string rest = out[i].substr(10);  // offset column and two spaces
-      EXPECT_EQ(rest.substr(0, rest.find("  ")), row.bytes) << out[i];
+      EXPECT_EQ(rest.substr(0, rest.find("  ")), row.Bytes) << out[i];
       const size_t meaning = rest.find_first_not_of(' ', 3 * 13 - 1);
-      EXPECT_EQ(rest.substr(meaning), row.meaning) << out[i];
+      EXPECT_EQ(rest.substr(meaning), row.Meaning) << out[i];
     }
   }
 }
@@ -106,8 +106,8 @@ TEST_F(TreecollTool, ShowPrintsTheOutline) {
       "  TSampleNode Caption=\"A\" Weight=2\n"
       "    TSampleNode Caption=\"D\" Weight=4\n"
       "  TSampleNode Caption=\"B\" Weight=3\n";
-  EXPECT_EQ(runTool({"show", fixturePath("sample.stream")}).Out, outline);
-  const TRun fromInput = runTool({"show", "-"}, readFile(fixturePath("sample.tree")));
+  EXPECT_EQ(RunTool({"show", FixturePath("sample.stream")}).Out, outline);
+  const TRun fromInput = RunTool({"show", "-"}, ReadFile(FixturePath("sample.tree")));
   EXPECT_EQ(fromInput.Status, 0);
   EXPECT_EQ(fromInput.Out, outline);
 }
@@ -122,15 +122,15 @@ TEST_F(TreecollTool, ShowPrintsUtf8AndCutsLongStringsUnlessAskedNotTo) {
     const std::string body = record + std::string(4, '\0');
     return std::string(1, static_cast<char>(body.size())) + std::string(3, '\0') + body;
   };
-  EXPECT_EQ(runTool({"show", "-"}, stringStream("Gr\xC3\xB6\xC3\x9F"
+  EXPECT_EQ(RunTool({"show", "-"}, stringStream("Gr\xC3\xB6\xC3\x9F"
                                                 "e \xE2\x82\xAC\xFF\xC3\x01\""))
                 .Out,
             "(root) Caption=\"Gr\xC3\xB6\xC3\x9F"
             "e \xE2\x82\xAC\\xFF\\xC3\\x01\\\"\"\n");
   const std::string longCaption(100, 'x');
-  EXPECT_EQ(runTool({"show", "-"}, stringStream(longCaption)).Out,
+  EXPECT_EQ(RunTool({"show", "-"}, stringStream(longCaption)).Out,
             "(root) Caption=\"" + std::string(64, 'x') + "\"... (100 bytes)\n");
-  EXPECT_EQ(runTool({"show", "--whole-strings", "-"}, stringStream(longCaption)).Out,
+  EXPECT_EQ(RunTool({"show", "--whole-strings", "-"}, stringStream(longCaption)).Out,
             "(root) Caption=\"" + longCaption + "\"\n");
 }
 
@@ -138,40 +138,40 @@ TEST_F(TreecollTool, ShowPrintsUtf8AndCutsLongStringsUnlessAskedNotTo) {
 // holds strings or other ordinals keeps its empty string and its numbers.
 TEST_F(TreecollTool, ShowNamesBooleansByEveryValueOfTheirProperty) {
   const std::string child = TBody()
-                                .record("Caption", str("x"))
-                                .record("Flag", tag(0))
-                                .record("Level", "\x05")
-                                .raw(int32(0))
-                                .framed();
+                                .Record("Caption", Str("x"))
+                                .Record("Flag", Tag(0))
+                                .Record("Level", "\x05")
+                                .Raw(Int32(0))
+                                .Framed();
   const std::string stream = TBody()
-                                 .record("Caption", tag(0))
-                                 .record("Flag", "\x01")
-                                 .record("Level", tag(0))
-                                 .raw(int32(1) + str("TNode") + child)
-                                 .framed();
-  EXPECT_EQ(runTool({"show", "-"}, stream).Out,
+                                 .Record("Caption", Tag(0))
+                                 .Record("Flag", "\x01")
+                                 .Record("Level", Tag(0))
+                                 .Raw(Int32(1) + Str("TNode") + child)
+                                 .Framed();
+  EXPECT_EQ(RunTool({"show", "-"}, stream).Out,
             "(root) Caption=\"\" Flag=True Level=0\n"
             "  TNode Caption=\"x\" Flag=False Level=5\n");
   // The items of a collection value share their properties.
   const std::string items =
       TBody()
-          .record("Items", tag(0x0E) + int32(2) + TBody().record("Mode", "\x01").framed() +
-                               TBody().record("Mode", "\x03").framed())
-          .raw(int32(0))
-          .framed();
-  EXPECT_EQ(runTool({"show", "-"}, items).Out, "(root) Items[0].Mode=1 Items[1].Mode=3\n");
+          .Record("Items", Tag(0x0E) + Int32(2) + TBody().Record("Mode", "\x01").Framed() +
+                               TBody().Record("Mode", "\x03").Framed())
+          .Raw(Int32(0))
+          .Framed();
+  EXPECT_EQ(RunTool({"show", "-"}, items).Out, "(root) Items[0].Mode=1 Items[1].Mode=3\n");
 }
 
 // What make demo runs: the file it leaves is the worked example's 199 bytes as a tree file.
 TEST_F(TreecollTool, DemoSavesTheWorkedExampleAndPrintsWhatItLoaded) {
   const fs::path previous = fs::current_path();
   fs::current_path(Dir);  // the default file goes to the working folder
-  const TRun r = runTool({"demo"});
+  const TRun r = RunTool({"demo"});
   fs::current_path(previous);
-  const std::string tree = readFile(fixturePath("sample.tree"));
+  const std::string tree = ReadFile(FixturePath("sample.tree"));
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(r.Err, "");
-  EXPECT_EQ(readFile(path("sample.tree")), tree);
+  EXPECT_EQ(ReadFile(Path("sample.tree")), tree);
   EXPECT_EQ(r.Out,
             "Saved the tree R{A{D}, B} of TSampleNode nodes to sample.tree (416 bytes) and loaded "
             "it into a new root:\n"
@@ -182,38 +182,38 @@ TEST_F(TreecollTool, DemoSavesTheWorkedExampleAndPrintsWhatItLoaded) {
             "\nThe tree file:\n" +
                 tree);
 
-  const TRun toOutput = runTool({"demo", "-"});
+  const TRun toOutput = RunTool({"demo", "-"});
   EXPECT_EQ(toOutput.Status, 0);
   EXPECT_EQ(toOutput.Out.substr(toOutput.Out.size() - tree.size()), tree);
-  EXPECT_EQ(runTool({"demo", path("no/such/dir/sample.tree")}).Status, 1);
+  EXPECT_EQ(RunTool({"demo", Path("no/such/dir/sample.tree")}).Status, 1);
 }
 
 TEST_F(TreecollTool, ConvertCarriesTheBytesBothWays) {
-  const std::string stream = readFile(fixturePath("sample.stream"));
-  const std::string tree = readFile(fixturePath("sample.tree"));
+  const std::string stream = ReadFile(FixturePath("sample.stream"));
+  const std::string tree = ReadFile(FixturePath("sample.tree"));
   EXPECT_EQ(
-      runTool({"convert", "--to", "text", fixturePath("sample.stream"), path("a.tree")}).Status, 0);
-  EXPECT_EQ(readFile(path("a.tree")), tree);
-  EXPECT_EQ(runTool({"convert", "--to", "binary", path("a.tree"), path("a.bin")}).Status, 0);
-  EXPECT_EQ(readFile(path("a.bin")), stream);
+      RunTool({"convert", "--to", "text", FixturePath("sample.stream"), Path("a.tree")}).Status, 0);
+  EXPECT_EQ(ReadFile(Path("a.tree")), tree);
+  EXPECT_EQ(RunTool({"convert", "--to", "binary", Path("a.tree"), Path("a.bin")}).Status, 0);
+  EXPECT_EQ(ReadFile(Path("a.bin")), stream);
 
   // Standard input and output; text in any accepted shape comes out as the tree file.
   std::string sloppy = tree.substr(1);
   for (char& c : sloppy) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const TRun r = runTool({"convert", "--to", "text", "-", "-"}, sloppy);
+  const TRun r = RunTool({"convert", "--to", "text", "-", "-"}, sloppy);
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(r.Out, tree);
-  EXPECT_EQ(runTool({"convert", "--to", "binary", "-", "-"}, tree).Out, stream);
+  EXPECT_EQ(RunTool({"convert", "--to", "binary", "-", "-"}, tree).Out, stream);
 }
 
 TEST_F(TreecollTool, BadInputAndBadUsageHaveTheirStatuses) {
-  writeFile(path("old.tree"), "previous");
-  writeFile(path("bad.txt"), "{0A1G}");
+  WriteFile(Path("old.tree"), "previous");
+  WriteFile(Path("bad.txt"), "{0A1G}");
   const struct {
-    std::vector<std::string> args;
-    std::string input;
-    int status;
-    std::string err;  // the first line
+    std::vector<std::string> Args;
+    std::string Input;
+    int Status;
+    std::string Err;  // the first line
   } rows[] = {
       {{}, "", 2, "treecoll: A subcommand is required"},
       {{"frobnicate"},
@@ -235,40 +235,40 @@ TEST_F(TreecollTool, BadInputAndBadUsageHaveTheirStatuses) {
        2,
        "treecoll: --to: xml not in {text,binary,json,form-text,form-binary}"},
       {{"convert", "a", "b"}, "", 2, "treecoll: --to is required"},
-      {{"dump", path("missing")},
+      {{"dump", Path("missing")},
        "",
        1,
-       "treecoll: " + path("missing") + ": No such file or directory"},
-      {{"show", path("")}, "", 1, "treecoll: " + path("") + ": Is a directory"},
+       "treecoll: " + Path("missing") + ": No such file or directory"},
+      {{"show", Path("")}, "", 1, "treecoll: " + Path("") + ": Is a directory"},
       {{"dump", "-"}, "", 1, "treecoll: -: the file is empty"},
-      {{"show", path("bad.txt")},
+      {{"show", Path("bad.txt")},
        "",
        1,
-       "treecoll: " + path("bad.txt") +
+       "treecoll: " + Path("bad.txt") +
            ": Invalid tree text: character 'G' at offset 4 is not a hex digit"},
-      {{"convert", "--to", "text", path("bad.txt"), path("old.tree")},
+      {{"convert", "--to", "text", Path("bad.txt"), Path("old.tree")},
        "",
        1,
-       "treecoll: " + path("bad.txt") +
+       "treecoll: " + Path("bad.txt") +
            ": Invalid tree text: character 'G' at offset 4 is not a hex digit"},
-      {{"convert", "--to", "text", fixturePath("sample.stream"), path("no/such/dir/x.tree")},
+      {{"convert", "--to", "text", FixturePath("sample.stream"), Path("no/such/dir/x.tree")},
        "",
        1,
-       "treecoll: " + path("no/such/dir/x.tree") + ": Cannot create file "},
+       "treecoll: " + Path("no/such/dir/x.tree") + ": Cannot create file "},
   };
   for (const auto& row : rows) {
-    const TRun r = runTool(row.args, row.input);
+    const TRun r = RunTool(row.Args, row.Input);
     SCOPED_TRACE(r.Err);
-    EXPECT_EQ(r.Status, row.status);
-    EXPECT_EQ(r.Err.substr(0, r.Err.find('\n')).substr(0, row.err.size()), row.err);
-    if (row.status == 1) {
+    EXPECT_EQ(r.Status, row.Status);
+    EXPECT_EQ(r.Err.substr(0, r.Err.find('\n')).substr(0, row.Err.size()), row.Err);
+    if (row.Status == 1) {
       EXPECT_EQ(r.Err.find('\n'), r.Err.size() - 1) << "one line";
     }
   }
-  EXPECT_EQ(readFile(path("old.tree")), "previous");  // a failed convert leaves OUT alone
+  EXPECT_EQ(ReadFile(Path("old.tree")), "previous");  // a failed convert leaves OUT alone
 
   for (const char* command : {"demo", "dump", "show", "convert"}) {
-    const TRun help = runTool({command, "--help"});
+    const TRun help = RunTool({command, "--help"});
     EXPECT_EQ(help.Status, 0);
     EXPECT_NE(help.Out.find("Usage: treecoll " + std::string(command)), std::string::npos);
   }
@@ -276,14 +276,14 @@ TEST_F(TreecollTool, BadInputAndBadUsageHaveTheirStatuses) {
 
 // Whatever the input, dump and show end with status 0 or 1 and at most a one-line message.
 TEST_F(TreecollTool, DumpAndShowNeverCrashOnDamagedInput) {
-  const std::string stream = readFile(fixturePath("sample.stream"));
-  const std::string tree = readFile(fixturePath("sample.tree"));
-  auto check = [](const std::string& input, bool mustFail) {
+  const std::string stream = ReadFile(FixturePath("sample.stream"));
+  const std::string tree = ReadFile(FixturePath("sample.tree"));
+  auto check = [](const std::string& Input, bool MustFail) {
     for (const char* command : {"dump", "show"}) {
-      const TRun r = runTool({command, "-"}, input);
+      const TRun r = RunTool({command, "-"}, Input);
       ASSERT_TRUE(r.Status == 0 || r.Status == 1) << command;
-      if (mustFail) {
-        ASSERT_EQ(r.Status, 1) << command << " of " << input.size() << " bytes";
+      if (MustFail) {
+        ASSERT_EQ(r.Status, 1) << command << " of " << Input.size() << " bytes";
       }
       if (r.Status == 1) {
         ASSERT_EQ(r.Err.rfind("treecoll: -: ", 0), 0u) << r.Err;

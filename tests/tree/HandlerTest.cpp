@@ -35,17 +35,17 @@ void CountReport(TTreeCollection*) {
 TEST(CallableHandler, EveryKindOfCallableIsCalledWithTheReportingNode) {
   struct TView {
     std::vector<std::string> Seen;
-    void Changed(TTreeCollection* item) { Seen.push_back(item->GetCaption()); }
+    void Changed(TTreeCollection* Item) { Seen.push_back(Item->GetCaption()); }
   } view;
   std::vector<std::string> seen;
   gFreeFunctionReports = 0;
   TTreeCollection root(nullptr);
   TTreeCollection* parent = root.Add("P");  // an insertion under P is reported to the root
 
-  root.SetonChange([&seen](TTreeCollection* item) { seen.push_back(item->GetCaption()); });
+  root.SetonChange([&seen](TTreeCollection* Item) { seen.push_back(Item->GetCaption()); });
   parent->Add("a");
   root.SetonChange(std::function<void(TTreeCollection*)>(
-      [&seen](TTreeCollection* item) { seen.push_back("f:" + item->GetCaption()); }));
+      [&seen](TTreeCollection* Item) { seen.push_back("f:" + Item->GetCaption()); }));
   parent->Add("b");
   root.SetonChange(&CountReport);
   parent->Add("c");
@@ -102,9 +102,9 @@ TEST(CallableHandler, AHandlerThatReplacesItselfWhileRunningFinishesSafely) {
   TTreeCollection root(nullptr);
   TTreeCollection* parent = root.Add("P");
   std::vector<std::string> log;
-  root.SetonChange([&log, &root, tail = std::string(64, 'x')](TTreeCollection* item) {
+  root.SetonChange([&log, &root, tail = std::string(64, 'x')](TTreeCollection* Item) {
     root.SetonChange(TTreeCollectionOnChange());            // no node holds this callable any more
-    log.push_back(item->GetCaption() + tail.substr(0, 1));  // its captures still stand
+    log.push_back(Item->GetCaption() + tail.substr(0, 1));  // its captures still stand
   });
   parent->Add("a");
   parent->Add("b");

@@ -36,11 +36,11 @@ class Levels : public testing::Test {
     R.SetonChange(Saved);
   }
 
-  void ExpectIndexOfTheFixture(const TLevels& index) {
-    EXPECT_EQ(index.GetDepth(), 2);
-    EXPECT_EQ(Entries(index.GetLevel(0)), "A B");
-    EXPECT_EQ(Entries(index.GetLevel(1)), "A1 A2");
-    EXPECT_EQ(Entries(index.GetLeaves()), "A1 A2 B");
+  void ExpectIndexOfTheFixture(const TLevels& Index) {
+    EXPECT_EQ(Index.GetDepth(), 2);
+    EXPECT_EQ(Entries(Index.GetLevel(0)), "A B");
+    EXPECT_EQ(Entries(Index.GetLevel(1)), "A1 A2");
+    EXPECT_EQ(Entries(Index.GetLeaves()), "A1 A2 B");
   }
 
   // Every node of `Top`'s subtree carries `Handler`.

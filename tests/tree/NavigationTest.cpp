@@ -48,18 +48,18 @@ TEST_F(Navigation, NodeWithoutParent) {
 }
 
 TEST_F(Navigation, LevelsChildrenAndSiblings) {
-  struct Case {
+  struct TCase {
     TTreeCollection* Node;
     int32_t Level;
     TTreeCollection *First, *Last, *Next, *Prev;
   };
-  const Case cases[] = {
+  const TCase cases[] = {
       {A, 1, A1, A2, B, nullptr},
       {A2, 2, A21, A21, nullptr, A1},
       {A21, 3, nullptr, nullptr, nullptr, nullptr},
       {C, 1, C->GetItem(0), C->GetItem(3), nullptr, B},
   };
-  for (const Case& c : cases) {
+  for (const TCase& c : cases) {
     SCOPED_TRACE(c.Node->GetCaption());
     EXPECT_EQ(c.Node->GetLevel(), c.Level);
     EXPECT_EQ(c.Node->GetFirstChild(), c.First);
@@ -88,19 +88,19 @@ TEST_F(Navigation, FindItemIDSearchesDirectChildrenOnly) {
 }
 
 TEST_F(Navigation, IndexAndCaptionPathsRoundTrip) {
-  struct Case {
+  struct TCase {
     TTreeCollection* Node;
     const char* IndexPath;
     const char* CaptionPath;
   };
-  const Case cases[] = {
+  const TCase cases[] = {
       {A, "0", "Root.A"},
       {B, "1", "Root.B"},
       {A2, "0.1", "Root.A.A2"},
       {A21, "0.1.0", "Root.A.A2.A21"},
       {C->GetItem(3), "2.3", "Root.C.C3"},
   };
-  for (const Case& c : cases) {
+  for (const TCase& c : cases) {
     EXPECT_EQ(c.Node->GetIndexPath(), c.IndexPath);
     EXPECT_EQ(c.Node->GetPath(), c.CaptionPath);
     EXPECT_EQ(Root.GetItemOnIndexPath(c.IndexPath), c.Node) << c.IndexPath;

@@ -17,7 +17,7 @@ class Node : public testing::Test {
  protected:
   void SetUp() override {
     RegisterTestClasses();
-    TCountedNode::ChangedLog.clear();
+    TCountedNode::gChangedLog.clear();
   }
 };
 
@@ -113,7 +113,7 @@ TEST_F(Node, RemoveAndDeleteIgnoreNodesThatAreNotChildren) {
   TTreeCollection root(nullptr), other(nullptr);
   TRecorder rec;
   root.SetonChange(rec.Handler("root"));
-  TCountedNode::Live = 0;
+  TCountedNode::gLive = 0;
   TTreeCollection* child = root.Add("child");
   auto* stranger = new TCountedNode(&other);
   TTreeCollection* grandchild = child->Add("grandchild");
@@ -125,7 +125,7 @@ TEST_F(Node, RemoveAndDeleteIgnoreNodesThatAreNotChildren) {
   root.RemoveItem(nullptr);
   root.DeleteItem(nullptr);
 
-  EXPECT_EQ(TCountedNode::Live, 1);
+  EXPECT_EQ(TCountedNode::gLive, 1);
   EXPECT_EQ(stranger->GetCollection(), &other);
   EXPECT_EQ(grandchild->GetCollection(), child);
   EXPECT_EQ(root.GetCount(), 1);
@@ -163,57 +163,57 @@ TEST_F(Node, AddRefusesUnknownAndNonNodeClasses) {
 }
 
 TEST_F(Node, FailedInsertionDuringConstructionLeavesNothingInTheParent) {
-  struct Raiser {
+  struct TRaiser {
     void OnChange(TTreeCollection*) { throw std::runtime_error("handler failed"); }
   } raiser;
   TTreeCollection grand(nullptr);
   TTreeCollection* parent = grand.Add("p");
   // Both the insertion's report (to grand) and the removal's (to parent) raise.
-  grand.SetonChange(Treecoll::TTreeCollectionOnChange::Bind<&Raiser::OnChange>(&raiser));
-  TCountedNode::Live = 0;
+  grand.SetonChange(Treecoll::TTreeCollectionOnChange::Bind<&TRaiser::OnChange>(&raiser));
+  TCountedNode::gLive = 0;
   EXPECT_THROW_MSG(new TCountedNode(parent), ETreeCollectionError, "Unable Set Collection");
   EXPECT_EQ(parent->GetCount(), 0);
-  EXPECT_EQ(TCountedNode::Live, 0);
+  EXPECT_EQ(TCountedNode::gLive, 0);
 }
 
 TEST_F(Node, SetCountGrowsWithCaptionsAndShrinksByDetachingLastFirst) {
-  TCountedNode::Live = 0;
+  TCountedNode::gLive = 0;
   TCountedNode root(nullptr);
   root.SetCount(3);
   EXPECT_EQ(ChildCaptions(&root), "Item#0 Item#1 Item#2");
   EXPECT_EQ(root.GetItem(2)->ClassName(), "TCountedNode");  // created with _Add
   std::unique_ptr<TTreeCollection> item2(root.GetItem(2)), item1(root.GetItem(1));
 
-  TCountedNode::ChangedLog.clear();
+  TCountedNode::gChangedLog.clear();
   root.SetCount(1);
   // Detached last first, then the root's own end of batch.
-  EXPECT_EQ(TCountedNode::ChangedLog,
+  EXPECT_EQ(TCountedNode::gChangedLog,
             (std::vector<std::string>{"Item#2(all)", "Item#1(all)", "(item)"}));
   EXPECT_EQ(ChildCaptions(&root), "Item#0");
   EXPECT_EQ(item1->GetCollection(), nullptr);
   EXPECT_EQ(item2->GetCollection(), nullptr);
-  EXPECT_EQ(TCountedNode::Live, 4);  // root, Item#0 and the two detached nodes
+  EXPECT_EQ(TCountedNode::gLive, 4);  // root, Item#0 and the two detached nodes
 
   root.SetCount(1);
   EXPECT_EQ(ChildCaptions(&root), "Item#0");
-  root.SetCount(3, [](int32_t index, TTreeCollection* item) {
-    item->SetCaption("n" + std::to_string(index));
+  root.SetCount(3, [](int32_t Index, TTreeCollection* Item) {
+    Item->SetCaption("n" + std::to_string(Index));
   });
   EXPECT_EQ(ChildCaptions(&root), "Item#0 n1 n2");
 }
 
 TEST_F(Node, SetCountZeroOrNegativeDestroysAllChildren) {
   for (int32_t count : {0, -5}) {
-    TCountedNode::Live = 0;
+    TCountedNode::gLive = 0;
     {
       TCountedNode root(nullptr);
       root.SetCount(3);
       root.GetItem(0)->SetCount(2);
       root.SetCount(count);
       EXPECT_EQ(root.GetCount(), 0);
-      EXPECT_EQ(TCountedNode::Live, 1) << count;
+      EXPECT_EQ(TCountedNode::gLive, 1) << count;
     }
-    EXPECT_EQ(TCountedNode::Live, 0);
+    EXPECT_EQ(TCountedNode::gLive, 0);
   }
 }
 
@@ -234,7 +234,7 @@ TEST_F(Node, IndexedAccessOutsideTheListYieldsNil) {
 }
 
 TEST_F(Node, DestroyingFreesTheSubtreeAndDetachedNodesSurvive) {
-  TCountedNode::Live = 0;
+  TCountedNode::gLive = 0;
   auto* root = new TCountedNode(nullptr);
   root->SetCount(3);
   root->GetItem(0)->SetCount(3);
@@ -242,11 +242,11 @@ TEST_F(Node, DestroyingFreesTheSubtreeAndDetachedNodesSurvive) {
   TTreeCollection* detached = root->GetItem(1);
   detached->SetCount(2);
   detached->SetTreeCollection(nullptr);
-  EXPECT_EQ(TCountedNode::Live, 11);
+  EXPECT_EQ(TCountedNode::gLive, 11);
   delete root;
-  EXPECT_EQ(TCountedNode::Live, 3);
+  EXPECT_EQ(TCountedNode::gLive, 3);
   delete detached;
-  EXPECT_EQ(TCountedNode::Live, 0);
+  EXPECT_EQ(TCountedNode::gLive, 0);
 }
 
 TEST_F(Node, ChildDestructorsStartInTreeOrder) {
@@ -276,10 +276,10 @@ class TTreeOwningNode : public TCountedNode {
   using TCountedNode::TCountedNode;
   ~TTreeOwningNode() override {
     delete Owned;
-    LiveAfterDelete.push_back(Live);
+    gLiveAfterDelete.push_back(gLive);
   }
   TTreeCollection* Owned = nullptr;
-  static inline std::vector<int> LiveAfterDelete;
+  static inline std::vector<int> gLiveAfterDelete;
 };
 
 // A root of counted nodes: `Size` children, the first of which owns `Inner` when given.
@@ -293,20 +293,20 @@ TTreeCollection* MakeOwnedTree(int Size, TTreeCollection* Inner) {
 
 TEST_F(Node, ADeleteInADestructorDestroysThatWholeTreeBeforeReturning) {
   // Nested twice: the node dying with its parent deletes a tree whose node deletes another.
-  TTreeOwningNode::LiveAfterDelete.clear();
-  TCountedNode::Live = 0;
+  TTreeOwningNode::gLiveAfterDelete.clear();
+  TCountedNode::gLive = 0;
   TTreeCollection* innermost = MakeOwnedTree(6, nullptr);
   TTreeCollection* inner = MakeOwnedTree(6, innermost);
   auto* root = new TCountedNode(nullptr);
   auto* dying = new TTreeOwningNode(new TCountedNode(root));
   dying->Owned = inner;
   new TCountedNode(dying);
-  ASSERT_EQ(TCountedNode::Live, 16);
+  ASSERT_EQ(TCountedNode::gLive, 16);
   delete root;
-  EXPECT_EQ(TCountedNode::Live, 0);
+  EXPECT_EQ(TCountedNode::gLive, 0);
   // Each owner saw its own tree gone when its delete returned: what was left is only the
   // owners still running and the nodes waiting in the destructions around them.
-  EXPECT_EQ(TTreeOwningNode::LiveAfterDelete, (std::vector<int>{12, 7, 2}));
+  EXPECT_EQ(TTreeOwningNode::gLiveAfterDelete, (std::vector<int>{12, 7, 2}));
 }
 
 TEST_F(Node, ASiblingDeletedByADestructorDuringClearIsDestroyedOnce) {
@@ -315,7 +315,7 @@ TEST_F(Node, ASiblingDeletedByADestructorDuringClearIsDestroyedOnce) {
     ~TSiblingDeleter() override { delete Victim; }
     TTreeCollection* Victim = nullptr;
   };
-  TCountedNode::Live = 0;
+  TCountedNode::gLive = 0;
   {
     TCountedNode root(nullptr);
     auto* deleter = new TSiblingDeleter(&root);
@@ -323,9 +323,9 @@ TEST_F(Node, ASiblingDeletedByADestructorDuringClearIsDestroyedOnce) {
     deleter->Victim = new TCountedNode(&root);
     new TCountedNode(deleter->Victim);
     new TCountedNode(&root);
-    ASSERT_EQ(TCountedNode::Live, 6);
+    ASSERT_EQ(TCountedNode::gLive, 6);
   }
-  EXPECT_EQ(TCountedNode::Live, 0);
+  EXPECT_EQ(TCountedNode::gLive, 0);
 }
 
 TEST_F(Node, MillionNodeChainIsDestroyedWithoutRecursion) {
@@ -337,9 +337,9 @@ TEST_F(Node, MillionNodeChainIsDestroyedWithoutRecursion) {
 TEST_F(Node, IndexMatchesTheLinearSearchAfterEveryKindOfChange) {
   TTreeCollection root(nullptr);
   root.SetCount(8);
-  auto check = [&root](const char* step) {
+  auto check = [&root](const char* Step) {
     for (int32_t i = 0; i < root.GetCount(); ++i) {
-      EXPECT_EQ(root.GetItem(i)->GetIndex(), i) << step;
+      EXPECT_EQ(root.GetItem(i)->GetIndex(), i) << Step;
     }
   };
   check("built");

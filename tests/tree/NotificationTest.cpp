@@ -16,7 +16,7 @@ namespace {
 
 using namespace treetest;
 
-struct Tree {
+struct TTree {
   TRecorder Rec;
   std::unique_ptr<TTreeCollection> R = std::make_unique<TTreeCollection>(nullptr);
   TTreeCollection* G;
@@ -24,7 +24,7 @@ struct Tree {
   TTreeCollection* X;
   std::unique_ptr<TTreeCollection> Loose = std::make_unique<TTreeCollection>(nullptr);
 
-  explicit Tree(bool Callables) : Rec(Callables) {
+  explicit TTree(bool Callables) : Rec(Callables) {
     RegisterTestClasses();
     R->SetCaption("R");
     G = R->Add("G");
@@ -37,77 +37,77 @@ struct Tree {
       n->SetonChange(Rec.Handler(n->GetCaption()));
     }
   }
-  ~Tree() { R.reset(); }  // before the recorder's handlers go
+  ~TTree() { R.reset(); }  // before the recorder's handlers go
 };
 
-struct Row {
+struct TRow {
   const char* Name;
-  std::function<void(Tree&)> Action;
+  std::function<void(TTree&)> Action;
   std::vector<std::string> Expected;
 };
 
-void PrintTo(const Row& row, std::ostream* out) {
-  *out << row.Name;
+void PrintTo(const TRow& Row, std::ostream* Out) {
+  *Out << Row.Name;
 }
 
-class NotificationTable : public testing::TestWithParam<std::tuple<Row, bool>> {};
+class NotificationTable : public testing::TestWithParam<std::tuple<TRow, bool>> {};
 
 TEST_P(NotificationTable, ReportsReachTheRightHandler) {
   const auto& [row, callables] = GetParam();
-  Tree t(callables);
+  TTree t(callables);
   row.Action(t);
   EXPECT_EQ(t.Rec.Entries, row.Expected);
 }
 
 using V = std::vector<std::string>;
 
-const Row kRows[] = {
+const TRow kRows[] = {
     // Insertions into P are reported by P to G.
-    {"CreateUnderP", [](Tree& t) { new TTreeCollection(t.P); }, V{"G:P"}},
-    {"AddUnderP", [](Tree& t) { t.P->Add("N"); }, V{"G:P"}},
-    {"UnderscoreAddUnderP", [](Tree& t) { t.P->_Add(); }, V{"G:P"}},
-    {"InsertUnderP", [](Tree& t) { t.P->Insert(0); }, V{"G:P", "P:G"}},
-    {"SetCountGrowing", [](Tree& t) { t.P->SetCount(5); }, V{"G:P", "G:P", "G:P"}},
-    {"SetTreeCollectionToP", [](Tree& t) { t.Loose.release()->SetTreeCollection(t.P); }, V{"G:P"}},
-    {"AddUnderRoot", [](Tree& t) { t.R->Add("N"); }, V{}},
-    {"TypedAddUnderP", [](Tree& t) { t.P->Add<TPlainDerived>("N"); }, V{"G:P"}},
-    {"TypedInsertUnderP", [](Tree& t) { t.P->Insert<TPlainDerived>(0, "N"); }, V{"G:P", "P:G"}},
+    {"CreateUnderP", [](TTree& t) { new TTreeCollection(t.P); }, V{"G:P"}},
+    {"AddUnderP", [](TTree& t) { t.P->Add("N"); }, V{"G:P"}},
+    {"UnderscoreAddUnderP", [](TTree& t) { t.P->_Add(); }, V{"G:P"}},
+    {"InsertUnderP", [](TTree& t) { t.P->Insert(0); }, V{"G:P", "P:G"}},
+    {"SetCountGrowing", [](TTree& t) { t.P->SetCount(5); }, V{"G:P", "G:P", "G:P"}},
+    {"SetTreeCollectionToP", [](TTree& t) { t.Loose.release()->SetTreeCollection(t.P); }, V{"G:P"}},
+    {"AddUnderRoot", [](TTree& t) { t.R->Add("N"); }, V{}},
+    {"TypedAddUnderP", [](TTree& t) { t.P->Add<TPlainDerived>("N"); }, V{"G:P"}},
+    {"TypedInsertUnderP", [](TTree& t) { t.P->Insert<TPlainDerived>(0, "N"); }, V{"G:P", "P:G"}},
     // Removals, moves and exchanges in P are reported by the child to P, naming G.
     {"RemoveItem",
-     [](Tree& t) {
+     [](TTree& t) {
        t.P->RemoveItem(t.X);
        t.Loose.reset(t.X);
      },
      V{"P:G"}},
     {"SetTreeCollectionNil",
-     [](Tree& t) {
+     [](TTree& t) {
        t.X->SetTreeCollection(nullptr);
        t.Loose.reset(t.X);
      },
      V{"P:G"}},
-    {"SetTreeCollectionAway", [](Tree& t) { t.X->SetTreeCollection(t.G); }, V{"P:G", "R:G"}},
+    {"SetTreeCollectionAway", [](TTree& t) { t.X->SetTreeCollection(t.G); }, V{"P:G", "R:G"}},
     {"SetCountShrinking",
-     [](Tree& t) {
+     [](TTree& t) {
        std::unique_ptr<TTreeCollection> y(t.P->GetItem(1)), z(t.P->GetItem(2));
        t.P->SetCount(1);
      },
      V{"G:P"}},
-    {"Detach", [](Tree& t) { t.P->Detach(t.X); }, V{"P:G"}},
-    {"SetCountDetachShrinking", [](Tree& t) { t.P->SetCountDetach(1); }, V{"G:P"}},
-    {"SetCountSameCount", [](Tree& t) { t.P->SetCount(3); }, V{"G:P"}},
-    {"Move", [](Tree& t) { t.P->Move(0, 2); }, V{"P:G"}},
-    {"MoveUnchanged", [](Tree& t) { t.P->Move(5, 1); }, V{"P:G"}},
-    {"MoveNowhere", [](Tree& t) { t.P->Move(0, 3); }, V{}},
-    {"Exchange", [](Tree& t) { t.P->Exchange(0, 1); }, V{"P:G"}},
-    {"ExchangeSame", [](Tree& t) { t.P->Exchange(1, 1); }, V{"P:G"}},
-    {"ExchangeOutside", [](Tree& t) { t.P->Exchange(0, 5); }, V{}},
-    {"SetIndex", [](Tree& t) { t.X->SetIndex(2); }, V{"P:G"}},
-    {"SetIndexOutside", [](Tree& t) { t.X->SetIndex(7); }, V{"P:G"}},
-    {"SetIndexCurrent", [](Tree& t) { t.X->SetIndex(0); }, V{}},
-    {"SetIndexWithoutParent", [](Tree& t) { t.R->SetIndex(1); }, V{}},
+    {"Detach", [](TTree& t) { t.P->Detach(t.X); }, V{"P:G"}},
+    {"SetCountDetachShrinking", [](TTree& t) { t.P->SetCountDetach(1); }, V{"G:P"}},
+    {"SetCountSameCount", [](TTree& t) { t.P->SetCount(3); }, V{"G:P"}},
+    {"Move", [](TTree& t) { t.P->Move(0, 2); }, V{"P:G"}},
+    {"MoveUnchanged", [](TTree& t) { t.P->Move(5, 1); }, V{"P:G"}},
+    {"MoveNowhere", [](TTree& t) { t.P->Move(0, 3); }, V{}},
+    {"Exchange", [](TTree& t) { t.P->Exchange(0, 1); }, V{"P:G"}},
+    {"ExchangeSame", [](TTree& t) { t.P->Exchange(1, 1); }, V{"P:G"}},
+    {"ExchangeOutside", [](TTree& t) { t.P->Exchange(0, 5); }, V{}},
+    {"SetIndex", [](TTree& t) { t.X->SetIndex(2); }, V{"P:G"}},
+    {"SetIndexOutside", [](TTree& t) { t.X->SetIndex(7); }, V{"P:G"}},
+    {"SetIndexCurrent", [](TTree& t) { t.X->SetIndex(0); }, V{}},
+    {"SetIndexWithoutParent", [](TTree& t) { t.R->SetIndex(1); }, V{}},
     // The end of a batch on P is reported by P to G, once per EndUpdate.
     {"BatchTwiceNested",
-     [](Tree& t) {
+     [](TTree& t) {
        t.P->BeginUpdate();
        t.P->BeginUpdate();
        t.P->EndUpdate();
@@ -115,7 +115,7 @@ const Row kRows[] = {
      },
      V{"G:P", "G:P"}},
     {"BatchSilencesChildrenOfP",
-     [](Tree& t) {
+     [](TTree& t) {
        t.P->BeginUpdate();
        t.X->Add("N");              // into a child of P: to P, silenced
        t.P->Move(0, 1);            // in P: to P, silenced
@@ -125,33 +125,33 @@ const Row kRows[] = {
      },
      V{"G:P", "X:N", "G:P"}},
     {"UnpairedEndUpdateSilencesToo",
-     [](Tree& t) {
+     [](TTree& t) {
        t.P->EndUpdate();
        t.P->Move(0, 1);
      },
      V{"G:P"}},
     {"BatchOnGSilencesP",
-     [](Tree& t) {
+     [](TTree& t) {
        t.G->BeginUpdate();
        t.P->Add("N");
        t.G->EndUpdate();
      },
      V{"R:G"}},
-    {"ClearWithChildren", [](Tree& t) { t.P->Clear(); }, V{"G:P"}},
-    {"ClearWithoutChildren", [](Tree& t) { t.X->Clear(); }, V{}},
-    {"DeleteItem", [](Tree& t) { t.P->DeleteItem(t.X); }, V{"G:P"}},
-    {"DestroyLeaf", [](Tree& t) { delete t.X; }, V{"P:G"}},
-    {"DestroyNodeWithChildren", [](Tree& t) { delete t.P; }, V{"G:P", "G:R"}},
+    {"ClearWithChildren", [](TTree& t) { t.P->Clear(); }, V{"G:P"}},
+    {"ClearWithoutChildren", [](TTree& t) { t.X->Clear(); }, V{}},
+    {"DeleteItem", [](TTree& t) { t.P->DeleteItem(t.X); }, V{"G:P"}},
+    {"DestroyLeaf", [](TTree& t) { delete t.X; }, V{"P:G"}},
+    {"DestroyNodeWithChildren", [](TTree& t) { delete t.P; }, V{"G:P", "G:R"}},
     // Changes that report nothing.
-    {"SetCaption", [](Tree& t) { t.X->SetCaption("Q"); }, V{}},
-    {"SetOwner", [](Tree& t) { t.P->SetOwner(nullptr); }, V{}},
-    {"SetonChange", [](Tree& t) { t.P->SetonChange(t.Rec.Handler("other")); }, V{}},
-    {"Sort", [](Tree& t) { t.R->AlphaSort(true); }, V{}},
+    {"SetCaption", [](TTree& t) { t.X->SetCaption("Q"); }, V{}},
+    {"SetOwner", [](TTree& t) { t.P->SetOwner(nullptr); }, V{}},
+    {"SetonChange", [](TTree& t) { t.P->SetonChange(t.Rec.Handler("other")); }, V{}},
+    {"Sort", [](TTree& t) { t.R->AlphaSort(true); }, V{}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Tree, NotificationTable,
                          testing::Combine(testing::ValuesIn(kRows), testing::Bool()),
-                         [](const testing::TestParamInfo<std::tuple<Row, bool>>& info) {
+                         [](const testing::TestParamInfo<std::tuple<TRow, bool>>& info) {
                            return std::string(std::get<0>(info.param).Name) +
                                   (std::get<1>(info.param) ? "_Lambda" : "_Method");
                          });

@@ -29,12 +29,12 @@ std::string Order(const TTreeCollection* Node) {
 }
 
 TEST_F(Ordering, MovesExchangesAndPositions) {
-  struct Case {
+  struct TCase {
     const char* Name;
     std::function<void(TTreeCollection&)> Action;
     const char* Expected;
   };
-  const Case cases[] = {
+  const TCase cases[] = {
       {"Move(0, 2)", [](TTreeCollection& p) { p.Move(0, 2); }, "B|C|A"},
       {"Move(2, 0)", [](TTreeCollection& p) { p.Move(2, 0); }, "C|A|B"},
       {"Move(0, 3)", [](TTreeCollection& p) { p.Move(0, 3); }, "A|B|C"},
@@ -47,7 +47,7 @@ TEST_F(Ordering, MovesExchangesAndPositions) {
       {"Insert(1)", [](TTreeCollection& p) { p.Insert(1)->SetCaption("N"); }, "A|N|B|C"},
       {"Insert(9)", [](TTreeCollection& p) { p.Insert(9)->SetCaption("N"); }, "A|B|C|N"},
   };
-  for (const Case& c : cases) {
+  for (const TCase& c : cases) {
     TTreeCollection parent(nullptr);
     AddChildren(&parent, {"A", "B", "C"});
     c.Action(parent);

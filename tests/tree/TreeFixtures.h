@@ -25,8 +25,8 @@ class TRecorder {
   struct THandler {
     std::string Owner;
     std::vector<std::string>* Log;
-    void OnChange(TTreeCollection* item) {
-      Log->push_back(Owner + ":" + (item != nullptr ? item->GetCaption() : "nil"));
+    void OnChange(TTreeCollection* Item) {
+      Log->push_back(Owner + ":" + (Item != nullptr ? Item->GetCaption() : "nil"));
     }
   };
 
@@ -35,7 +35,7 @@ class TRecorder {
     FHandlers.push_back(THandler{Owner, &Entries});
     if (FCallables) {
       FCallableHandlers.emplace_back(
-          [handler = FHandlers.back()](TTreeCollection* item) mutable { handler.OnChange(item); });
+          [handler = FHandlers.back()](TTreeCollection* Item) mutable { handler.OnChange(Item); });
       return FCallableHandlers.back().Method();
     }
     return Treecoll::TTreeCollectionOnChange::Bind<&THandler::OnChange>(&FHandlers.back());
@@ -54,16 +54,16 @@ class TCountedNode : public TTreeCollection {
   QUORVEL_CLASS(TCountedNode, Treecoll::TTreeCollection)
 
  public:
-  explicit TCountedNode(TTreeCollection* ACollection) : TTreeCollection(ACollection) { ++Live; }
-  ~TCountedNode() override { --Live; }
+  explicit TCountedNode(TTreeCollection* ACollection) : TTreeCollection(ACollection) { ++gLive; }
+  ~TCountedNode() override { --gLive; }
   Treecoll::TTreeCollectionClass InternalGetClass() override { return StaticClass(); }
   void Changed(bool AllItems) override {
-    ChangedLog.push_back(GetCaption() + (AllItems ? "(all)" : "(item)"));
+    gChangedLog.push_back(GetCaption() + (AllItems ? "(all)" : "(item)"));
     TTreeCollection::Changed(AllItems);
   }
 
-  static inline int Live = 0;
-  static inline std::vector<std::string> ChangedLog;
+  static inline int gLive = 0;
+  static inline std::vector<std::string> gChangedLog;
 };
 
 /// A derived class that keeps the base `InternalGetClass`.

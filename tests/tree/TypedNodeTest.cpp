@@ -41,7 +41,7 @@ class TypedNode : public testing::Test {
  protected:
   void SetUp() override {
     RegisterTestClasses();
-    TCountedNode::Live = 0;
+    TCountedNode::gLive = 0;
   }
 };
 
@@ -57,7 +57,7 @@ TEST_F(TypedNode, TypedAddAndInsertMakeThatClassWithCaptionAndHandler) {
   EXPECT_EQ(ChildCaptions(parent), "b a");
   EXPECT_EQ(b->GetOnChange(), root.GetOnChange());
   EXPECT_EQ(b->GetCollection(), parent);
-  EXPECT_EQ(TCountedNode::Live, 1);
+  EXPECT_EQ(TCountedNode::gLive, 1);
   EXPECT_EQ(parent->Insert<TUnregistered>(9, "c")->GetIndex(), 2);  // no such position: last
 }
 
@@ -102,7 +102,7 @@ TEST_F(TypedNode, DetachHandsTheChildOverAsRemoveItemLeavesIt) {
   EXPECT_EQ(root.Detach(x), nullptr);  // no longer a child
   EXPECT_EQ(root.Detach(nullptr), nullptr);
   taken.reset();
-  EXPECT_EQ(TCountedNode::Live, 0);
+  EXPECT_EQ(TCountedNode::gLive, 0);
 }
 
 TEST_F(TypedNode, SetCountDetachHandsOverWhatSetCountWouldLeaveDetached) {
@@ -114,11 +114,11 @@ TEST_F(TypedNode, SetCountDetachHandsOverWhatSetCountWouldLeaveDetached) {
   EXPECT_EQ(taken[0]->GetCaption(), "Item#3");  // last first, as SetCount detaches
   EXPECT_EQ(taken[2]->GetCaption(), "Item#1");
   EXPECT_EQ(taken[2]->GetCollection(), nullptr);
-  EXPECT_EQ(TCountedNode::Live, 5);
+  EXPECT_EQ(TCountedNode::gLive, 5);
   taken.clear();
-  EXPECT_EQ(TCountedNode::Live, 2);
+  EXPECT_EQ(TCountedNode::gLive, 2);
   EXPECT_TRUE(root.SetCountDetach(0).empty());  // 0 destroys, as SetCount does
-  EXPECT_EQ(TCountedNode::Live, 1);
+  EXPECT_EQ(TCountedNode::gLive, 1);
 }
 
 TEST_F(TypedNode, SetCountDetachLosesNoNodeWhenAReportRaises) {
@@ -131,7 +131,7 @@ TEST_F(TypedNode, SetCountDetachLosesNoNodeWhenAReportRaises) {
   EXPECT_THROW(parent->SetCountDetach(1), std::runtime_error);
   EXPECT_EQ(parent->GetCount(), 1);
   EXPECT_EQ(parent->GetUpdateCount(), 0);
-  EXPECT_EQ(TCountedNode::Live, 3);
+  EXPECT_EQ(TCountedNode::gLive, 3);
 }
 
 }  // namespace

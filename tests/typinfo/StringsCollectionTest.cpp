@@ -18,11 +18,11 @@ std::vector<std::string> Lines(const TStrings& List) {
 }
 
 TEST(StringList, TextSplitsAtEveryLineEnd) {
-  struct Row {
+  struct TRow {
     const char* Text;
     std::vector<std::string> Lines;
   };
-  const Row rows[] = {
+  const TRow rows[] = {
       {"", {}},
       {"a", {"a"}},
       {"a\r\nb\r\n", {"a", "b"}},
@@ -30,7 +30,7 @@ TEST(StringList, TextSplitsAtEveryLineEnd) {
       {"a\n\rb", {"a", "", "b"}},  // LF then a lone CR: two line ends
       {"\r\n\r\n", {"", ""}},
   };
-  for (const Row& r : rows) {
+  for (const TRow& r : rows) {
     SCOPED_TRACE(r.Text);
     TStringList list;
     TMemoryStream stream;
@@ -46,7 +46,7 @@ TEST(StringList, TextSplitsAtEveryLineEnd) {
 }
 
 TEST(StringList, ObjectsIndexesAndBatches) {
-  struct Counting : TStringList {
+  struct TCounting : TStringList {
     std::vector<bool> States;
     void SetUpdateState(bool Updating) override { States.push_back(Updating); }
   } list;

@@ -48,7 +48,7 @@ class TEveryKind : public host::TPersistent {
   float FSingle = 0;
   double FDouble = 0;
   long double FExtended = 0;
-  host::ShortString FShort;
+  host::TShortString FShort;
   TStyles FStyles;
   TPart* FPart = nullptr;
   TNotify FOnChange;
@@ -131,13 +131,13 @@ PPropInfo Prop(std::string_view Name) {
 }
 
 TEST(TypInfo, KindsAndOrdinalTypesFollowTheCppTypes) {
-  struct Row {
+  struct TRow {
     const char* Prop;
     TTypeKind Kind;
     const char* TypeName;
     int OrdType;  // -1 where the kind has none
   };
-  const Row rows[] = {
+  const TRow rows[] = {
       {"SByte", tkInteger, "ShortInt", otSByte},   {"UByte", tkInteger, "Byte", otUByte},
       {"SWord", tkInteger, "SmallInt", otSWord},   {"UWord", tkInteger, "Word", otUWord},
       {"SLong", tkInteger, "Integer", otSLong},    {"ULong", tkInteger, "Cardinal", otULong},
@@ -149,7 +149,7 @@ TEST(TypInfo, KindsAndOrdinalTypesFollowTheCppTypes) {
       {"Long", tkLString, "AnsiString", -1},       {"WideStr", tkWString, "WideString", -1},
       {"Variant", tkVariant, "Variant", -1},
   };
-  for (const Row& row : rows) {
+  for (const TRow& row : rows) {
     SCOPED_TRACE(row.Prop);
     PPropInfo p = Prop(row.Prop);
     ASSERT_NE(p, nullptr);
@@ -304,11 +304,11 @@ TEST(TypInfo, FloatStringObjectVariantAndMethodAccessors) {
   SetVariantProp(&o, Prop("Variant"), TVariant("text"));
   EXPECT_EQ(GetVariantProp(&o, Prop("Variant")), TVariant("text"));
 
-  struct Sink {
+  struct TSink {
     int Calls = 0;
     void Hit(host::TObject*) { ++Calls; }
   } sink;
-  SetMethodProp(&o, Prop("OnChange"), TNotify::Bind<&Sink::Hit>(&sink));
+  SetMethodProp(&o, Prop("OnChange"), TNotify::Bind<&TSink::Hit>(&sink));
   GetMethodProp<void(host::TObject*)>(&o, Prop("OnChange"))(&o);
   EXPECT_EQ(sink.Calls, 1);
   EXPECT_THROW((GetMethodProp<void()>(&o, Prop("OnChange"))), EPropertyConvertError);

@@ -28,15 +28,15 @@ using TDeclareCommand = TCommandRun (*)(CLI::App& Command);
 /// The listing (dump) and the outline (show) of one tree stream; `TWalkError` at damage. The
 /// outline is written only once the whole stream has been read. Both return the number of
 /// bytes after the root object.
-size_t dumpTreeStream(std::string_view Stream, std::ostream& Out, const TViewOptions& Options);
-size_t showTreeStream(std::string_view Stream, std::ostream& Out, const TViewOptions& Options);
+size_t DumpTreeStream(std::string_view Stream, std::ostream& Out, const TViewOptions& Options);
+size_t ShowTreeStream(std::string_view Stream, std::ostream& Out, const TViewOptions& Options);
 
-TCommandRun declareDemo(CLI::App& Command);
-TCommandRun declareDump(CLI::App& Command);
-TCommandRun declareShow(CLI::App& Command);
-TCommandRun declareConvert(CLI::App& Command);
-TCommandRun declareEdit(CLI::App& Command);
-TCommandRun declareDiff(CLI::App& Command);
+TCommandRun DeclareDemo(CLI::App& Command);
+TCommandRun DeclareDump(CLI::App& Command);
+TCommandRun DeclareShow(CLI::App& Command);
+TCommandRun DeclareConvert(CLI::App& Command);
+TCommandRun DeclareEdit(CLI::App& Command);
+TCommandRun DeclareDiff(CLI::App& Command);
 
 struct TCommand {
   const char* Name;
@@ -46,17 +46,17 @@ struct TCommand {
 
 inline constexpr TCommand kCommands[] = {
     {"demo", "Save the example tree R{A{D}, B} as a tree file, load it back and print both",
-     declareDemo},
+     DeclareDemo},
     {"dump", "List every frame, record, value, count and class name of a tree stream or file",
-     declareDump},
-    {"show", "Print the tree as an indented outline, one node a line", declareShow},
+     DeclareDump},
+    {"show", "Print the tree as an indented outline, one node a line", DeclareShow},
     {"convert",
      "Convert between a raw tree stream and a tree file, or a form file's binary and text",
-     declareConvert},
+     DeclareConvert},
     {"edit", "Edit a tree file in the tree editor window, or draw the window into a PNG file",
-     declareEdit},
+     DeclareEdit},
     {"diff", "List the nodes added, removed, moved and changed between two trees; exit 1 if any",
-     declareDiff},
+     DeclareDiff},
 };
 
 }  // namespace treecoll

@@ -8,7 +8,7 @@ namespace treecoll {
 namespace {
 
 // The values an option lists in its type ("{text,binary}" of a member check), or nothing.
-std::string listedValues(const CLI::Option& Option) {
+std::string ListedValues(const CLI::Option& Option) {
   const std::string text = Option.get_type_name();
   const size_t open = text.find('{');
   const size_t close = text.rfind('}');
@@ -22,7 +22,7 @@ std::string listedValues(const CLI::Option& Option) {
 
 }  // namespace
 
-std::string bashCompletion(const CLI::App& Tool) {
+std::string BashCompletion(const CLI::App& Tool) {
   std::string commands;
   std::string options;
   std::string values;
@@ -34,7 +34,7 @@ std::string bashCompletion(const CLI::App& Tool) {
       const std::string name = "--" + option->get_lnames().front();
       if (name == "--help") continue;
       names += " " + name;
-      if (const std::string listed = listedValues(*option); !listed.empty()) {
+      if (const std::string listed = ListedValues(*option); !listed.empty()) {
         values += "    " + command->get_name() + ":" + name + ") COMPREPLY=($(compgen -W \"" +
                   listed + "\" -- \"$cur\")); return ;;\n";
       }

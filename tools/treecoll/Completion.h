@@ -15,6 +15,6 @@ namespace treecoll {
 /// A bash completion script for the command line `Tool` declares: commands after `treecoll`
 /// and `help`, each command's options, the values of options that list them, file names
 /// elsewhere.
-std::string bashCompletion(const CLI::App& Tool);
+std::string BashCompletion(const CLI::App& Tool);
 
 }  // namespace treecoll

@@ -16,13 +16,13 @@
 
 namespace treecoll {
 
-TCommandRun declareConvert(CLI::App& Command) {
+TCommandRun DeclareConvert(CLI::App& Command) {
   struct TOptions {
     std::string To, In, Out, Tree;
   };
   auto options = std::make_shared<TOptions>();
   std::vector<std::string> names;
-  for (const TOutputFormat& format : outputFormats()) names.emplace_back(format.Name);
+  for (const TOutputFormat& format : OutputFormats()) names.emplace_back(format.Name);
   names.emplace_back("form-text");
   names.emplace_back("form-binary");
   Command
@@ -35,7 +35,7 @@ TCommandRun declareConvert(CLI::App& Command) {
   Command.add_option("--tree", options->Tree,
                      "Of a form file with several trees, the one to convert: its path as show\n"
                      "prints it (Form1.Sample.items), without .items, or its component's name");
-  addDialectOption(Command);
+  AddDialectOption(Command);
   Command.add_option("IN", options->In, "The input; - for standard input")->required();
   // Without OUT the result goes to standard output, as git's textconv drivers expect.
   options->Out = "-";
@@ -43,34 +43,34 @@ TCommandRun declareConvert(CLI::App& Command) {
                      "The output, replaced; - (the default) for standard output");
   return [options](TToolIO& IO) {
     if (options->To == "form-text" || options->To == "form-binary") {
-      const std::string content = readInput(options->In, IO);
+      const std::string content = ReadInput(options->In, IO);
       std::string converted;
       try {
-        if (!isFormBinary(content) && !isFormText(content) && !isFormJson(content)) {
+        if (!IsFormBinary(content) && !IsFormText(content) && !IsFormJson(content)) {
           throw std::runtime_error("not a form file");
         }
-        converted = options->To == "form-text" ? formToText(content) : formToBinary(content);
+        converted = options->To == "form-text" ? FormToText(content) : FormToBinary(content);
       } catch (const std::runtime_error& e) {
         throw TToolError(options->In, e.what());
       }
-      writeOutput(options->Out, converted, IO);
+      WriteOutput(options->Out, converted, IO);
       return kExitSuccess;
     }
-    const std::string content = readInput(options->In, IO);
+    const std::string content = ReadInput(options->In, IO);
     // A whole form goes to JSON with its trees inside; --tree picks one tree of it instead.
     if (options->To == "json" && options->Tree.empty() &&
-        (isFormBinary(content) || isFormText(content))) {
+        (IsFormBinary(content) || IsFormText(content))) {
       std::string json;
       try {
-        json = formToJson(content);
+        json = FormToJson(content);
       } catch (const std::runtime_error& e) {
         throw TToolError(options->In, e.what());
       }
-      writeOutput(options->Out, json, IO);
+      WriteOutput(options->Out, json, IO);
       return kExitSuccess;
     }
-    const std::string stream = treeStreamOf(options->In, content, options->Tree);
-    for (const TOutputFormat& format : outputFormats()) {
+    const std::string stream = TreeStreamOf(options->In, content, options->Tree);
+    for (const TOutputFormat& format : OutputFormats()) {
       if (options->To != format.Name) continue;
       std::string converted;
       try {
@@ -78,7 +78,7 @@ TCommandRun declareConvert(CLI::App& Command) {
       } catch (const std::runtime_error& e) {
         throw TToolError(options->In, e.what());
       }
-      writeOutput(options->Out, converted, IO);
+      WriteOutput(options->Out, converted, IO);
     }
     return kExitSuccess;
   };

@@ -19,7 +19,7 @@ namespace treecoll {
 namespace {
 
 // One line per node, "Caption (Weight w)", indented by depth; in tree order, without recursion.
-void printOutline(Treecoll::TTreeCollection& Root, std::ostream& Out) {
+void PrintOutline(Treecoll::TTreeCollection& Root, std::ostream& Out) {
   std::vector<std::pair<Treecoll::TTreeCollection*, size_t>> pending{{&Root, 0}};
   while (!pending.empty()) {
     auto [node, depth] = pending.back();
@@ -34,7 +34,7 @@ void printOutline(Treecoll::TTreeCollection& Root, std::ostream& Out) {
 
 }  // namespace
 
-TCommandRun declareDemo(CLI::App& Command) {
+TCommandRun DeclareDemo(CLI::App& Command) {
   auto file = std::make_shared<std::string>("sample.tree");
   Command.add_option("FILE", *file, "The tree file to write, replaced; - for standard output")
       ->capture_default_str();
@@ -58,15 +58,15 @@ TCommandRun declareDemo(CLI::App& Command) {
       } else {
         Treecoll::SaveTreeCollectionToFile(&tree, *file);
         Treecoll::LoadTreeCollectionFromFile(&loaded, *file);
-        text = readInput(*file, IO);
+        text = ReadInput(*file, IO);
       }
     } catch (const host::Exception& e) {
-      throw TToolError(*file, withSystemReason(e.what()));
+      throw TToolError(*file, WithSystemReason(e.what()));
     }
     IO.Out << "Saved the tree R{A{D}, B} of TSampleNode nodes to "
            << (*file == "-" ? std::string("a stream") : *file) << " (" << text.size()
            << " bytes) and loaded it into a new root:\n";
-    printOutline(loaded, IO.Out);
+    PrintOutline(loaded, IO.Out);
     IO.Out << "\nThe tree file:\n" << text;
     return kExitSuccess;
   };

@@ -36,7 +36,7 @@ TDescriptorBuffer::~TDescriptorBuffer() {
   delete[] FBuffer;
 }
 
-bool TDescriptorBuffer::writeAll(const char* Data, size_t Count) {
+bool TDescriptorBuffer::WriteAll(const char* Data, size_t Count) {
   if (FError != 0) return false;
   while (Count > 0) {
     const ssize_t n = ::write(FDescriptor, Data, Count);
@@ -54,7 +54,7 @@ bool TDescriptorBuffer::writeAll(const char* Data, size_t Count) {
 int TDescriptorBuffer::sync() {
   const size_t pending = static_cast<size_t>(pptr() - pbase());
   setp(FBuffer, FBuffer + kBufferSize);
-  return writeAll(FBuffer, pending) ? 0 : -1;
+  return WriteAll(FBuffer, pending) ? 0 : -1;
 }
 
 TDescriptorBuffer::int_type TDescriptorBuffer::overflow(int_type C) {
@@ -73,7 +73,7 @@ std::streamsize TDescriptorBuffer::xsputn(const char* Data, std::streamsize Coun
     pbump(static_cast<int>(count));
     return Count;
   }
-  if (sync() != 0 || !writeAll(Data, count)) return 0;
+  if (sync() != 0 || !WriteAll(Data, count)) return 0;
   return Count;
 }
 
@@ -89,9 +89,9 @@ TDescriptorBuffer::int_type TDescriptorBuffer::underflow() {
   }
 }
 
-std::string streamFailure(const std::ios& Stream, const std::string& Fallback) {
+std::string StreamFailure(const std::ios& Stream, const std::string& Fallback) {
   const auto* buffer = dynamic_cast<const TDescriptorBuffer*>(Stream.rdbuf());
-  if (buffer != nullptr && buffer->error() != 0) return std::strerror(buffer->error());
+  if (buffer != nullptr && buffer->Error() != 0) return std::strerror(buffer->Error());
   return Fallback;
 }
 

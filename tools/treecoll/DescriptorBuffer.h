@@ -21,7 +21,7 @@ class TDescriptorBuffer final : public std::streambuf {
   TDescriptorBuffer& operator=(const TDescriptorBuffer&) = delete;
 
   /// The `errno` of the first failed transfer; 0 while none failed.
-  int error() const noexcept { return FError; }
+  int Error() const noexcept { return FError; }
 
  protected:
   int_type overflow(int_type C) override;
@@ -30,7 +30,7 @@ class TDescriptorBuffer final : public std::streambuf {
   std::streamsize xsputn(const char* Data, std::streamsize Count) override;
 
  private:
-  bool writeAll(const char* Data, size_t Count);
+  bool WriteAll(const char* Data, size_t Count);
 
   int FDescriptor;
   int FError = 0;
@@ -38,6 +38,6 @@ class TDescriptorBuffer final : public std::streambuf {
 };
 
 /// The system's reason why `Stream` failed, when its buffer knows it; else `Fallback`.
-std::string streamFailure(const std::ios& Stream, const std::string& Fallback);
+std::string StreamFailure(const std::ios& Stream, const std::string& Fallback);
 
 }  // namespace treecoll

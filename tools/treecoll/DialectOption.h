@@ -14,8 +14,8 @@ class App;
 namespace treecoll {
 
 /// Adds `--dialect NAME` to `Command`; the dialect chosen holds for the run of the tool.
-void addDialectOption(CLI::App& Command);
+void AddDialectOption(CLI::App& Command);
 /// The dialect of the form files read and written.
-host::TFilerDialect formDialect() noexcept;
+host::TFilerDialect FormDialect() noexcept;
 
 }  // namespace treecoll

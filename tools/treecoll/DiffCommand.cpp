@@ -48,9 +48,9 @@ struct TNode {
 class TCollector final : public TStreamVisitor {
  public:
   explicit TCollector(std::vector<TNode>& Nodes) : FNodes(Nodes) {}
-  void row(const TStreamRow&) override {}
-  bool wantsRows() const override { return false; }
-  void node(unsigned Depth, std::string_view ClassName) override {
+  void Row(const TStreamRow&) override {}
+  bool WantsRows() const override { return false; }
+  void Node(unsigned Depth, std::string_view ClassName) override {
     FOpen.resize(Depth);
     TNode n;
     n.Parent = FOpen.empty() ? -1 : FOpen.back();
@@ -58,7 +58,7 @@ class TCollector final : public TStreamVisitor {
     FOpen.push_back(static_cast<int>(FNodes.size()));
     FNodes.push_back(std::move(n));
   }
-  void property(std::string_view Path, std::string_view Value, TValueForm) override {
+  void Property(std::string_view Path, std::string_view Value, TValueForm) override {
     FNodes.back().Properties.emplace_back(Path, Value);
   }
 
@@ -67,7 +67,7 @@ class TCollector final : public TStreamVisitor {
   std::vector<int> FOpen;  // the nodes on the way from the root to the last one
 };
 
-std::string captionOf(const TNode& N) {
+std::string CaptionOf(const TNode& N) {
   for (const auto& [name, value] : N.Properties) {
     if (name != "Caption") continue;
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
@@ -80,12 +80,12 @@ std::string captionOf(const TNode& N) {
 
 // Path elements: the caption; "#i" for a child without caption (its index); a caption that
 // several siblings share gets its turn among them, "A[2]".
-void nameNodes(std::vector<TNode>& Nodes) {
+void NameNodes(std::vector<TNode>& Nodes) {
   std::vector<int> childIndex(Nodes.size(), 0);
   std::map<std::pair<int, std::string>, int> seen;
   for (size_t i = 0; i < Nodes.size(); ++i) {
     TNode& n = Nodes[i];
-    const std::string caption = captionOf(n);
+    const std::string caption = CaptionOf(n);
     if (n.Parent < 0) {
       n.Element = caption;
       continue;
@@ -100,7 +100,7 @@ void nameNodes(std::vector<TNode>& Nodes) {
   }
 }
 
-std::string pathOf(const std::vector<TNode>& Nodes, int At) {
+std::string PathOf(const std::vector<TNode>& Nodes, int At) {
   std::vector<const std::string*> elements;
   for (int i = At; i >= 0; i = Nodes[i].Parent) elements.push_back(&Nodes[i].Element);
   std::string path;
@@ -111,51 +111,51 @@ std::string pathOf(const std::vector<TNode>& Nodes, int At) {
   return path;
 }
 
-std::vector<TNode> nodesOf(const std::string& File, std::string_view Stream) {
+std::vector<TNode> NodesOf(const std::string& File, std::string_view Stream) {
   std::vector<TNode> nodes;
   TCollector collector(nodes);
   try {
-    walkTreeStream(Stream, collector);
+    WalkTreeStream(Stream, collector);
   } catch (const TWalkError& e) {
     throw TToolError(File, e.what());
   }
-  nameNodes(nodes);
+  NameNodes(nodes);
   return nodes;
 }
 
 class TDiff {
  public:
   TDiff(std::vector<TNode> A, std::vector<TNode> B, std::string Prefix, std::ostream& Out)
-      : A(std::move(A)), B(std::move(B)), Prefix(std::move(Prefix)), Out(Out) {}
+      : FA(std::move(A)), FB(std::move(B)), FPrefix(std::move(Prefix)), FOut(Out) {}
 
   // Returns the number of lines written.
-  size_t run() {
-    A[0].Match = 0;
-    B[0].Match = 0;
+  size_t Run() {
+    FA[0].Match = 0;
+    FB[0].Match = 0;
     std::unordered_map<std::string, int> byPath;  // key: matched parent in B and element
-    for (size_t i = 1; i < B.size(); ++i) byPath.emplace(key(B[i].Parent, B[i].Element), i);
-    for (size_t i = 1; i < A.size(); ++i) {
-      const int parent = A[A[i].Parent].Match;
+    for (size_t i = 1; i < FB.size(); ++i) byPath.emplace(key(FB[i].Parent, FB[i].Element), i);
+    for (size_t i = 1; i < FA.size(); ++i) {
+      const int parent = FA[FA[i].Parent].Match;
       if (parent < 0) continue;
-      const auto found = byPath.find(key(parent, A[i].Element));
-      if (found != byPath.end() && B[found->second].Match < 0)
-        link(static_cast<int>(i), found->second);
+      const auto found = byPath.find(key(parent, FA[i].Element));
+      if (found != byPath.end() && FB[found->second].Match < 0)
+        Link(static_cast<int>(i), found->second);
     }
-    findMoves(byPath);
-    for (size_t i = 0; i < A.size(); ++i) {
-      if (A[i].Match >= 0) {
-        compare(static_cast<int>(i));
-      } else if (A[i].Parent < 0 || A[A[i].Parent].Match >= 0) {
-        line("removed " + pathOf(A, static_cast<int>(i)) + " (" + A[i].Class + ")");
+    FindMoves(byPath);
+    for (size_t i = 0; i < FA.size(); ++i) {
+      if (FA[i].Match >= 0) {
+        Compare(static_cast<int>(i));
+      } else if (FA[i].Parent < 0 || FA[FA[i].Parent].Match >= 0) {
+        Line("removed " + PathOf(FA, static_cast<int>(i)) + " (" + FA[i].Class + ")");
       }
     }
-    for (size_t i = 0; i < B.size(); ++i) {
-      if (B[i].Match < 0 && (B[i].Parent < 0 || B[B[i].Parent].Match >= 0)) {
-        line("added " + pathOf(B, static_cast<int>(i)) + " (" + B[i].Class + ")");
+    for (size_t i = 0; i < FB.size(); ++i) {
+      if (FB[i].Match < 0 && (FB[i].Parent < 0 || FB[FB[i].Parent].Match >= 0)) {
+        Line("added " + PathOf(FB, static_cast<int>(i)) + " (" + FB[i].Class + ")");
       }
     }
-    reorders();
-    return Lines;
+    Reorders();
+    return FLines;
   }
 
  private:
@@ -163,103 +163,103 @@ class TDiff {
     return std::to_string(Parent) + '\n' + Element;
   }
 
-  void link(int InA, int InB) {
-    A[InA].Match = InB;
-    B[InB].Match = InA;
+  void Link(int InA, int InB) {
+    FA[InA].Match = InB;
+    FB[InB].Match = InA;
   }
 
-  void line(const std::string& Text) {
-    Out << Prefix << Text << '\n';
-    ++Lines;
+  void Line(const std::string& Text) {
+    FOut << FPrefix << Text << '\n';
+    ++FLines;
   }
 
   // The top of an unmatched subtree of A pairs with an unmatched node of B of the same class
   // and caption; below a move, nodes match by their path from the moved node.
-  void findMoves(const std::unordered_map<std::string, int>& ByPath) {
+  void FindMoves(const std::unordered_map<std::string, int>& ByPath) {
     std::multimap<std::string, int> unmatched;
-    for (size_t i = 1; i < B.size(); ++i) {
-      if (B[i].Match < 0) unmatched.emplace(B[i].Class + '\n' + captionOf(B[i]), i);
+    for (size_t i = 1; i < FB.size(); ++i) {
+      if (FB[i].Match < 0) unmatched.emplace(FB[i].Class + '\n' + CaptionOf(FB[i]), i);
     }
-    for (size_t i = 1; i < A.size(); ++i) {
-      if (A[i].Match >= 0) continue;
-      const int parent = A[A[i].Parent].Match;
-      if (parent >= 0 && A[A[i].Parent].Match >= 0) {
-        const auto found = ByPath.find(key(parent, A[i].Element));
-        if (found != ByPath.end() && B[found->second].Match < 0) {
-          link(static_cast<int>(i), found->second);
+    for (size_t i = 1; i < FA.size(); ++i) {
+      if (FA[i].Match >= 0) continue;
+      const int parent = FA[FA[i].Parent].Match;
+      if (parent >= 0 && FA[FA[i].Parent].Match >= 0) {
+        const auto found = ByPath.find(key(parent, FA[i].Element));
+        if (found != ByPath.end() && FB[found->second].Match < 0) {
+          Link(static_cast<int>(i), found->second);
           continue;
         }
       }
-      const std::string caption = captionOf(A[i]);
+      const std::string caption = CaptionOf(FA[i]);
       if (caption.empty()) continue;
-      auto [first, last] = unmatched.equal_range(A[i].Class + '\n' + caption);
+      auto [first, last] = unmatched.equal_range(FA[i].Class + '\n' + caption);
       for (auto it = first; it != last; ++it) {
-        if (B[it->second].Match >= 0) continue;
-        link(static_cast<int>(i), it->second);
-        line("moved " + pathOf(A, static_cast<int>(i)) + " -> " + pathOf(B, it->second));
+        if (FB[it->second].Match >= 0) continue;
+        Link(static_cast<int>(i), it->second);
+        Line("moved " + PathOf(FA, static_cast<int>(i)) + " -> " + PathOf(FB, it->second));
         break;
       }
     }
   }
 
-  void compare(int InA) {
-    const TNode& a = A[InA];
-    const TNode& b = B[a.Match];
-    const std::string path = pathOf(B, a.Match);
-    if (a.Class != b.Class) line("changed " + path + " class: " + a.Class + " -> " + b.Class);
+  void Compare(int InA) {
+    const TNode& a = FA[InA];
+    const TNode& b = FB[a.Match];
+    const std::string path = PathOf(FB, a.Match);
+    if (a.Class != b.Class) Line("changed " + path + " class: " + a.Class + " -> " + b.Class);
     std::map<std::string, std::pair<std::string, std::string>> values;
     for (const auto& [name, value] : a.Properties) values[name].first = value;
     for (const auto& [name, value] : b.Properties) values[name].second = value;
     for (const auto& [name, both] : values) {
       if (both.first == both.second) continue;
-      line("changed " + path + " " + name + ": " + (both.first.empty() ? "(none)" : both.first) +
+      Line("changed " + path + " " + name + ": " + (both.first.empty() ? "(none)" : both.first) +
            " -> " + (both.second.empty() ? "(none)" : both.second));
     }
   }
 
   // Matched children of a matched parent that stand in another order.
-  void reorders() {
-    std::vector<int> lastB(A.size(), -1);
-    std::vector<bool> told(A.size(), false);
-    for (size_t i = 1; i < A.size(); ++i) {
-      const int parent = A[i].Parent;
-      const int m = A[i].Match;
-      if (m < 0 || A[parent].Match < 0 || B[m].Parent != A[parent].Match) continue;
+  void Reorders() {
+    std::vector<int> lastB(FA.size(), -1);
+    std::vector<bool> told(FA.size(), false);
+    for (size_t i = 1; i < FA.size(); ++i) {
+      const int parent = FA[i].Parent;
+      const int m = FA[i].Match;
+      if (m < 0 || FA[parent].Match < 0 || FB[m].Parent != FA[parent].Match) continue;
       if (m < lastB[parent] && !told[parent]) {
         told[parent] = true;
-        line("reordered " + pathOf(A, parent) + ": the order of its children");
+        Line("reordered " + PathOf(FA, parent) + ": the order of its children");
       }
       lastB[parent] = m;
     }
   }
 
-  std::vector<TNode> A, B;
-  std::string Prefix;  // the tree's path in a form, when the inputs hold several trees
-  std::ostream& Out;
-  size_t Lines = 0;
+  std::vector<TNode> FA, FB;
+  std::string FPrefix;  // the tree's path in a form, when the inputs hold several trees
+  std::ostream& FOut;
+  size_t FLines = 0;
 };
 
-bool isFormFile(std::string_view Content) {
-  return !Content.empty() && std::string_view(detectInputFormat(Content).Name) == "form";
+bool IsFormFile(std::string_view Content) {
+  return !Content.empty() && std::string_view(DetectInputFormat(Content).Name) == "form";
 }
 
 // The trees to compare of two inputs. Two form files give all their trees, paired by path,
 // unless `TreeName` names one tree of each. Otherwise each input gives one tree: a form file
 // the one `TreeName` names, or its only tree; a form of several trees without `TreeName`
 // fails with their names.
-std::vector<TFormTree> treesOf(const std::string& File, const std::string& Content, bool BothForms,
+std::vector<TFormTree> TreesOf(const std::string& File, const std::string& Content, bool BothForms,
                                const std::string& TreeName) {
-  if (!isFormFile(Content)) return {TFormTree{"", treeStreamOf(File, Content)}};
+  if (!IsFormFile(Content)) return {TFormTree{"", TreeStreamOf(File, Content)}};
   if (!TreeName.empty() || !BothForms)
-    return {TFormTree{"", treeStreamOf(File, Content, TreeName)}};
+    return {TFormTree{"", TreeStreamOf(File, Content, TreeName)}};
   try {
-    return formTrees(Content);
+    return FormTrees(Content);
   } catch (const std::runtime_error& e) {
     throw TToolError(File, e.what());
   }
 }
 
-size_t firstDifference(std::string_view A, std::string_view B) {
+size_t FirstDifference(std::string_view A, std::string_view B) {
   size_t i = 0;
   while (i < A.size() && i < B.size() && A[i] == B[i]) ++i;
   return i;
@@ -267,7 +267,7 @@ size_t firstDifference(std::string_view A, std::string_view B) {
 
 }  // namespace
 
-TCommandRun declareDiff(CLI::App& Command) {
+TCommandRun DeclareDiff(CLI::App& Command) {
   struct TOptions {
     std::string A, B, Tree;
   };
@@ -292,14 +292,14 @@ TCommandRun declareDiff(CLI::App& Command) {
     std::vector<TFormTree> a, b;
     std::vector<TPair> pairs;
     try {
-      const std::string contentA = readInput(options->A, IO);
-      const std::string contentB = readInput(options->B, IO);
-      const bool formA = isFormFile(contentA), formB = isFormFile(contentB);
+      const std::string contentA = ReadInput(options->A, IO);
+      const std::string contentB = ReadInput(options->B, IO);
+      const bool formA = IsFormFile(contentA), formB = IsFormFile(contentB);
       if (!options->Tree.empty() && !formA && !formB) {
         throw TToolError("diff", "--tree chooses a tree of a form file, and neither input is one");
       }
-      a = treesOf(options->A, contentA, formA && formB, options->Tree);
-      b = treesOf(options->B, contentB, formA && formB, options->Tree);
+      a = TreesOf(options->A, contentA, formA && formB, options->Tree);
+      b = TreesOf(options->B, contentB, formA && formB, options->Tree);
       if (a.size() == 1 && b.size() == 1) {
         pairs.push_back({"", &a[0], &b[0], {}, {}});
       } else {
@@ -312,8 +312,8 @@ TCommandRun declareDiff(CLI::App& Command) {
         }
       }
       for (TPair& pair : pairs) {
-        if (pair.A != nullptr) pair.NodesA = nodesOf(options->A, pair.A->Stream);
-        if (pair.B != nullptr) pair.NodesB = nodesOf(options->B, pair.B->Stream);
+        if (pair.A != nullptr) pair.NodesA = NodesOf(options->A, pair.A->Stream);
+        if (pair.B != nullptr) pair.NodesB = NodesOf(options->B, pair.B->Stream);
       }
     } catch (const TToolError& e) {
       IO.Err << "treecoll: " << e.File() << ": " << e.what() << '\n';
@@ -330,10 +330,10 @@ TCommandRun declareDiff(CLI::App& Command) {
       if (pair.A->Stream == pair.B->Stream) continue;
       different = true;
       const size_t lines =
-          TDiff(std::move(pair.NodesA), std::move(pair.NodesB), prefix, IO.Out).run();
+          TDiff(std::move(pair.NodesA), std::move(pair.NodesB), prefix, IO.Out).Run();
       if (lines == 0) {
         IO.Out << prefix << "the tree streams differ at stream offset "
-               << firstDifference(pair.A->Stream, pair.B->Stream)
+               << FirstDifference(pair.A->Stream, pair.B->Stream)
                << " in bytes that no node's values show\n";
       }
     }

@@ -28,7 +28,7 @@ class TDumpVisitor final : public TStreamVisitor {
  public:
   TDumpVisitor(std::string_view Stream, std::ostream& Out) : FStream(Stream), FOut(Out) {}
 
-  void row(const TStreamRow& Row) override {
+  void Row(const TStreamRow& Row) override {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     FLine.clear();
     char offset[20];
@@ -66,23 +66,23 @@ class TDumpVisitor final : public TStreamVisitor {
 
 }  // namespace
 
-size_t dumpTreeStream(std::string_view Stream, std::ostream& Out, const TViewOptions& Options) {
+size_t DumpTreeStream(std::string_view Stream, std::ostream& Out, const TViewOptions& Options) {
   TDumpVisitor visitor(Stream, Out);
-  return walkTreeStream(Stream, visitor, Options.ShownCharacters);
+  return WalkTreeStream(Stream, visitor, Options.ShownCharacters);
 }
 
-TCommandRun declareDump(CLI::App& Command) {
+TCommandRun DeclareDump(CLI::App& Command) {
   auto file = std::make_shared<std::string>();
   Command
       .add_option("FILE", *file,
                   "A tree file, hex text, raw tree stream or form file; - for standard input")
       ->required();
-  addDialectOption(Command);
+  AddDialectOption(Command);
   Command.footer(
       "Each line: the offset in the tree stream, the bytes, and what they are. Values are sized\n"
       "by their end offsets and decoded by their tags or widths; no node class is needed.");
   return [file](TToolIO& IO) {
-    viewInput(*file, readInput(*file, IO), &TInputFormat::Dump, dumpTreeStream, IO.Out);
+    ViewInput(*file, ReadInput(*file, IO), &TInputFormat::Dump, DumpTreeStream, IO.Out);
     return kExitSuccess;
   };
 }

@@ -35,7 +35,7 @@ namespace treecoll {
 
 namespace {
 
-Trcolled::TTreeCollEdit* newestWindow() {
+Trcolled::TTreeCollEdit* NewestWindow() {
   Trcolled::TTreeCollEdit* found = nullptr;
   for (int i = 0; i < host::Application()->ComponentCount(); ++i) {
     if (auto* w = host::As<Trcolled::TTreeCollEdit>(host::Application()->Components(i))) found = w;
@@ -46,7 +46,7 @@ Trcolled::TTreeCollEdit* newestWindow() {
 // Why a window cannot be shown here, or nothing when it can: without a display Qt would stop
 // the process, and on the offscreen platform the window would wait for a user who cannot
 // see it.
-std::string noDisplay() {
+std::string NoDisplay() {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   const std::string_view name = platform != nullptr ? platform : "";
   if (name == "offscreen" || name == "minimal") {
@@ -66,7 +66,7 @@ std::string noDisplay() {
 
 // Draws the window into `Target`, or into a temporary file that is then copied to standard
 // output when `Target` is "-".
-bool drawWindow(Trcolled::TTreeCollEdit& Window, const std::string& Target, std::string& Image) {
+bool DrawWindow(Trcolled::TTreeCollEdit& Window, const std::string& Target, std::string& Image) {
   if (Target != "-") return host::qt::SaveWindowImage(Window, Target);
   // The temporary folder the user chose (TMPDIR), else the system's.
   std::string name =
@@ -84,19 +84,19 @@ bool drawWindow(Trcolled::TTreeCollEdit& Window, const std::string& Target, std:
 }
 
 // The tree stream of a tree file (hex text) or of the JSON form; the library's error otherwise.
-std::string streamOfFile(const std::string& Content, bool Json) {
+std::string StreamOfFile(const std::string& Content, bool Json) {
   if (Json) return Treecoll::JsonToTreeStream(Content);
   namespace hex = Treecoll::hexcodec;
-  std::vector<uint8_t> bytes(hex::decodedCapacity(Content));
-  const hex::THexDecoded result = hex::decodeHexText(Content, bytes.data());
+  std::vector<uint8_t> bytes(hex::DecodedCapacity(Content));
+  const hex::THexDecoded result = hex::DecodeHexText(Content, bytes.data());
   if (result.Stop != hex::THexStop::Closed) {
-    throw Treecoll::ETreeCollectionError(hex::describeHexStop(result, Content));
+    throw Treecoll::ETreeCollectionError(hex::DescribeHexStop(result, Content));
   }
   return {reinterpret_cast<const char*>(bytes.data()), result.Bytes};
 }
 
 // The file's content for the tree at `Root`, in the form it was read from.
-std::string fileOf(Treecoll::TTreeCollection* Root, bool Json) {
+std::string FileOf(Treecoll::TTreeCollection* Root, bool Json) {
   if (!Json) return Treecoll::SaveTreeCollectionToText(Root, true) + "\r\n";
   host::TMemoryStream stream;
   Treecoll::WriteCollectionToStream(Root, &stream);
@@ -105,7 +105,7 @@ std::string fileOf(Treecoll::TTreeCollection* Root, bool Json) {
 
 }  // namespace
 
-TCommandRun declareEdit(CLI::App& Command) {
+TCommandRun DeclareEdit(CLI::App& Command) {
   auto file = std::make_shared<std::string>();
   auto screenshot = std::make_shared<std::string>();
   Command
@@ -122,7 +122,7 @@ TCommandRun declareEdit(CLI::App& Command) {
   return [file, screenshot](TToolIO& IO) {
     const bool shoot = !screenshot->empty();
     if (!shoot && !IO.WindowsDrivenByCaller) {
-      if (const std::string why = noDisplay(); !why.empty()) throw TToolError("edit", why);
+      if (const std::string why = NoDisplay(); !why.empty()) throw TToolError("edit", why);
     }
     // Qt's notes on its own start-up (a missing runtime folder, a platform without raise())
     // are no concern of the user's; rules the user sets are kept.
@@ -132,15 +132,15 @@ TCommandRun declareEdit(CLI::App& Command) {
     host::RegisterClass(TSampleNode::StaticClass());
     TSampleNode root(nullptr);
     std::string loaded;
-    const std::string content = readInput(*file, IO);
+    const std::string content = ReadInput(*file, IO);
     const bool json = Treecoll::LooksLikeTreeJson(content);
     try {
-      const std::string bytes = streamOfFile(content, json);
+      const std::string bytes = StreamOfFile(content, json);
       host::TMemoryStream stream;
       stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
       stream.SetPosition(0);
       Treecoll::ReadCollectionFromStream(&root, &stream, Treecoll::TReadOptions{true});
-      loaded = fileOf(&root, json);
+      loaded = FileOf(&root, json);
     } catch (const host::Exception& e) {
       throw TToolError(*file, e.what());
     }
@@ -155,10 +155,10 @@ TCommandRun declareEdit(CLI::App& Command) {
     std::string image;
     if (shoot) {
       host::WidgetSet().Post([&] {
-        Trcolled::TTreeCollEdit* window = newestWindow();
+        Trcolled::TTreeCollEdit* window = NewestWindow();
         window->DeptsTree->FullExpand();
         errno = 0;
-        drawn = drawWindow(*window, *screenshot, image);
+        drawn = DrawWindow(*window, *screenshot, image);
         drawError = errno;
         window->Close();
       });
@@ -168,17 +168,17 @@ TCommandRun declareEdit(CLI::App& Command) {
     if (shoot) {
       if (!drawn) {
         errno = drawError;
-        throw TToolError(*screenshot, withSystemReason("cannot write the picture"));
+        throw TToolError(*screenshot, WithSystemReason("cannot write the picture"));
       }
       if (*screenshot == "-") {
-        writeOutput("-", image, IO);
+        WriteOutput("-", image, IO);
       } else {
         IO.Out << "Drew the window on " << *file << " into " << *screenshot << "\n";
       }
       return kExitSuccess;
     }
-    const std::string edited = fileOf(&root, json);
-    if (edited != loaded || *file == "-") writeOutput(*file, edited, IO);
+    const std::string edited = FileOf(&root, json);
+    if (edited != loaded || *file == "-") WriteOutput(*file, edited, IO);
     return kExitSuccess;
   };
 }

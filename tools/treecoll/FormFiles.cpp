@@ -17,32 +17,32 @@ namespace treecoll {
 
 namespace {
 
-bool isResource(std::string_view Content) {
+bool IsResource(std::string_view Content) {
   return Content.size() >= 3 && Content.substr(0, 3) == std::string_view("\xFF\x0A\x00", 3);
 }
 
-void fill(host::TMemoryStream& Stream, std::string_view Content) {
+void Fill(host::TMemoryStream& Stream, std::string_view Content) {
   Stream.WriteBuffer(Content.data(), static_cast<int64_t>(Content.size()));
   Stream.SetPosition(0);
 }
 
-std::string contentOf(host::TMemoryStream& Stream) {
+std::string ContentOf(host::TMemoryStream& Stream) {
   return Stream.DataString();
 }
 
 }  // namespace
 
-bool isFormBinary(std::string_view Content) {
-  return Content.substr(0, 4) == "TPF0" || isResource(Content);
+bool IsFormBinary(std::string_view Content) {
+  return Content.substr(0, 4) == "TPF0" || IsResource(Content);
 }
 
-bool isFormJson(std::string_view Content) {
+bool IsFormJson(std::string_view Content) {
   if (!Treecoll::LooksLikeTreeJson(Content)) return false;
   const size_t quote = Content.find('"');
   return Content.substr(quote, 6) == "\"form\"";
 }
 
-bool isFormText(std::string_view Content) {
+bool IsFormText(std::string_view Content) {
   const size_t first = Content.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return false;
   const std::string_view rest = Content.substr(first);
@@ -65,17 +65,17 @@ struct TImage {
 };
 
 /// The bare image of a form in any of its forms; host errors as `std::runtime_error`.
-TImage imageOf(std::string_view Content) {
+TImage ImageOf(std::string_view Content) {
   try {
     host::TMemoryStream in;
-    fill(in, Content);
-    if (isFormJson(Content)) return {Treecoll::JsonToFormImage(Content), 0};
-    if (isFormText(Content)) {
+    Fill(in, Content);
+    if (IsFormJson(Content)) return {Treecoll::JsonToFormImage(Content), 0};
+    if (IsFormText(Content)) {
       host::TMemoryStream out;
-      host::ObjectTextToBinary(&in, &out, formDialect());
-      return {contentOf(out), 0};
+      host::ObjectTextToBinary(&in, &out, FormDialect());
+      return {ContentOf(out), 0};
     }
-    if (isResource(Content)) in.ReadResHeader();
+    if (IsResource(Content)) in.ReadResHeader();
     const auto start = static_cast<size_t>(in.GetPosition());
     return {std::string(Content.substr(start)), start};
   } catch (const host::Exception& e) {
@@ -83,21 +83,21 @@ TImage imageOf(std::string_view Content) {
   }
 }
 
-bool isItems(const std::string& PropName) {
+bool IsItems(const std::string& PropName) {
   const size_t dot = PropName.rfind('.');
   return PropName.substr(dot == std::string::npos ? 0 : dot + 1) == "items";
 }
 
 // Every "items" property of the image, which must end exactly where the form's root component
 // ends: bytes after it would be lost by every reader, so a form with any is refused.
-std::vector<TFormTree> walkForm(const TImage& Image) {
+std::vector<TFormTree> WalkForm(const TImage& Image) {
   const std::string& image = Image.Bytes;
   std::vector<TFormTree> trees;
   try {
     host::TMemoryStream stream;
-    fill(stream, image);
+    Fill(stream, image);
     host::TReader reader(&stream, 4096);
-    reader.SetDialect(formDialect());
+    reader.SetDialect(FormDialect());
     reader.ReadSignature();
     // The open components, each with its name and whether its properties are behind it.
     struct TOpen {
@@ -112,10 +112,10 @@ std::vector<TFormTree> walkForm(const TImage& Image) {
       host::TFilerFlags flags = 0;
       int32_t position = 0;
       reader.ReadPrefix(flags, position);
-      const std::string class_name = reader.ReadStr();
+      const std::string className = reader.ReadStr();
       const std::string name = reader.ReadStr();
       std::string path = open.empty() ? "" : open.back().Path + ".";
-      open.push_back({path + (name.empty() ? class_name : name), false});
+      open.push_back({path + (name.empty() ? className : name), false});
     };
     openComponent();
     while (!open.empty()) {
@@ -130,7 +130,7 @@ std::vector<TFormTree> walkForm(const TImage& Image) {
         openComponent();
       } else {
         const std::string prop = reader.ReadStr();
-        if (isItems(prop) && reader.NextValue() == host::vaBinary) {
+        if (IsItems(prop) && reader.NextValue() == host::vaBinary) {
           const auto at = static_cast<size_t>(reader.Position());
           const std::vector<uint8_t> bytes = reader.ReadBinary();
           trees.push_back(
@@ -154,21 +154,21 @@ std::vector<TFormTree> walkForm(const TImage& Image) {
 
 }  // namespace
 
-std::vector<TFormTree> formTrees(std::string_view Content) {
-  return walkForm(imageOf(Content));
+std::vector<TFormTree> FormTrees(std::string_view Content) {
+  return WalkForm(ImageOf(Content));
 }
 
 namespace {
 
 // "Form1.Sample.items" answers to itself, to "Form1.Sample" and to "Sample".
-bool answersTo(const std::string& Path, std::string_view Name) {
+bool AnswersTo(const std::string& Path, std::string_view Name) {
   const std::string_view owner = std::string_view(Path).substr(0, Path.rfind('.'));
   const size_t dot = owner.rfind('.');
   return Name == Path || Name == owner ||
          (dot != std::string_view::npos && Name == owner.substr(dot + 1));
 }
 
-std::string treeList(const std::vector<TFormTree>& Trees) {
+std::string TreeList(const std::vector<TFormTree>& Trees) {
   std::string list;
   for (const TFormTree& tree : Trees) list += (list.empty() ? "" : ", ") + tree.Path;
   return list;
@@ -176,63 +176,63 @@ std::string treeList(const std::vector<TFormTree>& Trees) {
 
 }  // namespace
 
-std::string formTreeStream(std::string_view Content) {
-  std::vector<TFormTree> trees = formTrees(Content);
+std::string FormTreeStream(std::string_view Content) {
+  std::vector<TFormTree> trees = FormTrees(Content);
   if (trees.empty()) throw std::runtime_error("the form holds no tree");
   if (trees.size() > 1) {
     throw std::runtime_error("the form holds " + std::to_string(trees.size()) + " trees (" +
-                             treeList(trees) + "); choose one with --tree NAME");
+                             TreeList(trees) + "); choose one with --tree NAME");
   }
   return std::move(trees.front().Stream);
 }
 
-std::string formTreeStream(std::string_view Content, std::string_view Name) {
-  std::vector<TFormTree> trees = formTrees(Content);
+std::string FormTreeStream(std::string_view Content, std::string_view Name) {
+  std::vector<TFormTree> trees = FormTrees(Content);
   std::vector<TFormTree*> found;
   for (TFormTree& tree : trees) {
-    if (answersTo(tree.Path, Name)) found.push_back(&tree);
+    if (AnswersTo(tree.Path, Name)) found.push_back(&tree);
   }
   if (found.size() == 1) return std::move(found.front()->Stream);
   throw std::runtime_error(std::string(found.empty() ? "no tree" : "more than one tree") +
                            " of the form is named " + std::string(Name) + "; it holds " +
-                           (trees.empty() ? std::string("none") : treeList(trees)));
+                           (trees.empty() ? std::string("none") : TreeList(trees)));
 }
 
-size_t showForm(std::string_view Content, std::ostream& Out, const TViewOptions& Options) {
+size_t ShowForm(std::string_view Content, std::ostream& Out, const TViewOptions& Options) {
   std::ostringstream outline;
   size_t after = 0;
-  for (const TFormTree& tree : formTrees(Content)) {
+  for (const TFormTree& tree : FormTrees(Content)) {
     outline << tree.Path << ":\n";
-    after += showTreeStream(tree.Stream, outline, Options);
+    after += ShowTreeStream(tree.Stream, outline, Options);
   }
   Out << outline.str();
   return after;
 }
 
-size_t dumpForm(std::string_view Content, std::ostream& Out, const TViewOptions& Options) {
+size_t DumpForm(std::string_view Content, std::ostream& Out, const TViewOptions& Options) {
   size_t after = 0;
-  for (const TFormTree& tree : formTrees(Content)) {
+  for (const TFormTree& tree : FormTrees(Content)) {
     Out << tree.Path << ":\n";
-    after += dumpTreeStream(tree.Stream, Out, Options);
+    after += DumpTreeStream(tree.Stream, Out, Options);
   }
   return after;
 }
 
-std::string formToBinary(std::string_view Content) {
-  TImage image = imageOf(Content);
-  walkForm(image);
+std::string FormToBinary(std::string_view Content) {
+  TImage image = ImageOf(Content);
+  WalkForm(image);
   return std::move(image.Bytes);
 }
 
-std::string formToText(std::string_view Content) {
-  const TImage image = imageOf(Content);
-  walkForm(image);
+std::string FormToText(std::string_view Content) {
+  const TImage image = ImageOf(Content);
+  WalkForm(image);
   try {
     host::TMemoryStream in;
-    fill(in, image.Bytes);
+    Fill(in, image.Bytes);
     host::TMemoryStream out;
-    host::ObjectBinaryToText(&in, &out, formDialect());
-    return contentOf(out);
+    host::ObjectBinaryToText(&in, &out, FormDialect());
+    return ContentOf(out);
   } catch (const host::Exception& e) {
     throw std::runtime_error(e.Message());
   }
@@ -240,8 +240,8 @@ std::string formToText(std::string_view Content) {
 
 // The bytes between the trees as hex parts, each tree as a part of its own; a tree that does
 // not read without its classes stays among the bytes.
-std::string formToJson(std::string_view Content) {
-  const std::string image = imageOf(Content).Bytes;
+std::string FormToJson(std::string_view Content) {
+  const std::string image = ImageOf(Content).Bytes;
   std::string out = "{\n  \"form\": [";
   bool first = true;
   const auto part = [&](const std::string& Text) {
@@ -250,7 +250,7 @@ std::string formToJson(std::string_view Content) {
     out += Text;
   };
   size_t at = 0;
-  for (const TFormTree& tree : formTrees(image)) {
+  for (const TFormTree& tree : FormTrees(image)) {
     const size_t lengthAt = tree.Offset + 1;  // after the tag of the binary value
     std::string json;
     try {
@@ -259,11 +259,11 @@ std::string formToJson(std::string_view Content) {
       continue;
     }
     json.pop_back();  // its final line break
-    part("{\"bytes\": \"" + Treecoll::jsonform::hexOf(image.substr(at, lengthAt - at)) + "\"}");
+    part("{\"bytes\": \"" + Treecoll::jsonform::HexOf(image.substr(at, lengthAt - at)) + "\"}");
     part("{\"path\": \"" + tree.Path + "\", \"tree\": " + json + "}");
     at = lengthAt + 4 + tree.Stream.size();
   }
-  part("{\"bytes\": \"" + Treecoll::jsonform::hexOf(image.substr(at)) + "\"}");
+  part("{\"bytes\": \"" + Treecoll::jsonform::HexOf(image.substr(at)) + "\"}");
   return out + "\n  ]\n}\n";
 }
 

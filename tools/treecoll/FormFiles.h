@@ -16,11 +16,11 @@
 namespace treecoll {
 
 /// True for the binary form, bare or behind a component resource header.
-bool isFormBinary(std::string_view Content);
+bool IsFormBinary(std::string_view Content);
 /// True for the text form: its first word is object, inherited or inline.
-bool isFormText(std::string_view Content);
+bool IsFormText(std::string_view Content);
 /// True for the JSON form of a form file: {"form": [...]}.
-bool isFormJson(std::string_view Content);
+bool IsFormJson(std::string_view Content);
 
 /// One tree of a form: where it is ("Form1.RootCollection1.items") and its tree stream.
 struct TFormTree {
@@ -31,20 +31,20 @@ struct TFormTree {
 
 /// Every "items" property of the form, in file order. A damaged form raises
 /// `std::runtime_error` with the host's message.
-std::vector<TFormTree> formTrees(std::string_view Content);
+std::vector<TFormTree> FormTrees(std::string_view Content);
 /// The tree stream of a form that holds exactly one tree; otherwise `std::runtime_error`.
-std::string formTreeStream(std::string_view Content);
+std::string FormTreeStream(std::string_view Content);
 /// The tree stream of the one tree of the form at the path `Name` ("Form1.Sample.items"), at
 /// the path of its component ("Form1.Sample") or with its component's name ("Sample").
-std::string formTreeStream(std::string_view Content, std::string_view Name);
+std::string FormTreeStream(std::string_view Content, std::string_view Name);
 /// For each tree, a line with its path, then its outline (show) or listing (dump).
-size_t showForm(std::string_view Content, std::ostream& Out, const TViewOptions& Options);
-size_t dumpForm(std::string_view Content, std::ostream& Out, const TViewOptions& Options);
+size_t ShowForm(std::string_view Content, std::ostream& Out, const TViewOptions& Options);
+size_t DumpForm(std::string_view Content, std::ostream& Out, const TViewOptions& Options);
 
 /// The form in binary form (a bare image) or text form (CR LF lines).
-std::string formToBinary(std::string_view Content);
-std::string formToText(std::string_view Content);
+std::string FormToBinary(std::string_view Content);
+std::string FormToText(std::string_view Content);
 /// The JSON form of the form: its bytes in hex, each tree in it as the JSON form of a tree.
-std::string formToJson(std::string_view Content);
+std::string FormToJson(std::string_view Content);
 
 }  // namespace treecoll

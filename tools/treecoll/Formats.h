@@ -40,19 +40,19 @@ struct TInputFormat {
 /// The format of `Content`: the first of the table that recognises it. The raw tree stream,
 /// last in the table, takes whatever no other format claims; it is checked as it is read, so
 /// that anything else is refused by every command alike.
-const TInputFormat& detectInputFormat(std::string_view Content);
+const TInputFormat& DetectInputFormat(std::string_view Content);
 
 /// The tree stream of the file `File` with content `Content`, whatever its format, checked to
 /// be well formed; of a form file, the tree named `TreeName` (see `formTreeStream`) when that is
 /// given. Raises `TToolError` naming `File` when the content is empty or malformed.
-std::string treeStreamOf(const std::string& File, std::string_view Content,
+std::string TreeStreamOf(const std::string& File, std::string_view Content,
                          std::string_view TreeName = {});
 
 /// Prints `Content` of the file `File` with its format's own view (`FormatView`, e.g.
 /// `&TInputFormat::Dump`) when it has one, else with `TreeStreamView` on the tree stream it
 /// carries; the format is recognised once. Any failure raises `TToolError` naming `File`.
 /// Returns what the view returns.
-size_t viewInput(const std::string& File, std::string_view Content,
+size_t ViewInput(const std::string& File, std::string_view Content,
                  TContentView TInputFormat::*FormatView, TContentView TreeStreamView,
                  std::ostream& Out, const TViewOptions& Options = {});
 
@@ -64,6 +64,6 @@ struct TOutputFormat {
 };
 
 /// The output formats, in the order --help lists them.
-std::span<const TOutputFormat> outputFormats();
+std::span<const TOutputFormat> OutputFormats();
 
 }  // namespace treecoll

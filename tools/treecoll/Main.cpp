@@ -32,5 +32,5 @@ int main(int argc, char** argv) {
   std::ostream out(&outBuffer), err(&errBuffer);
   err.setf(std::ios::unitbuf);  // each message out at once, whatever follows
   treecoll::TToolIO io{in, out, err};
-  return treecoll::runTreecoll(argc, argv, io);
+  return treecoll::RunTreecoll(argc, argv, io);
 }

@@ -35,7 +35,7 @@ using TEvidenceMap = std::unordered_map<std::string, TEvidence>;
 
 // The items of a collection or a tree held by a property share their properties: "Items[2].Flag"
 // is weighed with every "Items[].Flag".
-std::string propertyKey(std::string_view Path) {
+std::string PropertyKey(std::string_view Path) {
   std::string key;
   key.reserve(Path.size());
   bool inIndex = false;
@@ -51,11 +51,11 @@ std::string propertyKey(std::string_view Path) {
 // printed, and gathers the evidence of every property.
 class TEvidenceVisitor final : public TStreamVisitor {
  public:
-  void row(const TStreamRow&) override {}
-  bool wantsRows() const override { return false; }
-  void property(std::string_view Path, std::string_view, TValueForm Form) override {
+  void Row(const TStreamRow&) override {}
+  bool WantsRows() const override { return false; }
+  void Property(std::string_view Path, std::string_view, TValueForm Form) override {
     if (Form != TValueForm::String && Form != TValueForm::Ordinal) return;
-    TEvidence& evidence = Evidence[propertyKey(Path)];
+    TEvidence& evidence = Evidence[PropertyKey(Path)];
     (Form == TValueForm::String ? evidence.String : evidence.Ordinal) = true;
   }
   TEvidenceMap Evidence;
@@ -66,12 +66,12 @@ class TEvidenceVisitor final : public TStreamVisitor {
 class TShowVisitor final : public TStreamVisitor {
  public:
   TShowVisitor(const TEvidenceMap& Evidence, std::ostream& Out) : FEvidence(Evidence), FOut(Out) {}
-  ~TShowVisitor() override { endLine(); }
+  ~TShowVisitor() override { EndLine(); }
 
-  void row(const TStreamRow&) override {}
-  bool wantsRows() const override { return false; }
-  void node(unsigned Depth, std::string_view ClassName) override {
-    endLine();
+  void Row(const TStreamRow&) override {}
+  bool WantsRows() const override { return false; }
+  void Node(unsigned Depth, std::string_view ClassName) override {
+    EndLine();
     if (Depth <= kIndentedLevels) {
       FLine.append(2 * Depth, ' ');
     } else {
@@ -80,7 +80,7 @@ class TShowVisitor final : public TStreamVisitor {
     }
     FLine += ClassName.empty() ? "(root)" : ClassName;
   }
-  void property(std::string_view Path, std::string_view Value, TValueForm Form) override {
+  void Property(std::string_view Path, std::string_view Value, TValueForm Form) override {
     FLine += ' ';
     FLine += Path;
     FLine += '=';
@@ -89,7 +89,7 @@ class TShowVisitor final : public TStreamVisitor {
       return;
     }
     const bool one = Form == TValueForm::Byte1;
-    const auto found = FEvidence.find(propertyKey(Path));
+    const auto found = FEvidence.find(PropertyKey(Path));
     if (found == FEvidence.end()) {
       FLine += one ? "True" : "False";
     } else {
@@ -98,7 +98,7 @@ class TShowVisitor final : public TStreamVisitor {
   }
 
  private:
-  void endLine() {
+  void EndLine() {
     if (FLine.empty()) return;
     FLine += '\n';
     FOut.write(FLine.data(), static_cast<std::streamsize>(FLine.size()));
@@ -112,17 +112,17 @@ class TShowVisitor final : public TStreamVisitor {
 
 }  // namespace
 
-size_t showTreeStream(std::string_view Stream, std::ostream& Out, const TViewOptions& Options) {
+size_t ShowTreeStream(std::string_view Stream, std::ostream& Out, const TViewOptions& Options) {
   TEvidenceVisitor evidence;
-  const size_t after = walkTreeStream(Stream, evidence, Options.ShownCharacters);
+  const size_t after = WalkTreeStream(Stream, evidence, Options.ShownCharacters);
   {
     TShowVisitor printer(evidence.Evidence, Out);  // its last line goes out as it closes
-    walkTreeStream(Stream, printer, Options.ShownCharacters);
+    WalkTreeStream(Stream, printer, Options.ShownCharacters);
   }
   return after;
 }
 
-TCommandRun declareShow(CLI::App& Command) {
+TCommandRun DeclareShow(CLI::App& Command) {
   struct TOptions {
     std::string File;
     bool WholeStrings = false;
@@ -132,7 +132,7 @@ TCommandRun declareShow(CLI::App& Command) {
       .add_option("FILE", options->File,
                   "A tree file, hex text, raw tree stream or form file; - for standard input")
       ->required();
-  addDialectOption(Command);
+  AddDialectOption(Command);
   Command.add_flag("--whole-strings", options->WholeStrings,
                    "Print every string whole (by default strings are cut after " +
                        std::to_string(kShownCharacters) + " characters)");
@@ -144,8 +144,8 @@ TCommandRun declareShow(CLI::App& Command) {
   return [options](TToolIO& IO) {
     TViewOptions view;
     if (options->WholeStrings) view.ShownCharacters = 0;
-    const size_t after = viewInput(options->File, readInput(options->File, IO), &TInputFormat::Show,
-                                   showTreeStream, IO.Out, view);
+    const size_t after = ViewInput(options->File, ReadInput(options->File, IO), &TInputFormat::Show,
+                                   ShowTreeStream, IO.Out, view);
     if (after > 0) {
       IO.Err << "treecoll: " << options->File << ": warning: " << after
              << (after == 1 ? " byte" : " bytes") << " after the root object, not read\n";

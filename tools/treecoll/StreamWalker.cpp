@@ -35,14 +35,14 @@ using Treecoll::vaSet;
 using Treecoll::vaString;
 using Treecoll::vaTrue;
 
-std::string plural(int64_t Count, const char* One, const char* Many) {
+std::string Plural(int64_t Count, const char* One, const char* Many) {
   if (Count == 0) return std::string("no ") + Many;
   return std::to_string(Count) + " " + (Count == 1 ? One : Many);
 }
 
 // Labels and paths grow with the depth of the stream; past a point only their tail is kept, so
 // that the walk stays linear on a chain of a million nodes.
-std::string capped(std::string Text) {
+std::string Capped(std::string Text) {
   constexpr size_t kKept = 96;
   if (Text.size() <= kKept + 3) return Text;
   return "..." + Text.substr(Text.size() - kKept);
@@ -50,7 +50,7 @@ std::string capped(std::string Text) {
 
 // The length of the UTF-8 sequence of a printable character at the start of `S`, or 0 when
 // none starts there (an invalid or overlong sequence, a surrogate, a control character).
-size_t printableSequence(std::string_view S) {
+size_t PrintableSequence(std::string_view S) {
   const auto b = [&](size_t I) { return static_cast<uint8_t>(S[I]); };
   const uint8_t lead = b(0);
   if (lead < 0x80) return lead >= 0x20 && lead != 0x7F ? 1 : 0;
@@ -79,13 +79,13 @@ size_t printableSequence(std::string_view S) {
 
 // A string as a quoted literal: printable characters (valid UTF-8) as they are, the other bytes
 // as \xHH; strings longer than `Shown` characters are cut unless `Shown` is 0.
-std::string quoted(std::string_view S, size_t Shown) {
+std::string Quoted(std::string_view S, size_t Shown) {
   std::string out = "\"";
   size_t characters = 0;
   size_t i = 0;
   for (; i < S.size() && (Shown == 0 || characters < Shown); ++characters) {
     const auto c = static_cast<uint8_t>(S[i]);
-    const size_t length = printableSequence(S.substr(i));
+    const size_t length = PrintableSequence(S.substr(i));
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
@@ -105,7 +105,7 @@ std::string quoted(std::string_view S, size_t Shown) {
   return out;
 }
 
-std::string extendedText(std::string_view V) {
+std::string ExtendedText(std::string_view V) {
   const long double value =
       Treecoll::detail::DecodeExtended(reinterpret_cast<const uint8_t*>(V.data()));
   if (std::isnan(value)) return "NaN";
@@ -125,22 +125,22 @@ struct TValueText {
 class TWalker {
  public:
   TWalker(std::string_view Stream, TStreamVisitor& Visitor, size_t ShownCharacters)
-      : S(Stream), V(Visitor), Rows(Visitor.wantsRows()), Shown(ShownCharacters) {}
+      : FS(Stream), FV(Visitor), FRows(Visitor.WantsRows()), FShown(ShownCharacters) {}
 
-  size_t run() {
-    if (S.empty()) RaiseWalkError("the stream is empty");
-    V.node(0, {});
+  size_t Run() {
+    if (FS.empty()) RaiseWalkError("the stream is empty");
+    FV.Node(0, {});
     TFrame root;
     root.TreeNode = true;
-    openObject(std::move(root), S.size(), [] { return std::string("the stream"); });
-    while (!Stack.empty()) step();
-    if (Pos < S.size()) {
-      emit(Pos, S.size() - Pos, 0, TRowKind::Unread, [&] {
-        return plural(static_cast<int64_t>(S.size() - Pos), "byte", "bytes") +
+    OpenObject(std::move(root), FS.size(), [] { return std::string("the stream"); });
+    while (!FStack.empty()) Step();
+    if (FPos < FS.size()) {
+      Emit(FPos, FS.size() - FPos, 0, TRowKind::Unread, [&] {
+        return Plural(static_cast<int64_t>(FS.size() - FPos), "byte", "bytes") +
                " after the root object, not read";
       });
     }
-    return S.size() - Pos;
+    return FS.size() - FPos;
   }
 
  private:
@@ -166,52 +166,52 @@ class TWalker {
   };
 
   [[noreturn]] void RaiseWalkError(const std::string& Message) const {
-    throw TWalkError(Pos, Message);
+    throw TWalkError(FPos, Message);
   }
 
   // Reports a row; its meaning is worked out only for a visitor that takes rows.
   template <class TMeaning>
-  void emit(size_t Offset, size_t Size, unsigned Depth, TRowKind Kind, const TMeaning& Meaning) {
-    if (Rows) V.row(TStreamRow{Offset, Size, Depth, Kind, Meaning()});
+  void Emit(size_t Offset, size_t Size, unsigned Depth, TRowKind Kind, const TMeaning& Meaning) {
+    if (FRows) FV.Row(TStreamRow{Offset, Size, Depth, Kind, Meaning()});
   }
 
-  uint8_t byteAt(size_t Offset) const { return Treecoll::detail::StreamByteAt(S, Offset); }
-  int32_t int32At(size_t Offset) const { return Treecoll::detail::StreamInt32At(S, Offset); }
+  uint8_t ByteAt(size_t Offset) const { return Treecoll::detail::StreamByteAt(FS, Offset); }
+  int32_t Int32At(size_t Offset) const { return Treecoll::detail::StreamInt32At(FS, Offset); }
   // The end of a string value at `Offset` below `Limit`, or 0 when none fits there.
-  size_t stringEnd(size_t Offset, size_t Limit) const {
-    return Treecoll::detail::StreamStringEnd(S, Offset, Limit);
+  size_t StringEnd(size_t Offset, size_t Limit) const {
+    return Treecoll::detail::StreamStringEnd(FS, Offset, Limit);
   }
 
   // The characters of the string value spanning [Offset, End).
-  std::string_view stringText(size_t Offset, size_t End) const {
-    const uint8_t tag = byteAt(Offset);
+  std::string_view StringText(size_t Offset, size_t End) const {
+    const uint8_t tag = ByteAt(Offset);
     const size_t header = tag == vaNull ? 1 : tag == vaString ? 2 : 5;
-    return S.substr(Offset + header, End - Offset - header);
+    return FS.substr(Offset + header, End - Offset - header);
   }
 
   // A property record starts at the cursor: tag 6, an identifier, room for the end offset.
-  bool recordAhead(size_t Limit) const {
-    if (Limit - Pos < 2 || byteAt(Pos) != vaString) return false;
-    const size_t length = byteAt(Pos + 1);
-    return length > 0 && Limit - Pos >= 2 + length + 4 &&
-           Treecoll::detail::IsIdentifier(S.substr(Pos + 2, length));
+  bool RecordAhead(size_t Limit) const {
+    if (Limit - FPos < 2 || ByteAt(FPos) != vaString) return false;
+    const size_t length = ByteAt(FPos + 1);
+    return length > 0 && Limit - FPos >= 2 + length + 4 &&
+           Treecoll::detail::IsIdentifier(FS.substr(FPos + 2, length));
   }
 
   // "the root", "node 0.1", "object Font", "item Items[2]"; deep node paths keep their tail.
-  std::string label(size_t At) const {
-    const TFrame& f = Stack[At];
+  std::string Label(size_t At) const {
+    const TFrame& f = FStack[At];
     if (!f.TreeNode) return (f.Item ? "item " : "object ") + f.Name;
     if (f.OwnIndex < 0) return "the root";
     constexpr size_t kShownLevels = 8;
     int32_t indices[kShownLevels];
     size_t levels = 0;
     size_t i = At;
-    while (levels < kShownLevels && Stack[i].TreeNode && Stack[i].OwnIndex >= 0) {
-      indices[levels++] = Stack[i--].OwnIndex;
+    while (levels < kShownLevels && FStack[i].TreeNode && FStack[i].OwnIndex >= 0) {
+      indices[levels++] = FStack[i--].OwnIndex;
     }
     std::string path = "node ";
-    if (levels == kShownLevels && Stack[i].TreeNode && Stack[i].OwnIndex >= 0) path += "...";
-    if (!Stack[i].TreeNode) path += Stack[i].Name + ".";
+    if (levels == kShownLevels && FStack[i].TreeNode && FStack[i].OwnIndex >= 0) path += "...";
+    if (!FStack[i].TreeNode) path += FStack[i].Name + ".";
     for (size_t k = levels; k-- > 0;) {
       path += std::to_string(indices[k]);
       if (k > 0) path += '.';
@@ -219,161 +219,161 @@ class TWalker {
     return path;
   }
 
-  std::string topLabel() const { return label(Stack.size() - 1); }
+  std::string TopLabel() const { return Label(FStack.size() - 1); }
 
   // The property path prefix of the values inside an object frame.
-  static std::string prefix(const TFrame& F) { return F.Name.empty() ? "" : F.Name + "."; }
+  static std::string Prefix(const TFrame& F) { return F.Name.empty() ? "" : F.Name + "."; }
 
   // Pushes a framed object and reads its body length; an empty body pops it again at once
   // (the reader leaves such an object as it was).
   template <class TWithin>
-  void openObject(TFrame Object, size_t Limit, const TWithin& Within) {
-    assert(Pos <= Limit && Limit <= S.size() &&
+  void OpenObject(TFrame Object, size_t Limit, const TWithin& Within) {
+    assert(FPos <= Limit && Limit <= FS.size() &&
            "an object's frame lies inside the stream, the cursor inside it");
     Object.Kind = TKind::Object;
-    Stack.push_back(std::move(Object));
-    if (Limit - Pos < 4) {
-      RaiseWalkError("the body length of " + topLabel() + " runs past the end of " + Within());
+    FStack.push_back(std::move(Object));
+    if (Limit - FPos < 4) {
+      RaiseWalkError("the body length of " + TopLabel() + " runs past the end of " + Within());
     }
-    const int32_t length = int32At(Pos);
+    const int32_t length = Int32At(FPos);
     const auto what = [&] {
-      return "body length of " + topLabel() + ": " + std::to_string(length);
+      return "body length of " + TopLabel() + ": " + std::to_string(length);
     };
-    TFrame& f = Stack.back();
+    TFrame& f = FStack.back();
     if (length <= 0) {
-      emit(Pos, 4, f.Depth, TRowKind::BodyLength,
+      Emit(FPos, 4, f.Depth, TRowKind::BodyLength,
            [&] { return what() + " (empty: the reader leaves the object as it was)"; });
-      Pos += 4;
-      Stack.pop_back();
+      FPos += 4;
+      FStack.pop_back();
       return;
     }
-    if (Limit - Pos - 4 < static_cast<size_t>(length)) {
-      RaiseWalkError("the " + what() + " exceeds the " + std::to_string(Limit - Pos - 4) +
+    if (Limit - FPos - 4 < static_cast<size_t>(length)) {
+      RaiseWalkError("the " + what() + " exceeds the " + std::to_string(Limit - FPos - 4) +
                      " bytes left in " + Within());
     }
-    emit(Pos, 4, f.Depth, TRowKind::BodyLength, what);
-    Pos += 4;
-    f.Start = Pos;
-    f.End = Pos + static_cast<size_t>(length);
+    Emit(FPos, 4, f.Depth, TRowKind::BodyLength, what);
+    FPos += 4;
+    f.Start = FPos;
+    f.End = FPos + static_cast<size_t>(length);
   }
 
-  void step() {
-    switch (Stack.back().Kind) {
+  void Step() {
+    switch (FStack.back().Kind) {
       case TKind::Object:
-        return objectStep();
+        return ObjectStep();
       case TKind::Collection:
-        return collectionStep();
+        return CollectionStep();
       case TKind::Value:
-        return valueStep();
+        return ValueStep();
     }
   }
 
-  void objectStep() {
-    TFrame& f = Stack.back();
+  void ObjectStep() {
+    TFrame& f = FStack.back();
     switch (f.Phase) {
       case TPhase::Records:
-        if (recordAhead(f.End)) return record();
+        if (RecordAhead(f.End)) return Record();
         f.Phase = TPhase::ListBody;
         return;
       case TPhase::ListBody:
         f.Phase = TPhase::Done;
-        return f.TreeNode ? treeListBody() : otherListBody();
+        return f.TreeNode ? TreeListBody() : OtherListBody();
       case TPhase::Children:
-        return nextChild();
+        return NextChild();
       case TPhase::Done:
-        if (Pos < f.End) {
-          emit(Pos, f.End - Pos, f.Depth, TRowKind::Unread, [&] {
-            return plural(static_cast<int64_t>(f.End - Pos), "byte", "bytes") +
-                   " left in the body of " + topLabel() + ", dropped by the reader";
+        if (FPos < f.End) {
+          Emit(FPos, f.End - FPos, f.Depth, TRowKind::Unread, [&] {
+            return Plural(static_cast<int64_t>(f.End - FPos), "byte", "bytes") +
+                   " left in the body of " + TopLabel() + ", dropped by the reader";
           });
-          Pos = f.End;
+          FPos = f.End;
         }
-        Stack.pop_back();
+        FStack.pop_back();
         return;
     }
   }
 
-  void record() {
-    const TFrame& f = Stack.back();
-    const size_t length = byteAt(Pos + 1);
-    const std::string name(S.substr(Pos + 2, length));
-    emit(Pos, 2 + length, f.Depth, TRowKind::Name, [&] { return "name " + name; });
-    Pos += 2 + length;
-    const int32_t endOffset = int32At(Pos);
-    emit(Pos, 4, f.Depth, TRowKind::EndOffset,
+  void Record() {
+    const TFrame& f = FStack.back();
+    const size_t length = ByteAt(FPos + 1);
+    const std::string name(FS.substr(FPos + 2, length));
+    Emit(FPos, 2 + length, f.Depth, TRowKind::Name, [&] { return "name " + name; });
+    FPos += 2 + length;
+    const int32_t endOffset = Int32At(FPos);
+    Emit(FPos, 4, f.Depth, TRowKind::EndOffset,
          [&] { return "end offset " + std::to_string(endOffset); });
-    if (endOffset < 0 || f.Start + static_cast<size_t>(endOffset) < Pos + 4 ||
+    if (endOffset < 0 || f.Start + static_cast<size_t>(endOffset) < FPos + 4 ||
         static_cast<size_t>(endOffset) > f.End - f.Start) {
       RaiseWalkError("end offset " + std::to_string(endOffset) + " of " + name + " lies outside " +
-                     std::to_string(Pos + 4 - f.Start) + " to " + std::to_string(f.End - f.Start) +
-                     ", the rest of the body of " + topLabel());
+                     std::to_string(FPos + 4 - f.Start) + " to " + std::to_string(f.End - f.Start) +
+                     ", the rest of the body of " + TopLabel());
     }
-    Pos += 4;
-    value(name, f.Start + static_cast<size_t>(endOffset));
+    FPos += 4;
+    Value(name, f.Start + static_cast<size_t>(endOffset));
   }
 
-  void value(const std::string& Name, size_t End) {
-    const TFrame& f = Stack.back();
-    const std::string path = prefix(f) + Name;
-    const size_t size = End - Pos;
+  void Value(const std::string& Name, size_t End) {
+    const TFrame& f = FStack.back();
+    const std::string path = Prefix(f) + Name;
+    const size_t size = End - FPos;
     const uint32_t depth = f.Depth;
     const uint32_t treeDepth = f.TreeDepth;
-    if (size >= 5 && byteAt(Pos) == vaTrue) {
-      const int32_t length = int32At(Pos + 1);
+    if (size >= 5 && ByteAt(FPos) == vaTrue) {
+      const int32_t length = Int32At(FPos + 1);
       if ((length <= 0 && size == 5) || (length > 0 && static_cast<size_t>(length) == size - 5)) {
-        emit(Pos, 1, depth, TRowKind::Value, [&] { return Name + " value: an object (tag 09)"; });
-        ++Pos;
-        pushValue(End, depth, treeDepth);
+        Emit(FPos, 1, depth, TRowKind::Value, [&] { return Name + " value: an object (tag 09)"; });
+        ++FPos;
+        PushValue(End, depth, treeDepth);
         TFrame object;
         object.Depth = depth + 1;
         object.TreeDepth = treeDepth;
-        object.Name = capped(path);
+        object.Name = Capped(path);
         object.InValue = true;
-        openObject(std::move(object), End, [&] { return "the value of " + path; });
+        OpenObject(std::move(object), End, [&] { return "the value of " + path; });
         return;
       }
     }
-    if (size >= 5 && byteAt(Pos) == vaCollection) {
-      const int32_t count = int32At(Pos + 1);
+    if (size >= 5 && ByteAt(FPos) == vaCollection) {
+      const int32_t count = Int32At(FPos + 1);
       if (count >= 0 && (size - 5) / 4 >= static_cast<size_t>(count)) {
-        emit(Pos, 1, depth, TRowKind::Value,
+        Emit(FPos, 1, depth, TRowKind::Value,
              [&] { return Name + " value: a collection (tag 0E)"; });
-        emit(Pos + 1, 4, depth, TRowKind::Count,
-             [&] { return path + " has " + plural(count, "item", "items"); });
-        Pos += 5;
-        pushValue(End, depth, treeDepth);
+        Emit(FPos + 1, 4, depth, TRowKind::Count,
+             [&] { return path + " has " + Plural(count, "item", "items"); });
+        FPos += 5;
+        PushValue(End, depth, treeDepth);
         TFrame items;
         items.Kind = TKind::Collection;
         items.End = End;
         items.Depth = depth + 1;
         items.TreeDepth = treeDepth;
-        items.Name = capped(path);
+        items.Name = Capped(path);
         items.Remaining = count;
-        Stack.push_back(std::move(items));
+        FStack.push_back(std::move(items));
         return;
       }
     }
-    const TValueText text = simpleValue(Pos, End);
-    emit(Pos, size, depth, TRowKind::Value, [&] { return Name + " value: " + text.Long; });
-    V.property(path, text.Short, text.Form);
-    Pos = End;
+    const TValueText text = SimpleValue(FPos, End);
+    Emit(FPos, size, depth, TRowKind::Value, [&] { return Name + " value: " + text.Long; });
+    FV.Property(path, text.Short, text.Form);
+    FPos = End;
   }
 
-  void pushValue(size_t End, uint32_t Depth, uint32_t TreeDepth) {
+  void PushValue(size_t End, uint32_t Depth, uint32_t TreeDepth) {
     TFrame value;
     value.Kind = TKind::Value;
     value.End = End;
     value.Depth = Depth;
     value.TreeDepth = TreeDepth;
-    Stack.push_back(std::move(value));
+    FStack.push_back(std::move(value));
   }
 
-  TValueText simpleValue(size_t Begin, size_t End) const {
-    const std::string_view v = S.substr(Begin, End - Begin);
+  TValueText SimpleValue(size_t Begin, size_t End) const {
+    const std::string_view v = FS.substr(Begin, End - Begin);
     if (v.empty()) return {"none (no value bytes)", "(none)"};
-    const uint8_t tag = byteAt(Begin);
-    if ((tag == vaString || tag == vaLString) && stringEnd(Begin, End) == End) {
-      const std::string text = quoted(stringText(Begin, End), Shown);
+    const uint8_t tag = ByteAt(Begin);
+    if ((tag == vaString || tag == vaLString) && StringEnd(Begin, End) == End) {
+      const std::string text = Quoted(StringText(Begin, End), FShown);
       return {std::string(tag == vaString ? "string " : "long string ") + text, text,
               TValueForm::String};
     }
@@ -382,7 +382,7 @@ class TWalker {
     }
     if (v.size() == 1 && tag == vaNil) return {"nil (or 1-byte ordinal 13)", "nil"};
     if (tag == vaSet) {
-      if (auto members = setMembers(Begin + 1, End)) {
+      if (auto members = SetMembers(Begin + 1, End)) {
         const std::string set = "[" + *members + "]";
         if (v.size() == 2) return {"empty set [] (or 2-byte ordinal 11)", set};
         return {"set " + set, set};
@@ -397,17 +397,17 @@ class TWalker {
         return {text, std::to_string(tag), tag == 1 ? TValueForm::Byte1 : TValueForm::Ordinal};
       }
       case 2: {
-        const unsigned u = Treecoll::detail::StreamUInt16At(S, Begin);
+        const unsigned u = Treecoll::detail::StreamUInt16At(FS, Begin);
         std::string text = "2-byte ordinal " + std::to_string(u);
         if (u >= 0x8000) text += " (" + std::to_string(static_cast<int>(u) - 0x10000) + " signed)";
         return {text, std::to_string(u), TValueForm::Ordinal};
       }
       case 4: {
-        const std::string n = std::to_string(int32At(Begin));
+        const std::string n = std::to_string(Int32At(Begin));
         return {"4-byte integer " + n, n, TValueForm::Ordinal};
       }
       case 10: {
-        const std::string x = extendedText(v);
+        const std::string x = ExtendedText(v);
         return {"extended float " + x, x};
       }
       default:
@@ -418,16 +418,16 @@ class TWalker {
 
   // The member names of a set value from `Begin` (after its tag) to exactly `End`, comma
   // separated; nothing when the bytes are no list of names ended by an empty string.
-  std::optional<std::string> setMembers(size_t Begin, size_t End) const {
+  std::optional<std::string> SetMembers(size_t Begin, size_t End) const {
     std::string members;
     for (size_t at = Begin; at < End;) {
-      const size_t next = stringEnd(at, End);
+      const size_t next = StringEnd(at, End);
       if (next == 0) return std::nullopt;
-      if (byteAt(at) == vaNull) {
+      if (ByteAt(at) == vaNull) {
         if (next != End) return std::nullopt;
         return members;
       }
-      const std::string_view name = stringText(at, next);
+      const std::string_view name = StringText(at, next);
       if (!Treecoll::detail::IsIdentifier(name)) return std::nullopt;
       if (!members.empty()) members += ",";
       members += name;
@@ -436,46 +436,47 @@ class TWalker {
     return std::nullopt;
   }
 
-  void countRow(int32_t Count, const char* One, const char* Many) {
-    emit(Pos, 4, Stack.back().Depth, TRowKind::Count, [&] {
-      return topLabel() + " has " + plural(Count, One, Many) + (Count < 0 ? " (read as none)" : "");
+  void CountRow(int32_t Count, const char* One, const char* Many) {
+    Emit(FPos, 4, FStack.back().Depth, TRowKind::Count, [&] {
+      return TopLabel() + " has " + Plural(Count, One, Many) + (Count < 0 ? " (read as none)" : "");
     });
-    Pos += 4;
+    FPos += 4;
   }
 
   // A body without records whose rest is no tree list body either holds values without names,
   // in the order of the class's properties, as an old writer stored them: only the class could
   // decode them, so they are listed as bytes and the walk goes on after the body.
-  void treeListBody() {
-    const TFrame& f = Stack.back();
-    const size_t left = f.End - Pos;
-    const bool noRecords = Pos == f.Start;
-    if (noRecords && left > 0 && (left < 4 || (int32At(Pos) > 0 && !childAhead(Pos + 4, f.End)))) {
-      emit(Pos, left, f.Depth, TRowKind::Unread, [&] {
-        return plural(static_cast<int64_t>(left), "byte", "bytes") + " in the body of " +
-               topLabel() +
+  void TreeListBody() {
+    const TFrame& f = FStack.back();
+    const size_t left = f.End - FPos;
+    const bool noRecords = FPos == f.Start;
+    if (noRecords && left > 0 &&
+        (left < 4 || (Int32At(FPos) > 0 && !ChildAhead(FPos + 4, f.End)))) {
+      Emit(FPos, left, f.Depth, TRowKind::Unread, [&] {
+        return Plural(static_cast<int64_t>(left), "byte", "bytes") + " in the body of " +
+               TopLabel() +
                " that are neither property records nor a tree list body (values without names?),"
                " not decoded";
       });
-      Pos = f.End;
+      FPos = f.End;
       return;
     }
-    if (f.End - Pos < 4) {
-      const std::string name = topLabel();
+    if (f.End - FPos < 4) {
+      const std::string name = TopLabel();
       RaiseWalkError("the child count of " + name + " runs past the end of the body of " + name);
     }
-    startChildren(int32At(Pos));
+    StartChildren(Int32At(FPos));
   }
 
   // A child's class name and room for its body length lie at `At`.
-  bool childAhead(size_t At, size_t Limit) const {
-    const size_t end = stringEnd(At, Limit);
-    return end != 0 && Treecoll::detail::IsIdentifier(stringText(At, end)) && Limit - end >= 4;
+  bool ChildAhead(size_t At, size_t Limit) const {
+    const size_t end = StringEnd(At, Limit);
+    return end != 0 && Treecoll::detail::IsIdentifier(StringText(At, end)) && Limit - end >= 4;
   }
 
-  void startChildren(int32_t Count) {
-    countRow(Count, "child", "children");
-    TFrame& f = Stack.back();
+  void StartChildren(int32_t Count) {
+    CountRow(Count, "child", "children");
+    TFrame& f = FStack.back();
     f.Phase = TPhase::Children;
     f.Remaining = Count;
     f.Index = 0;
@@ -483,57 +484,57 @@ class TWalker {
 
   // The list body of an object that is no tree node (an object value or a collection item):
   // a string list, a tree list, or bytes the walker does not recognise.
-  void otherListBody() {
-    const TFrame& f = Stack.back();
-    const size_t left = f.End - Pos;
+  void OtherListBody() {
+    const TFrame& f = FStack.back();
+    const size_t left = f.End - FPos;
     if (left == 0) return;
     if (left >= 4) {
-      const int32_t count = int32At(Pos);
-      if (count >= 0 && isStringList(count, f.End)) return stringList(count);
+      const int32_t count = Int32At(FPos);
+      if (count >= 0 && IsStringList(count, f.End)) return StringList(count);
       if (count > 0 && left > 4) {
-        const size_t save = Pos;
-        Pos += 4;
-        const bool className = recordAhead(f.End);
-        Pos = save;
-        if (className) return startChildren(count);
+        const size_t save = FPos;
+        FPos += 4;
+        const bool className = RecordAhead(f.End);
+        FPos = save;
+        if (className) return StartChildren(count);
       }
     }
-    emit(Pos, left, f.Depth, TRowKind::Unread, [&] {
-      return plural(static_cast<int64_t>(left), "byte", "bytes") + " after the records of " +
-             topLabel() + ", not recognised";
+    Emit(FPos, left, f.Depth, TRowKind::Unread, [&] {
+      return Plural(static_cast<int64_t>(left), "byte", "bytes") + " after the records of " +
+             TopLabel() + ", not recognised";
     });
-    Pos = f.End;
+    FPos = f.End;
   }
 
-  bool isStringList(int32_t Count, size_t End) const {
-    size_t at = Pos + 4;
+  bool IsStringList(int32_t Count, size_t End) const {
+    size_t at = FPos + 4;
     for (int32_t i = 0; i < Count; ++i) {
-      at = stringEnd(at, End);
+      at = StringEnd(at, End);
       if (at == 0) return false;
     }
     return at == End;
   }
 
-  void stringList(int32_t Count) {
-    countRow(Count, "string", "strings");
-    const TFrame& f = Stack.back();
+  void StringList(int32_t Count) {
+    CountRow(Count, "string", "strings");
+    const TFrame& f = FStack.back();
     for (int32_t i = 0; i < Count; ++i) {
-      const size_t end = stringEnd(Pos, f.End);
-      const std::string text = quoted(stringText(Pos, end), Shown);
-      emit(Pos, end - Pos, f.Depth, TRowKind::Item,
+      const size_t end = StringEnd(FPos, f.End);
+      const std::string text = Quoted(StringText(FPos, end), FShown);
+      Emit(FPos, end - FPos, f.Depth, TRowKind::Item,
            [&] { return "string " + std::to_string(i) + ": " + text; });
-      V.property(f.Name + "[" + std::to_string(i) + "]", text, TValueForm::String);
-      Pos = end;
+      FV.Property(f.Name + "[" + std::to_string(i) + "]", text, TValueForm::String);
+      FPos = end;
     }
   }
 
-  void nextChild() {
-    TFrame& f = Stack.back();
+  void NextChild() {
+    TFrame& f = FStack.back();
     if (f.Remaining <= 0) {
       f.Phase = TPhase::Done;
       return;
     }
-    const size_t parentAt = Stack.size() - 1;
+    const size_t parentAt = FStack.size() - 1;
     const int32_t index = f.Index;
     const int32_t count = f.Index + f.Remaining;
     const size_t limit = f.End;
@@ -544,72 +545,72 @@ class TWalker {
     child.Depth = f.Depth + 1;
     child.TreeDepth = f.InValue ? f.TreeDepth : f.TreeDepth + 1;
     child.InValue = f.InValue;
-    if (f.InValue) child.Name = capped(f.Name + "[" + std::to_string(index) + "]");
+    if (f.InValue) child.Name = Capped(f.Name + "[" + std::to_string(index) + "]");
     ++f.Index;
     --f.Remaining;
     const bool outline = !child.InValue;
     const uint32_t treeDepth = child.TreeDepth;
-    Stack.push_back(std::move(child));  // for its label; its body length is read below
-    const size_t end = stringEnd(Pos, limit);
+    FStack.push_back(std::move(child));  // for its label; its body length is read below
+    const size_t end = StringEnd(FPos, limit);
     if (end == 0) {
-      if (Pos >= limit) {
-        RaiseWalkError("the body of " + label(parentAt) + " ends before the class name of " +
-                       topLabel() + " (child " + std::to_string(index) + " of " +
+      if (FPos >= limit) {
+        RaiseWalkError("the body of " + Label(parentAt) + " ends before the class name of " +
+                       TopLabel() + " (child " + std::to_string(index) + " of " +
                        std::to_string(count) + ")");
       }
-      RaiseWalkError("the class name of " + topLabel() + " is no string value");
+      RaiseWalkError("the class name of " + TopLabel() + " is no string value");
     }
-    const std::string_view className = stringText(Pos, end);
-    if (className.empty()) RaiseWalkError("the class name of " + topLabel() + " is empty");
-    emit(Pos, end - Pos, depth, TRowKind::ClassName,
-         [&] { return "class name of " + topLabel() + ": " + std::string(className); });
-    Pos = end;
-    if (outline) V.node(treeDepth, className);
-    TFrame pushed = std::move(Stack.back());
-    Stack.pop_back();
-    openObject(std::move(pushed), limit, [&] { return "the body of " + label(parentAt); });
+    const std::string_view className = StringText(FPos, end);
+    if (className.empty()) RaiseWalkError("the class name of " + TopLabel() + " is empty");
+    Emit(FPos, end - FPos, depth, TRowKind::ClassName,
+         [&] { return "class name of " + TopLabel() + ": " + std::string(className); });
+    FPos = end;
+    if (outline) FV.Node(treeDepth, className);
+    TFrame pushed = std::move(FStack.back());
+    FStack.pop_back();
+    OpenObject(std::move(pushed), limit, [&] { return "the body of " + Label(parentAt); });
   }
 
-  void collectionStep() {
-    TFrame& f = Stack.back();
+  void CollectionStep() {
+    TFrame& f = FStack.back();
     if (f.Remaining <= 0) {
-      Stack.pop_back();
+      FStack.pop_back();
       return;
     }
     TFrame item;
     item.Item = true;
-    item.Name = capped(f.Name + "[" + std::to_string(f.Index) + "]");
+    item.Name = Capped(f.Name + "[" + std::to_string(f.Index) + "]");
     item.Depth = f.Depth;
     item.TreeDepth = f.TreeDepth;
     item.InValue = true;
     ++f.Index;
     --f.Remaining;
     const size_t limit = f.End;
-    const size_t collectionAt = Stack.size() - 1;
-    openObject(std::move(item), limit, [&] { return "the value of " + Stack[collectionAt].Name; });
+    const size_t collectionAt = FStack.size() - 1;
+    OpenObject(std::move(item), limit, [&] { return "the value of " + FStack[collectionAt].Name; });
   }
 
-  void valueStep() {
-    const TFrame& f = Stack.back();
-    if (Pos != f.End) {
-      RaiseWalkError(plural(static_cast<int64_t>(f.End - Pos), "byte", "bytes") +
+  void ValueStep() {
+    const TFrame& f = FStack.back();
+    if (FPos != f.End) {
+      RaiseWalkError(Plural(static_cast<int64_t>(f.End - FPos), "byte", "bytes") +
                      " between the end of the value and its end offset");
     }
-    Stack.pop_back();
+    FStack.pop_back();
   }
 
-  std::string_view S;
-  TStreamVisitor& V;
-  bool Rows;
-  size_t Shown;
-  size_t Pos = 0;
-  std::vector<TFrame> Stack;
+  std::string_view FS;
+  TStreamVisitor& FV;
+  bool FRows;
+  size_t FShown;
+  size_t FPos = 0;
+  std::vector<TFrame> FStack;
 };
 
 }  // namespace
 
-size_t walkTreeStream(std::string_view Stream, TStreamVisitor& Visitor, size_t ShownCharacters) {
-  return TWalker(Stream, Visitor, ShownCharacters).run();
+size_t WalkTreeStream(std::string_view Stream, TStreamVisitor& Visitor, size_t ShownCharacters) {
+  return TWalker(Stream, Visitor, ShownCharacters).Run();
 }
 
 }  // namespace treecoll

@@ -59,18 +59,18 @@ class TStreamVisitor {
  public:
   virtual ~TStreamVisitor() = default;
   /// Every row, in stream order, unless `wantsRows` says no.
-  virtual void row(const TStreamRow& Row) = 0;
+  virtual void Row(const TStreamRow& Row) = 0;
   /// False for a visitor that needs no rows: the walk then spends nothing on them.
-  virtual bool wantsRows() const { return true; }
+  virtual bool WantsRows() const { return true; }
   /// A node of the tree begins: the root (`Depth` 0, empty class name) or a child found in a
   /// tree list body. Nodes of trees held inside property values are not reported here.
-  virtual void node(unsigned Depth, std::string_view ClassName) {
+  virtual void Node(unsigned Depth, std::string_view ClassName) {
     (void)Depth;
     (void)ClassName;
   }
   /// A decoded property value of the node reported last. `Path` leads from that node to the
   /// value, e.g. "Caption", "Font.Size", "Items[2].Name"; `Value` is short, e.g. "\"R\"", "1".
-  virtual void property(std::string_view Path, std::string_view Value, TValueForm Form) {
+  virtual void Property(std::string_view Path, std::string_view Value, TValueForm Form) {
     (void)Path;
     (void)Value;
     (void)Form;
@@ -96,7 +96,7 @@ inline constexpr size_t kShownCharacters = 64;
 /// so is the rest of a body that neither property records nor a list body fit (values without
 /// names, as an old writer stored them). Strings are quoted with at most `ShownCharacters`
 /// characters (0: whole). Returns the number of bytes after the root object.
-size_t walkTreeStream(std::string_view Stream, TStreamVisitor& Visitor,
+size_t WalkTreeStream(std::string_view Stream, TStreamVisitor& Visitor,
                       size_t ShownCharacters = kShownCharacters);
 
 }  // namespace treecoll

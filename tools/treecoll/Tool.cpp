@@ -27,44 +27,44 @@ struct TFileCloser {
   void operator()(std::FILE* File) const noexcept { std::fclose(File); }
 };
 
-std::string systemError() {
+std::string SystemError() {
   return std::strerror(errno);
 }
 
 }  // namespace
 
-std::string readInput(const std::string& Name, TToolIO& IO) {
+std::string ReadInput(const std::string& Name, TToolIO& IO) {
   if (Name == "-") {
     std::string content{std::istreambuf_iterator<char>(IO.In), std::istreambuf_iterator<char>()};
-    const std::string failure = streamFailure(IO.In, IO.In.bad() ? "read error" : "");
+    const std::string failure = StreamFailure(IO.In, IO.In.bad() ? "read error" : "");
     if (!failure.empty()) throw TToolError(Name, "cannot read standard input: " + failure);
     return content;
   }
   std::unique_ptr<std::FILE, TFileCloser> file(std::fopen(Name.c_str(), "rb"));
-  if (!file) throw TToolError(Name, systemError());
+  if (!file) throw TToolError(Name, SystemError());
   std::string content;
   char buffer[1 << 16];
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) content.append(buffer, n);
-  if (std::ferror(file.get()) != 0) throw TToolError(Name, systemError());
+  if (std::ferror(file.get()) != 0) throw TToolError(Name, SystemError());
   return content;
 }
 
-std::string withSystemReason(std::string Message) {
+std::string WithSystemReason(std::string Message) {
   if (errno != 0 && Message.find(std::strerror(errno)) == std::string::npos) {
     Message += std::string(": ") + std::strerror(errno);
   }
   return Message;
 }
 
-void checkOutput(std::ostream& Out) {
-  if (!Out.flush()) throw TToolError(kStandardOutput, streamFailure(Out, "write error"));
+void CheckOutput(std::ostream& Out) {
+  if (!Out.flush()) throw TToolError(kStandardOutput, StreamFailure(Out, "write error"));
 }
 
-void writeOutput(const std::string& Name, std::string_view Content, TToolIO& IO) {
+void WriteOutput(const std::string& Name, std::string_view Content, TToolIO& IO) {
   if (Name == "-") {
     IO.Out.write(Content.data(), static_cast<std::streamsize>(Content.size()));
-    checkOutput(IO.Out);
+    CheckOutput(IO.Out);
     return;
   }
   errno = 0;
@@ -73,13 +73,13 @@ void writeOutput(const std::string& Name, std::string_view Content, TToolIO& IO)
       Stream.WriteBuffer(Content.data(), static_cast<int64_t>(Content.size()));
     });
   } catch (const host::Exception& e) {
-    throw TToolError(Name, withSystemReason(e.what()));
+    throw TToolError(Name, WithSystemReason(e.what()));
   }
 }
 
 namespace {
 
-bool isCommand(std::string_view Name) {
+bool IsCommand(std::string_view Name) {
   for (const TCommand& command : kCommands) {
     if (Name == command.Name) return true;
   }
@@ -88,7 +88,7 @@ bool isCommand(std::string_view Name) {
 
 // "help" and "help COMMAND" as the options they stand for; an unknown command as such.
 // Returns the exit status when the command line is answered here.
-std::optional<int> answerDirectly(std::vector<const char*>& Args, TToolIO& IO) {
+std::optional<int> AnswerDirectly(std::vector<const char*>& Args, TToolIO& IO) {
   if (Args.size() < 2) return std::nullopt;
   const std::string_view first = Args[1];
   if (first == "help") {
@@ -98,17 +98,17 @@ std::optional<int> answerDirectly(std::vector<const char*>& Args, TToolIO& IO) {
     }
     Args.erase(Args.begin() + 1);
     Args.push_back("--help");
-    if (Args.size() == 3 && !isCommand(Args[1])) return answerDirectly(Args, IO);
+    if (Args.size() == 3 && !IsCommand(Args[1])) return AnswerDirectly(Args, IO);
     return std::nullopt;
   }
-  if (!first.starts_with('-') && !isCommand(first)) {
+  if (!first.starts_with('-') && !IsCommand(first)) {
     IO.Err << "treecoll: '" << first << "' is not a treecoll command; see 'treecoll --help'\n";
     return kExitBadUsage;
   }
   return std::nullopt;
 }
 
-int report(const std::string& Text, TToolIO& IO) {
+int Report(const std::string& Text, TToolIO& IO) {
   IO.Err << "treecoll: " << Text << "\n";
   IO.Err.flush();
   return kExitBadInput;
@@ -116,9 +116,9 @@ int report(const std::string& Text, TToolIO& IO) {
 
 }  // namespace
 
-int runTreecoll(int Argc, const char* const* Argv, TToolIO& IO) {
+int RunTreecoll(int Argc, const char* const* Argv, TToolIO& IO) {
   std::vector<const char*> args(Argv, Argv + Argc);
-  if (const std::optional<int> status = answerDirectly(args, IO)) return *status;
+  if (const std::optional<int> status = AnswerDirectly(args, IO)) return *status;
   CLI::App app{"Inspect, convert and make tree files, tree streams and form files.", "treecoll"};
   app.require_subcommand(1, 1);
   app.set_version_flag("--version", std::string("treecoll ") + kToolVersion,
@@ -131,8 +131,8 @@ int runTreecoll(int Argc, const char* const* Argv, TToolIO& IO) {
     commands.emplace_back(sub, command.Declare(*sub));
   }
   if (args.size() == 2 && std::string_view(args[1]) == "--bash-completion") {
-    IO.Out << bashCompletion(app);
-    checkOutput(IO.Out);
+    IO.Out << BashCompletion(app);
+    CheckOutput(IO.Out);
     return kExitSuccess;
   }
   // Before any command, CLI11 would answer an unknown option only with "A subcommand is
@@ -156,17 +156,17 @@ int runTreecoll(int Argc, const char* const* Argv, TToolIO& IO) {
              << "Run 'treecoll --help' for more information.\n";
       return kExitBadUsage;
     }
-    checkOutput(IO.Out);
+    CheckOutput(IO.Out);
     return status;
   } catch (const TToolError& e) {
     // A failed standard output is the failure to report, whatever the command met after it.
     if (!IO.Out.flush()) {
-      return report(kStandardOutput + ": " + streamFailure(IO.Out, "write error"), IO);
+      return Report(kStandardOutput + ": " + StreamFailure(IO.Out, "write error"), IO);
     }
-    return report(e.File() + ": " + e.what(), IO);
+    return Report(e.File() + ": " + e.what(), IO);
   } catch (const std::exception& e) {  // out of memory, say: still one line, no crash
     IO.Out.flush();
-    return report(e.what(), IO);
+    return Report(e.what(), IO);
   }
 }
 

@@ -46,22 +46,22 @@ class TToolError : public std::runtime_error {
 
 /// The whole content of the file `Name` ("-": standard input). Raises `TToolError` when it
 /// cannot be read.
-std::string readInput(const std::string& Name, TToolIO& IO);
+std::string ReadInput(const std::string& Name, TToolIO& IO);
 
 /// `Message` of a failed file operation with the system's reason (`errno`, which the caller
 /// cleared before the operation) when it does not give it already.
-std::string withSystemReason(std::string Message);
+std::string WithSystemReason(std::string Message);
 
 /// Flushes `Out`; raises `TToolError` with the system's reason when anything written to it
 /// was lost (a full disk, a closed descriptor).
-void checkOutput(std::ostream& Out);
+void CheckOutput(std::ostream& Out);
 
 /// Replaces the file `Name` with `Content` ("-": writes to standard output). A file is written
 /// beside its target and renamed over it, so a failure leaves the old file as it was; raises
 /// `TToolError` then.
-void writeOutput(const std::string& Name, std::string_view Content, TToolIO& IO);
+void WriteOutput(const std::string& Name, std::string_view Content, TToolIO& IO);
 
 /// Runs the tool on a command line and returns its exit status.
-int runTreecoll(int Argc, const char* const* Argv, TToolIO& IO);
+int RunTreecoll(int Argc, const char* const* Argv, TToolIO& IO);
 
 }  // namespace treecoll

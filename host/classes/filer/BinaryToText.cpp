@@ -63,27 +63,27 @@ void WriteQuoted(TTextOut& Out, const std::basic_string<Unit>& Units, bool Wide,
   };
   if (length > kLineLength) Out.NewLine(Level + 1);
   size_t i = 0;
-  size_t line_start = 0;
+  size_t lineStart = 0;
   while (i < length) {
-    bool line_break = false;
+    bool lineBreak = false;
     if (plain(i)) {
       const size_t from = i;
       do {
         ++i;
-      } while (i < length && plain(i) && i - line_start < kLineLength);
-      line_break = i - line_start >= kLineLength;
+      } while (i < length && plain(i) && i - lineStart < kLineLength);
+      lineBreak = i - lineStart >= kLineLength;
       std::string part = "'";
       for (size_t k = from; k < i; ++k) part += static_cast<char>(code(k));
       Out.Put(part + "'");
     } else {
       Out.Put("#" + std::to_string(code(i)));
       ++i;
-      line_break = i - line_start >= kLineLength;
+      lineBreak = i - lineStart >= kLineLength;
     }
-    if (line_break && i < length) {
+    if (lineBreak && i < length) {
       Out.Put(" +");
       Out.NewLine(Level + 1);
-      line_start = i;
+      lineStart = i;
     }
   }
 }
@@ -95,10 +95,10 @@ void WriteBinary(TTextOut& Out, TReader& Reader, int Level) {
   int64_t count = static_cast<int32_t>(LoadLE32(n));
   if (count < 0) throw EReadError(SInvalidImage);
   Out.Put("{");
-  const bool multi_line = count >= kBytesPerLine;
+  const bool multiLine = count >= kBytesPerLine;
   static constexpr char kHex[] = "0123456789ABCDEF";
   while (count > 0) {
-    if (multi_line) Out.NewLine(Level + 1);
+    if (multiLine) Out.NewLine(Level + 1);
     const int take = count >= kBytesPerLine ? kBytesPerLine : static_cast<int>(count);
     uint8_t bytes[kBytesPerLine];
     Reader.Read(bytes, take);
@@ -147,7 +147,7 @@ class TBinaryToText {
     TFilerFlags flags = 0;
     int32_t position = 0;
     FReader.ReadPrefix(flags, position);
-    const std::string class_name = FReader.ReadStr();
+    const std::string className = FReader.ReadStr();
     const std::string name = FReader.ReadStr();
     FOut.Indent(Level);
     if ((flags & ffInherited) != 0) {
@@ -158,7 +158,7 @@ class TBinaryToText {
       FOut.Put("object ");
     }
     if (!name.empty()) FOut.Put(name + ": ");
-    FOut.Put(class_name);
+    FOut.Put(className);
     if ((flags & ffChildPos) != 0) FOut.Put(" [" + std::to_string(position) + "]");
     FOut.Put(kEol);
     Push({TFrameKind::ObjectProps, Level, false});
@@ -255,25 +255,25 @@ class TBinaryToText {
 
   void Step() {
     const TFrame frame = FStack.back();
-    const bool at_end = FReader.EndOfList();
+    const bool atEnd = FReader.EndOfList();
     switch (frame.Kind) {
       case TFrameKind::ObjectProps:
-        if (!at_end) return Property(frame.Level + 1);
+        if (!atEnd) return Property(frame.Level + 1);
         FReader.ReadListEnd();
         FStack.back().Kind = TFrameKind::ObjectChildren;
         return;
       case TFrameKind::ObjectChildren:
-        if (!at_end) return OpenObject(frame.Level + 1);
+        if (!atEnd) return OpenObject(frame.Level + 1);
         return Close(true, "end", frame.Level);
       case TFrameKind::ItemProps:
-        if (!at_end) return Property(frame.Level + 1);
+        if (!atEnd) return Property(frame.Level + 1);
         return Close(false, "end", frame.Level);
       case TFrameKind::List:
-        if (at_end) return Close(frame.EndsProperty, ")");
+        if (atEnd) return Close(frame.EndsProperty, ")");
         FOut.NewLine(frame.Level + 1);
         return Value(frame.Level + 1, false);
       case TFrameKind::Collection:
-        if (at_end) return Close(frame.EndsProperty, ">");
+        if (atEnd) return Close(frame.EndsProperty, ">");
         FOut.NewLine(frame.Level + 1);
         FOut.Put("item");
         if (const TValueType next = FReader.NextValue();

@@ -18,11 +18,11 @@ namespace {
 // `std::from_chars` refuses an extended denormal as out of range; the C library reads it, in a
 // locale of its own so that the application's decimal separator does not matter.
 std::optional<long double> ParseDenormal(const std::string& Text) {
-  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
-  if (c_locale == locale_t{}) return std::nullopt;
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
+  if (cLocale == locale_t{}) return std::nullopt;
   char* end = nullptr;
   errno = 0;
-  const long double value = strtold_l(Text.c_str(), &end, c_locale);
+  const long double value = strtold_l(Text.c_str(), &end, cLocale);
   if (end != Text.c_str() + Text.size() || !std::isfinite(value)) return std::nullopt;
   // Underflow to a denormal is a value; underflow to zero of a non-zero literal is not.
   if (errno == ERANGE && value == 0) return std::nullopt;
@@ -37,14 +37,14 @@ std::string GeneralFormat(long double Value, int Digits) {
       std::to_chars(buf, buf + sizeof buf, Value, std::chars_format::scientific, Digits - 1);
   const std::string_view sci(buf, static_cast<size_t>(r.ptr - buf));
   const bool negative = sci.front() == '-';
-  const size_t e_at = sci.find('e');
+  const size_t eAt = sci.find('e');
   std::string digits;
-  for (char c : sci.substr(negative ? 1 : 0, e_at - (negative ? 1 : 0))) {
+  for (char c : sci.substr(negative ? 1 : 0, eAt - (negative ? 1 : 0))) {
     if (c != '.') digits += c;
   }
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
   int exponent = 0;
-  std::from_chars(sci.data() + e_at + (sci[e_at + 1] == '+' ? 2 : 1), sci.data() + sci.size(),
+  std::from_chars(sci.data() + eAt + (sci[eAt + 1] == '+' ? 2 : 1), sci.data() + sci.size(),
                   exponent);
   std::string out = negative ? "-" : "";
   if (exponent >= -5 && exponent < Digits) {
@@ -74,14 +74,14 @@ bool IsFloatWord(std::string_view Symbol) noexcept {
 
 std::optional<long double> ParseFloat(std::string_view Text) {
   std::string_view word = Text;
-  const bool signed_word = !word.empty() && (word[0] == '-' || word[0] == '+');
-  if (signed_word) word.remove_prefix(1);
-  const bool negative = signed_word && Text[0] == '-';
-  if (SameName(word, "INF") && (signed_word || IsFloatWord(word))) {
+  const bool signedWord = !word.empty() && (word[0] == '-' || word[0] == '+');
+  if (signedWord) word.remove_prefix(1);
+  const bool negative = signedWord && Text[0] == '-';
+  if (SameName(word, "INF") && (signedWord || IsFloatWord(word))) {
     return negative ? -std::numeric_limits<long double>::infinity()
                     : std::numeric_limits<long double>::infinity();
   }
-  if (SameName(word, "NAN") && (signed_word || IsFloatWord(word))) {
+  if (SameName(word, "NAN") && (signedWord || IsFloatWord(word))) {
     return std::copysign(std::numeric_limits<long double>::quiet_NaN(), negative ? -1.0L : 1.0L);
   }
   // from_chars takes no plus sign; the number itself starts with a digit.

@@ -192,9 +192,9 @@ bool TParser::ScanFloatWord() {
     suffix = symbol.back();
     symbol.remove_suffix(1);
   }
-  const bool is_word = sign ? filer::SameName(symbol, "INF") || filer::SameName(symbol, "NAN")
-                            : filer::IsFloatWord(symbol);
-  if (!is_word) return false;
+  const bool isWord = sign ? filer::SameName(symbol, "INF") || filer::SameName(symbol, "NAN")
+                           : filer::IsFloatWord(symbol);
+  if (!isWord) return false;
   FTokenString.assign(FText, FPos, word - FPos + symbol.size());
   FFloatType = suffix;
   FPos = end;

@@ -89,9 +89,9 @@ TComponent* TReader::ChildOwner() const noexcept {
 }
 
 TComponent* TReader::CreateComponent(const std::string& ClassName) {
-  const TComponentClass component_class = GetClass(ClassName);
-  if (!component_class.CanCreate()) throw EClassNotFound(Format(SClassNotFound, {ClassName}));
-  return component_class.Create(ChildOwner());
+  const TComponentClass componentClass = GetClass(ClassName);
+  if (!componentClass.CanCreate()) throw EClassNotFound(Format(SClassNotFound, {ClassName}));
+  return componentClass.Create(ChildOwner());
 }
 
 void TReader::Forget(TComponent* Component) {
@@ -106,7 +106,7 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
   TFilerFlags flags = 0;
   int32_t position = 0;
   ReadPrefix(flags, position);
-  const std::string class_name = ReadStr();
+  const std::string className = ReadStr();
   const std::string name = ReadStr();
   TComponent* result = Component;
   std::unique_ptr<TComponent> created;
@@ -115,7 +115,7 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
     result = owner != nullptr ? owner->FindComponent(name) : nullptr;
     if (result == nullptr) throw EReadError(Format(SAncestorNotFound, {name}));
   } else if (result == nullptr) {
-    created.reset(CreateComponent(class_name));
+    created.reset(CreateComponent(className));
     result = created.get();
   }
   if (FFirst == nullptr) FFirst = result;
@@ -162,12 +162,12 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
   TFilerFlags flags = 0;
   int32_t position = 0;
   ReadPrefix(flags, position);
-  const std::string class_name = ReadStr();
+  const std::string className = ReadStr();
   const std::string name = ReadStr();
   std::unique_ptr<TComponent> created;
   TComponent* result = Root;
   if (result == nullptr) {
-    created.reset(CreateComponent(class_name));
+    created.reset(CreateComponent(className));
     result = created.get();
   }
   result->SetComponentState(csLoading | csReading);
@@ -187,9 +187,9 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
 void TReader::ReadData(TComponent* Instance) {
   while (!EndOfList()) ReadProperty(Instance);
   ReadListEnd();
-  TComponent* child_owner = Instance->GetChildOwner();
-  FOpen.push_back({Instance, Instance->GetChildParent(),
-                   child_owner != nullptr ? child_owner : FRoot, nullptr});
+  TComponent* childOwner = Instance->GetChildOwner();
+  FOpen.push_back(
+      {Instance, Instance->GetChildParent(), childOwner != nullptr ? childOwner : FRoot, nullptr});
   // Children are read by one loop over the open components, whatever their depth, so that
   // nesting costs no native stack: a ReadData met inside the loop leaves its component open.
   if (FOpen.size() > 1 && FInChildLoop) return;
@@ -198,8 +198,8 @@ void TReader::ReadData(TComponent* Instance) {
 
 void TReader::ReadOpenChildren() {
   const size_t base = FOpen.size() - 1;
-  TComponent* const outer_parent = FParent;
-  TComponent* const outer_owner = FOwner;
+  TComponent* const outerParent = FParent;
+  TComponent* const outerOwner = FOwner;
   FInChildLoop = true;
   try {
     for (;;) {
@@ -227,14 +227,14 @@ void TReader::ReadOpenChildren() {
     }
     FOpen.pop_back();
     FInChildLoop = base > 0;
-    FParent = outer_parent;
-    FOwner = outer_owner;
+    FParent = outerParent;
+    FOwner = outerOwner;
     throw;
   }
   FOpen.pop_back();
   FInChildLoop = base > 0;
-  FParent = outer_parent;
-  FOwner = outer_owner;
+  FParent = outerParent;
+  FOwner = outerOwner;
 }
 
 void TReader::ReadProperty(TPersistent* Instance) {
@@ -344,8 +344,8 @@ void TReader::ReadObjectProp(TPersistent* Instance, PPropInfo Prop) {
     }
     default: {
       // Any other value names a component, set once the whole image is read.
-      const TClass prop_class = GetTypeData(Prop->PropType)->ClassType;
-      if (!prop_class->InheritsFrom(TComponent::StaticClass()) || !Prop->HasWriter()) {
+      const TClass propClass = GetTypeData(Prop->PropType)->ClassType;
+      if (!propClass->InheritsFrom(TComponent::StaticClass()) || !Prop->HasWriter()) {
         RaiseInvalidValue();
       }
       FFixups.push_back({FReading, Instance, Prop, ReadIdent()});

@@ -69,8 +69,8 @@ void TStream::ReadResHeader() {
     take(&c, 1);
     if (c == 0) break;
   }
-  uint8_t flags_and_size[6];
-  take(flags_and_size, 6);
+  uint8_t flagsAndSize[6];
+  take(flagsAndSize, 6);
 }
 
 void ObjectTextToResource(TStream* Input, TStream* Output) {
@@ -82,16 +82,16 @@ void ObjectTextToResource(TStream* Input, TStream* Output, TFilerDialect Dialect
   ObjectTextToBinary(Input, &image, Dialect);
   // The resource is named after the root's class: skip the signature and the prefix.
   image.SetPosition(0);
-  std::string class_name;
+  std::string className;
   {
     TReader reader(&image, 256);
     reader.ReadSignature();
     TFilerFlags flags = 0;
     int32_t position = 0;
     reader.ReadPrefix(flags, position);
-    class_name = reader.ReadStr();
+    className = reader.ReadStr();
   }
-  const std::string header = ResourceHeader(class_name, static_cast<uint32_t>(image.GetSize()));
+  const std::string header = ResourceHeader(className, static_cast<uint32_t>(image.GetSize()));
   Output->WriteBuffer(header.data(), static_cast<int64_t>(header.size()));
   Output->WriteBuffer(image.Memory(), image.GetSize());
 }

@@ -63,13 +63,13 @@ class TTextToBinary {
     }
     FParser.NextToken();
     FParser.CheckToken(toSymbol);
-    std::string class_name = FParser.TokenString();
+    std::string className = FParser.TokenString();
     std::string name;
     if (FParser.NextToken() == ':') {
       FParser.NextToken();
       FParser.CheckToken(toSymbol);
-      name = class_name;
-      class_name = FParser.TokenString();
+      name = className;
+      className = FParser.TokenString();
       FParser.NextToken();
     }
     int32_t position = 0;
@@ -82,9 +82,9 @@ class TTextToBinary {
       FParser.NextToken();
       flags |= ffChildPos;
     }
-    if (class_name.size() > 255 || name.size() > 255) FParser.Error(SLineTooLong);
+    if (className.size() > 255 || name.size() > 255) FParser.Error(SLineTooLong);
     FWriter.WritePrefix(flags, position);
-    FWriter.WriteStr(class_name);
+    FWriter.WriteStr(className);
     FWriter.WriteStr(name);
     Push(TFrameKind::ObjectProps);
   }
@@ -183,13 +183,13 @@ class TTextToBinary {
 
   /// An integer of the Int64 range; in the Free Pascal dialect also an unsigned one beyond it.
   void IntegerValue64() {
-    uint64_t unsigned_value = 0;
+    uint64_t unsignedValue = 0;
     const std::string& digits = FParser.TokenString();
     if (FWriter.Dialect() == TFilerDialect::FreePascal && !digits.starts_with('-') &&
         !digits.starts_with('$') &&
-        std::from_chars(digits.data(), digits.data() + digits.size(), unsigned_value).ptr ==
+        std::from_chars(digits.data(), digits.data() + digits.size(), unsignedValue).ptr ==
             digits.data() + digits.size()) {
-      FWriter.WriteQWord(unsigned_value);
+      FWriter.WriteQWord(unsignedValue);
       return;
     }
     FWriter.WriteInteger(FParser.TokenInt());

@@ -84,7 +84,7 @@ void TWriter::WriteData(TComponent* Instance) {
   // depth; a WriteData met inside the loop leaves its component open.
   if (FOpen.size() > 1 && FInChildLoop) return;
   const size_t base = FOpen.size() - 1;
-  TPersistent* const outer_ancestor = FAncestor;
+  TPersistent* const outerAncestor = FAncestor;
   FInChildLoop = true;
   try {
     for (;;) {
@@ -103,11 +103,11 @@ void TWriter::WriteData(TComponent* Instance) {
   } catch (...) {
     FOpen.resize(base);
     FInChildLoop = base > 0;
-    FAncestor = outer_ancestor;
+    FAncestor = outerAncestor;
     throw;
   }
   FInChildLoop = base > 0;
-  FAncestor = outer_ancestor;
+  FAncestor = outerAncestor;
 }
 
 void TWriter::PrepareChild(const TOpenComponent& Parent, TComponent* Child, int32_t Position) {
@@ -234,7 +234,7 @@ void TWriter::WriteObjectProp(TPersistent* Instance, PPropInfo Prop) {
   TObject* const base = FAncestor != nullptr && FAncestor->InheritsFrom(Prop->Owner)
                             ? GetObjectProp(FAncestor, Prop)
                             : nullptr;
-  const bool against_ancestor = FAncestor != nullptr && FAncestor->InheritsFrom(Prop->Owner);
+  const bool againstAncestor = FAncestor != nullptr && FAncestor->InheritsFrom(Prop->Owner);
   if (value == nullptr) {
     // Only an ancestor's reference can differ from no object.
     if (base == nullptr || !Is<TComponent>(base)) return;
@@ -246,7 +246,7 @@ void TWriter::WriteObjectProp(TPersistent* Instance, PPropInfo Prop) {
     const std::string reference = ComponentValue(component, FLookupRoot);
     if (reference.empty()) return;
     if (auto* same = As<TComponent>(base);
-        same != nullptr && against_ancestor && ComponentValue(same, FLookupRoot) == reference) {
+        same != nullptr && againstAncestor && ComponentValue(same, FLookupRoot) == reference) {
       return;
     }
     WriteStr(FPropPath + Prop->Name);
@@ -259,26 +259,25 @@ void TWriter::WriteObjectProp(TPersistent* Instance, PPropInfo Prop) {
   // nested object; a collection's items follow as the property's value unless they are the
   // ancestor's.
   EnterNesting();
-  const std::string outer_path = FPropPath;
-  TPersistent* const outer_ancestor = FAncestor;
-  auto* nested_base = As<TPersistent>(base);
+  const std::string outerPath = FPropPath;
+  TPersistent* const outerAncestor = FAncestor;
+  auto* nestedBase = As<TPersistent>(base);
   try {
     FPropPath += Prop->Name + ".";
-    FAncestor = nested_base != nullptr && nested_base->ClassType() == nested->ClassType()
-                    ? nested_base
-                    : nullptr;
+    FAncestor = nestedBase != nullptr && nestedBase->ClassType() == nested->ClassType() ? nestedBase
+                                                                                        : nullptr;
     WriteProperties(nested);
-    FPropPath = outer_path;
-    FAncestor = outer_ancestor;
+    FPropPath = outerPath;
+    FAncestor = outerAncestor;
     if (auto* collection = As<TCollection>(nested)) {
-      if (!against_ancestor || !SameItems(collection, As<TCollection>(base))) {
+      if (!againstAncestor || !SameItems(collection, As<TCollection>(base))) {
         WriteStr(FPropPath + Prop->Name);
         WriteCollection(collection);
       }
     }
   } catch (...) {
-    FPropPath = outer_path;
-    FAncestor = outer_ancestor;
+    FPropPath = outerPath;
+    FAncestor = outerAncestor;
     --FNesting;
     throw;
   }
@@ -300,8 +299,8 @@ bool TWriter::SameItems(TCollection* A, TCollection* B) {
 
 void TWriter::WriteCollection(TCollection* Value) {
   WriteValue(vaCollection);
-  const std::string outer_path = FPropPath;
-  TPersistent* const outer_ancestor = FAncestor;
+  const std::string outerPath = FPropPath;
+  TPersistent* const outerAncestor = FAncestor;
   FPropPath.clear();
   FAncestor = nullptr;
   try {
@@ -311,12 +310,12 @@ void TWriter::WriteCollection(TCollection* Value) {
       WriteListEnd();
     }
   } catch (...) {
-    FPropPath = outer_path;
-    FAncestor = outer_ancestor;
+    FPropPath = outerPath;
+    FAncestor = outerAncestor;
     throw;
   }
-  FPropPath = outer_path;
-  FAncestor = outer_ancestor;
+  FPropPath = outerPath;
+  FAncestor = outerAncestor;
   WriteListEnd();
 }
 

@@ -92,9 +92,9 @@ class TQtWidgetSet : public TWidgetSet {
   void Post(std::function<void()> Task) override {
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [this, Task = std::move(Task)] {
+        [this, task = std::move(Task)] {
           try {
-            Task();
+            task();
           } catch (...) {
             if (!FPending) FPending = std::current_exception();
           }
@@ -127,7 +127,7 @@ TWidgetSet& QtWidgetSet() {
 
 TWidgetSet* UseQtWidgetSet() {
   TWidgetSet& set = QtWidgetSet();
-  static const bool boxes_installed = [] {
+  static const bool boxesInstalled = [] {
     // A message box shown while the process ends (the unit's shut-down notice) would need Qt
     // after Qt's own globals are gone, so the previous backend comes back first.
     static TQtMessageBoxes boxes;
@@ -135,7 +135,7 @@ TWidgetSet* UseQtWidgetSet() {
     std::atexit([] { Application()->SetMessageBoxBackend(PreviousBoxes()); });
     return true;
   }();
-  (void)boxes_installed;
+  (void)boxesInstalled;
   return SetWidgetSet(&set);
 }
 
