@@ -328,6 +328,15 @@ struct TTimes {
     std::sort(V.begin(), V.end());
     return V.empty() ? 0 : V[V.size() / 2];
   }
+  // Keeps the figures of a round that saved between `T0` and `T1` and loaded until `T2`; the
+  // untimed first round passes no `Into`.
+  static void Record(TTimes* Into, Clock::time_point T0, Clock::time_point T1, Clock::time_point T2,
+                     size_t ImageBytes) {
+    if (Into == nullptr) return;
+    Into->Save.push_back(Seconds(T1 - T0));
+    Into->Load.push_back(Seconds(T2 - T1));
+    Into->Bytes = static_cast<int64_t>(ImageBytes);
+  }
 };
 
 // One side: `Round(timed)` saves and loads once and returns {save s, load s, bytes}.
@@ -355,10 +364,7 @@ void OursRound(TSampleNode* Root, TTimes* Into) {
   host::TBytesStream in(bytes);
   Treecoll::ReadCollectionFromStream(loaded.get(), &in);
   const auto t2 = Clock::now();
-  if (Into == nullptr) return;
-  Into->Save.push_back(Seconds(t1 - t0));
-  Into->Load.push_back(Seconds(t2 - t1));
-  Into->Bytes = static_cast<int64_t>(bytes.size());
+  TTimes::Record(Into, t0, t1, t2, bytes.size());
 }
 
 void CerealRound(const PlainNode& Root, TTimes* Into) {
@@ -379,10 +385,7 @@ void CerealRound(const PlainNode& Root, TTimes* Into) {
       archive(loaded);
     }
     const auto t2 = Clock::now();
-    if (Into == nullptr) return;
-    Into->Save.push_back(Seconds(t1 - t0));
-    Into->Load.push_back(Seconds(t2 - t1));
-    Into->Bytes = static_cast<int64_t>(bytes.size());
+    TTimes::Record(Into, t0, t1, t2, bytes.size());
   });
 }
 
@@ -392,10 +395,7 @@ void HandRound(const PlainNode& Root, TTimes* Into) {
   const auto t1 = Clock::now();
   const std::unique_ptr<PlainNode> loaded = HandLoad(bytes);
   const auto t2 = Clock::now();
-  if (Into == nullptr) return;
-  Into->Save.push_back(Seconds(t1 - t0));
-  Into->Load.push_back(Seconds(t2 - t1));
-  Into->Bytes = static_cast<int64_t>(bytes.size());
+  TTimes::Record(Into, t0, t1, t2, bytes.size());
 }
 
 void BM_TreeStream(benchmark::State& State, Shape S, int64_t N) {

@@ -50,25 +50,25 @@ constexpr uint32_t kColours[16] = {
 
 // The drawing's characters and the palette entries they stand for; '.' is the background,
 // the transparent colour of a palette bitmap.
+struct TDrawingColour {
+  char Letter;
+  uint8_t Entry;
+};
+constexpr TDrawingColour kDrawingColours[] = {
+    {'k', 0},   // black outlines
+    {'g', 2},   // green
+    {'n', 4},   // navy
+    {'t', 6},   // teal
+    {'.', 7},   // silver background
+    {'r', 9},   // red
+    {'w', 15},  // white
+};
+
 constexpr uint8_t ColourOf(char C) {
-  switch (C) {
-    case 'k':
-      return 0;  // black outlines
-    case 'g':
-      return 2;  // green
-    case 'n':
-      return 4;  // navy
-    case 't':
-      return 6;  // teal
-    case '.':
-      return 7;  // silver background
-    case 'r':
-      return 9;  // red
-    case 'w':
-      return 15;  // white
-    default:
-      throw "a character of the drawing has no colour";
+  for (const TDrawingColour& colour : kDrawingColours) {
+    if (colour.Letter == C) return colour.Entry;
   }
+  throw "a character of the drawing has no colour";
 }
 
 constexpr int kSide = 24;

@@ -187,6 +187,9 @@ class TFiler : public TObject {
   TComponent* LookupRoot() const noexcept { return FLookupRoot; }
 
  protected:
+  /// `FlushBuffer` for a destructor, which cannot report: a failure is dropped.
+  void FlushBufferQuietly() noexcept;
+
   TStream* FStream;
   std::vector<uint8_t> FBuffer;
   size_t FBufPos = 0;

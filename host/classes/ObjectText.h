@@ -38,28 +38,37 @@
 // after the root's final end is refused.
 #pragma once
 
-#include <cstdint>
+#include "host/classes/Filer.h"
 
 namespace host {
 
 class TStream;
-enum class TFilerDialect : uint8_t;  // host/classes/Filer.h
 
 /// Converts the component image at `Input`'s position (signature first) to the text form,
 /// written at `Output`'s position. A damaged image raises `EReadError`; `Output` may then hold
 /// part of the text.
-void ObjectBinaryToText(TStream* Input, TStream* Output);
 void ObjectBinaryToText(TStream* Input, TStream* Output, TFilerDialect Dialect);
 /// Converts the text form at `Input`'s position to a component image (signature first) written
 /// at `Output`'s position. Text that is no component raises `EParserError` naming the line.
-void ObjectTextToBinary(TStream* Input, TStream* Output);
 void ObjectTextToBinary(TStream* Input, TStream* Output, TFilerDialect Dialect);
 /// Reads a resource header (`TStream::ReadResHeader`), then converts the image behind it.
-void ObjectResourceToText(TStream* Input, TStream* Output);
 void ObjectResourceToText(TStream* Input, TStream* Output, TFilerDialect Dialect);
 /// Converts the text form, then writes a resource header named after the root's class (upper
 /// case) followed by the image.
-void ObjectTextToResource(TStream* Input, TStream* Output);
 void ObjectTextToResource(TStream* Input, TStream* Output, TFilerDialect Dialect);
+
+/// The same conversions in the host's own dialect.
+inline void ObjectBinaryToText(TStream* Input, TStream* Output) {
+  ObjectBinaryToText(Input, Output, TFilerDialect::Host);
+}
+inline void ObjectTextToBinary(TStream* Input, TStream* Output) {
+  ObjectTextToBinary(Input, Output, TFilerDialect::Host);
+}
+inline void ObjectResourceToText(TStream* Input, TStream* Output) {
+  ObjectResourceToText(Input, Output, TFilerDialect::Host);
+}
+inline void ObjectTextToResource(TStream* Input, TStream* Output) {
+  ObjectTextToResource(Input, Output, TFilerDialect::Host);
+}
 
 }  // namespace host

@@ -66,10 +66,6 @@ TTreeView::TTreeView(TComponent* AOwner) : TWinControl(AOwner) {
 
 TTreeView::~TTreeView() = default;
 
-TWSTreeView& TTreeView::TreeHandle() const noexcept {
-  return static_cast<TWSTreeView&>(Handle());
-}
-
 void TTreeView::SetSelected(TTreeNode* Node) {
   if (Node == FSelected) return;
   FSelected = Node;
@@ -78,13 +74,11 @@ void TTreeView::SetSelected(TTreeNode* Node) {
 }
 
 void TTreeView::SetHideSelection(bool Value) {
-  FHideSelection = Value;
-  TreeHandle().SetHideSelection(Value);
+  KeepAndForward(FHideSelection, Value, &TWSTreeView::SetHideSelection);
 }
 
 void TTreeView::SetIndent(int32_t Value) {
-  FIndent = Value;
-  TreeHandle().SetIndent(Value);
+  KeepAndForward(FIndent, Value, &TWSTreeView::SetIndent);
 }
 
 void TTreeView::FullExpand() {

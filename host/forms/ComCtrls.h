@@ -118,7 +118,7 @@ class TTreeView : public TWinControl {
 
  private:
   friend class TTreeNodes;
-  TWSTreeView& TreeHandle() const noexcept;
+  TWSTreeView& TreeHandle() const noexcept { return HandleAs<TWSTreeView>(); }
 
   TTreeNodes FItems{*this};
   TTreeNode* FSelected = nullptr;

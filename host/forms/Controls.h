@@ -87,6 +87,17 @@ class TControl : public TComponent {
   explicit TControl(TComponent* AOwner, bool AVisible = true);
   /// Takes the handle that the concrete class made; call once, from its constructor.
   void SetHandle(std::unique_ptr<TWSControl> Handle);
+  /// The toolkit side as the class the concrete control made it of.
+  template <class W>
+  W& HandleAs() const noexcept {
+    return static_cast<W&>(Handle());
+  }
+  /// Keeps `Value` in `Field` and hands it to the toolkit side's setter `Apply`.
+  template <class W, class T>
+  void KeepAndForward(T& Field, T Value, void (W::*Apply)(T)) {
+    Field = Value;
+    (HandleAs<W>().*Apply)(Value);
+  }
   /// Called after the bounds changed, before the parent lays out again.
   virtual void BoundsChanged();
 

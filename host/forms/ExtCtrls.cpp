@@ -18,10 +18,6 @@ THeader::THeader(TComponent* AOwner) : TWinControl(AOwner) {
 
 THeader::~THeader() = default;
 
-TWSHeader& THeader::HeaderHandle() const noexcept {
-  return static_cast<TWSHeader&>(Handle());
-}
-
 void THeader::AddSection(const std::string& Text, int32_t Width) {
   FSections.push_back({Text, std::max(Width, 0)});
   HeaderHandle().AddSection(Text, FSections.back().Width);
@@ -39,8 +35,7 @@ void THeader::SetSectionWidth(int32_t Index, int32_t Width) {
 }
 
 void THeader::SetAllowResize(bool Value) {
-  FAllowResize = Value;
-  HeaderHandle().SetAllowResize(Value);
+  KeepAndForward(FAllowResize, Value, &TWSHeader::SetAllowResize);
 }
 
 void THeader::SectionResized(int32_t Index, int32_t Width) {

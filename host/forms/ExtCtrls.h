@@ -58,7 +58,7 @@ class THeader : public TWinControl {
   void ChangeScale(int32_t M, int32_t D) override;
 
  private:
-  TWSHeader& HeaderHandle() const noexcept;
+  TWSHeader& HeaderHandle() const noexcept { return HandleAs<TWSHeader>(); }
 
   std::vector<TSection> FSections;
   bool FAllowResize = true;

@@ -15,10 +15,6 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner, /*AVisible=*/false) {
 
 TForm::~TForm() = default;
 
-TWSForm& TForm::FormHandle() const noexcept {
-  return static_cast<TWSForm&>(Handle());
-}
-
 void TForm::AfterConstruction() {
   const int32_t screen = ScreenPixelsPerInch();
   if (FScaled && screen != FPixelsPerInch) {
@@ -49,8 +45,7 @@ void TForm::UpdateWindowStyle() {
 }
 
 void TForm::SetColor(TColor Value) {
-  FColor = Value;
-  FormHandle().SetColor(Value);
+  KeepAndForward(FColor, Value, &TWSForm::SetColor);
 }
 
 void TForm::SetFont(const TFont& Value) {

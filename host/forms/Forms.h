@@ -113,7 +113,7 @@ class TForm : public TWinControl {
   void SetVisible(bool Value) override;
 
  private:
-  TWSForm& FormHandle() const noexcept;
+  TWSForm& FormHandle() const noexcept { return HandleAs<TWSForm>(); }
   void UpdateWindowStyle();
 
   TFormBorderStyle FBorderStyle = TFormBorderStyle::bsSizeable;

@@ -34,10 +34,6 @@ TListBox::TListBox(TComponent* AOwner) : TWinControl(AOwner) {
 
 TListBox::~TListBox() = default;
 
-TWSListBox& TListBox::ListHandle() const noexcept {
-  return static_cast<TWSListBox&>(Handle());
-}
-
 void TListBox::SetItemIndex(int32_t Value) {
   if (Value < 0 || Value >= FItems.GetCount()) Value = -1;
   if (Value == FItemIndex) return;
@@ -46,8 +42,7 @@ void TListBox::SetItemIndex(int32_t Value) {
 }
 
 void TListBox::SetItemHeight(int32_t Value) {
-  FItemHeight = Value;
-  ListHandle().SetItemHeight(Value);
+  KeepAndForward(FItemHeight, Value, &TWSListBox::SetItemHeight);
 }
 
 void TListBox::DblClick() {

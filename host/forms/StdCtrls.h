@@ -60,7 +60,7 @@ class TListBox : public TWinControl {
 
  private:
   friend class TListBoxStrings;
-  TWSListBox& ListHandle() const noexcept;
+  TWSListBox& ListHandle() const noexcept { return HandleAs<TWSListBox>(); }
 
   TListBoxStrings FItems{*this};
   int32_t FItemIndex = -1;

@@ -113,19 +113,43 @@ struct TDescendant {
   N* operator->() const noexcept { return Node; }
 };
 
-/// Depth-first pre-order through the subtree of one node, that node excluded.
-template <class N>
-class TDescendantIterator {
+/// What the walks of descendants and of ancestors share: a forward iterator that yields values
+/// and stands on one node (nil at the end), equal to another that stands on the same node, its
+/// postfix step made from the prefix step and `*` that `It` defines.
+template <class It, class N>
+class TNodeWalk {
  public:
-  using value_type = TDescendant<N>;
   using difference_type = std::ptrdiff_t;
   using iterator_concept = std::forward_iterator_tag;
   using iterator_category = std::input_iterator_tag;  // yields values, not references
 
+  bool operator==(const TNodeWalk&) const noexcept = default;
+  friend It operator++(It& Walk, int) noexcept {
+    It before = Walk;
+    ++Walk;
+    return before;
+  }
+
+ protected:
+  TNodeWalk() noexcept = default;
+  explicit TNodeWalk(N* Node) noexcept : FNode(Node) {}
+
+  N* FNode = nullptr;
+};
+
+/// Depth-first pre-order through the subtree of one node, that node excluded.
+template <class N>
+class TDescendantIterator : public TNodeWalk<TDescendantIterator<N>, N> {
+  using TNodeWalk<TDescendantIterator, N>::FNode;
+
+ public:
+  using value_type = TDescendant<N>;
+
   TDescendantIterator() noexcept = default;
   /// The first descendant of `Top`, or the end when it has none.
   explicit TDescendantIterator(N* Top) noexcept
-      : FTop(Top), FNode(Top != nullptr ? Top->GetFirstChild() : nullptr) {}
+      : TNodeWalk<TDescendantIterator, N>(Top != nullptr ? Top->GetFirstChild() : nullptr),
+        FTop(Top) {}
 
   TDescendant<N> operator*() const noexcept { return {FNode, FDepth}; }
   /// The depth of the current node below the top (1 for a child of the top).
@@ -146,18 +170,9 @@ class TDescendantIterator {
     FNode = nullptr;
     return *this;
   }
-  TDescendantIterator operator++(int) noexcept {
-    TDescendantIterator before = *this;
-    ++*this;
-    return before;
-  }
-  friend bool operator==(const TDescendantIterator& A, const TDescendantIterator& B) noexcept {
-    return A.FNode == B.FNode;
-  }
 
  private:
   N* FTop = nullptr;
-  N* FNode = nullptr;
   int32_t FDepth = 1;
 };
 
@@ -177,32 +192,20 @@ class TDescendantRange : public std::ranges::view_base {
 
 /// From a node's parent up to the root.
 template <class N>
-class TAncestorIterator {
+class TAncestorIterator : public TNodeWalk<TAncestorIterator<N>, N> {
+  using TNodeWalk<TAncestorIterator, N>::FNode;
+
  public:
   using value_type = N*;
-  using difference_type = std::ptrdiff_t;
-  using iterator_concept = std::forward_iterator_tag;
-  using iterator_category = std::input_iterator_tag;  // yields values, not references
 
   TAncestorIterator() noexcept = default;
-  explicit TAncestorIterator(N* Node) noexcept : FNode(Node) {}
+  explicit TAncestorIterator(N* Node) noexcept : TNodeWalk<TAncestorIterator, N>(Node) {}
 
   N* operator*() const noexcept { return FNode; }
   TAncestorIterator& operator++() noexcept {
     FNode = FNode->GetCollection();
     return *this;
   }
-  TAncestorIterator operator++(int) noexcept {
-    TAncestorIterator before = *this;
-    ++*this;
-    return before;
-  }
-  friend bool operator==(const TAncestorIterator& A, const TAncestorIterator& B) noexcept {
-    return A.FNode == B.FNode;
-  }
-
- private:
-  N* FNode = nullptr;
 };
 
 /// The ancestors of a node, its parent first and the root last.

@@ -294,16 +294,8 @@ class TBinaryToText {
 
 }  // namespace
 
-void ObjectBinaryToText(TStream* Input, TStream* Output) {
-  ObjectBinaryToText(Input, Output, TFilerDialect::Host);
-}
-
 void ObjectBinaryToText(TStream* Input, TStream* Output, TFilerDialect Dialect) {
   TBinaryToText(Input, Output, Dialect).Run();
-}
-
-void ObjectResourceToText(TStream* Input, TStream* Output) {
-  ObjectResourceToText(Input, Output, TFilerDialect::Host);
 }
 
 void ObjectResourceToText(TStream* Input, TStream* Output, TFilerDialect Dialect) {

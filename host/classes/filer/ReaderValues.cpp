@@ -32,17 +32,21 @@ namespace {
 TFiler::TFiler(TStream* Stream, int BufSize)
     : FStream(Stream), FBuffer(static_cast<size_t>(std::max(BufSize, 1))) {}
 
+void TFiler::FlushBufferQuietly() noexcept {
+  try {
+    FlushBuffer();
+  } catch (const Exception&) {
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // TReader: bytes and values
 
 TReader::TReader(TStream* Stream, int BufSize) : TFiler(Stream, BufSize) {}
 
 TReader::~TReader() {
-  try {
-    FlushBuffer();
-  } catch (const Exception&) {
-    // A stream that cannot seek back keeps the position after the bytes read ahead.
-  }
+  // A stream that cannot seek back keeps the position after the bytes read ahead.
+  FlushBufferQuietly();
 }
 
 void TReader::FlushBuffer() {

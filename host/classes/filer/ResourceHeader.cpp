@@ -73,10 +73,6 @@ void TStream::ReadResHeader() {
   take(flagsAndSize, 6);
 }
 
-void ObjectTextToResource(TStream* Input, TStream* Output) {
-  ObjectTextToResource(Input, Output, TFilerDialect::Host);
-}
-
 void ObjectTextToResource(TStream* Input, TStream* Output, TFilerDialect Dialect) {
   TMemoryStream image;
   ObjectTextToBinary(Input, &image, Dialect);

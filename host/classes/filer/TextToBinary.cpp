@@ -298,10 +298,6 @@ class TTextToBinary {
 
 }  // namespace
 
-void ObjectTextToBinary(TStream* Input, TStream* Output) {
-  ObjectTextToBinary(Input, Output, TFilerDialect::Host);
-}
-
 void ObjectTextToBinary(TStream* Input, TStream* Output, TFilerDialect Dialect) {
   TTextToBinary(Input, Output, Dialect).Run();
 }

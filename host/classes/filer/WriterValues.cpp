@@ -18,11 +18,8 @@ namespace host {
 TWriter::TWriter(TStream* Stream, int BufSize) : TFiler(Stream, BufSize) {}
 
 TWriter::~TWriter() {
-  try {
-    FlushBuffer();
-  } catch (const Exception&) {
-    // Documented: only an explicit FlushBuffer reports a failed write.
-  }
+  // Documented: only an explicit FlushBuffer reports a failed write.
+  FlushBufferQuietly();
 }
 
 void TWriter::FlushBuffer() {
