@@ -36,9 +36,9 @@ void BM_HexMemcpy(benchmark::State& state) {
 // The tree file's shape: 32-byte lines, each after CR LF.
 void BM_HexEncode(benchmark::State& state) {
   const auto input = randomBytes(static_cast<size_t>(state.range(0)));
-  std::string out(encodedSize(input.size(), true), '\0');
+  std::string out(EncodedSize(input.size(), true), '\0');
   for (auto _ : state) {
-    encodeHexText(input.data(), input.size(), true, out.data());
+    EncodeHexText(input.data(), input.size(), true, out.data());
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
@@ -47,10 +47,10 @@ void BM_HexEncode(benchmark::State& state) {
 
 void BM_HexDecode(benchmark::State& state) {
   const auto input = randomBytes(static_cast<size_t>(state.range(0)));
-  const std::string text = hexText(input.data(), input.size(), true);
-  std::vector<uint8_t> out(decodedCapacity(text));
+  const std::string text = HexText(input.data(), input.size(), true);
+  std::vector<uint8_t> out(DecodedCapacity(text));
   for (auto _ : state) {
-    benchmark::DoNotOptimize(decodeHexText(text, out.data()));
+    benchmark::DoNotOptimize(DecodeHexText(text, out.data()));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * state.range(0));

@@ -47,20 +47,20 @@ class TDroppingBuffer final : public std::streambuf {
 void BM_TreecollShowChain(benchmark::State& state) {
   TDroppingBuffer buffer;
   std::ostream out(&buffer);
-  for (auto _ : state) benchmark::DoNotOptimize(treecoll::showTreeStream(chain(), out, {}));
+  for (auto _ : state) benchmark::DoNotOptimize(treecoll::ShowTreeStream(chain(), out, {}));
   state.SetItemsProcessed(state.iterations() * kNodes);
 }
 
 void BM_TreecollDumpChain(benchmark::State& state) {
   TDroppingBuffer buffer;
   std::ostream out(&buffer);
-  for (auto _ : state) benchmark::DoNotOptimize(treecoll::dumpTreeStream(chain(), out, {}));
+  for (auto _ : state) benchmark::DoNotOptimize(treecoll::DumpTreeStream(chain(), out, {}));
   state.SetItemsProcessed(state.iterations() * kNodes);
 }
 
 // What convert does before it writes: the stream checked whole.
 void BM_TreecollCheckChain(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(treecoll::treeStreamOf("-", chain()).size());
+  for (auto _ : state) benchmark::DoNotOptimize(treecoll::TreeStreamOf("-", chain()).size());
   state.SetItemsProcessed(state.iterations() * kNodes);
 }
 

@@ -65,20 +65,20 @@ ModelResult modelDecode(std::string_view Text) {
 
 void checkDecode(std::string_view Text) {
   // An exact-size heap buffer, so that a write past the promised capacity is caught.
-  std::vector<uint8_t> out(hc::decodedCapacity(Text));
-  const hc::THexDecoded got = hc::decodeHexText(Text, out.data());
+  std::vector<uint8_t> out(hc::DecodedCapacity(Text));
+  const hc::THexDecoded got = hc::DecodeHexText(Text, out.data());
   const ModelResult expected = modelDecode(Text);
   if (got.Stop != expected.stop) kTarget.Fail("stop differs from the model");
   if (got.Bytes != expected.bytes.size()) kTarget.Fail("byte count differs from the model");
   if (!std::equal(expected.bytes.begin(), expected.bytes.end(), out.begin()))
     kTarget.Fail("bytes differ");
   if (got.Offset > Text.size()) kTarget.Fail("offset beyond the text");
-  if (got.Stop != hc::THexStop::Closed) (void)hc::describeHexStop(got, Text);
+  if (got.Stop != hc::THexStop::Closed) (void)hc::DescribeHexStop(got, Text);
 }
 
 void checkEncode(const uint8_t* Data, size_t Size, bool LineBreaks) {
-  const std::string text = hc::hexText(Data, Size, LineBreaks);
-  if (text.size() != hc::encodedSize(Size, LineBreaks)) kTarget.Fail("encodedSize differs");
+  const std::string text = hc::HexText(Data, Size, LineBreaks);
+  if (text.size() != hc::EncodedSize(Size, LineBreaks)) kTarget.Fail("EncodedSize differs");
   if (text.front() != '{' || text.back() != '}') kTarget.Fail("braces");
   const bool broken = LineBreaks && Size >= hc::kChunkBytes;
   size_t digitsOnLine = 0;
@@ -95,13 +95,13 @@ void checkEncode(const uint8_t* Data, size_t Size, bool LineBreaks) {
       kTarget.Fail("a character that is not an upper-case digit");
     }
   }
-  std::vector<uint8_t> back(hc::decodedCapacity(text));
-  const hc::THexDecoded got = hc::decodeHexText(text, back.data());
+  std::vector<uint8_t> back(hc::DecodedCapacity(text));
+  const hc::THexDecoded got = hc::DecodeHexText(text, back.data());
   if (got.Stop != hc::THexStop::Closed || got.Bytes != Size)
     kTarget.Fail("encoded text does not decode");
   if (!std::equal(Data, Data + Size, back.begin())) kTarget.Fail("round trip changed the bytes");
-  const std::string file = hc::hexFile(Data, Size);
-  if (file != hc::hexText(Data, Size, true) + "\r\n")
+  const std::string file = hc::HexFile(Data, Size);
+  if (file != hc::HexText(Data, Size, true) + "\r\n")
     kTarget.Fail("the file form is not the text and CR LF");
 }
 
