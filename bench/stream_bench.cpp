@@ -55,7 +55,7 @@ using Treecoll::TTreeCollection;
 
 // ---- The shapes, as child counts in level order ------------------------------------------
 
-enum class Shape { Wide, Bushy, Chain };
+enum class TShapeKind { Wide, Bushy, Chain };
 
 // Node q's children are the nodes First[q] .. First[q] + Count[q] - 1 (level order).
 struct TShape {
@@ -64,7 +64,7 @@ struct TShape {
   int64_t Nodes() const { return static_cast<int64_t>(Count.size()); }
 };
 
-TShape MakeShape(Shape S, int64_t N) {
+TShape MakeShape(TShapeKind S, int64_t N) {
   TShape shape;
   shape.First.reserve(static_cast<std::size_t>(N) + 1);
   shape.Count.reserve(static_cast<std::size_t>(N) + 1);
@@ -75,20 +75,20 @@ TShape MakeShape(Shape S, int64_t N) {
     made += Children;
   };
   switch (S) {
-    case Shape::Wide: {
+    case TShapeKind::Wide: {
       const auto k = static_cast<int64_t>(std::llround(std::sqrt(static_cast<double>(N))));
       give(k);
       for (int64_t i = 0; i < k; ++i) give(k);
       for (int64_t i = 0; i < k * k; ++i) give(0);
       break;
     }
-    case Shape::Bushy: {
+    case TShapeKind::Bushy: {
       std::mt19937 rng(12345);
       std::uniform_int_distribution<int64_t> fanout(1, 8);
       for (int64_t q = 0; q < N; ++q) give(std::min<int64_t>(fanout(rng), N - made));
       break;
     }
-    case Shape::Chain:
+    case TShapeKind::Chain:
       for (int64_t q = 0; q < N; ++q) give(q + 1 < N ? 1 : 0);
       break;
   }
@@ -398,13 +398,13 @@ void HandRound(const PlainNode& Root, TTimes* Into) {
   TTimes::Record(Into, t0, t1, t2, bytes.size());
 }
 
-void BM_TreeStream(benchmark::State& State, Shape S, int64_t N) {
+void BM_TreeStream(benchmark::State& State, TShapeKind S, int64_t N) {
   Treecoll::RegisterTreeCollectionWithHost();
   host::RegisterClass(TSampleNode::StaticClass());
   const TShape shape = MakeShape(S, N);
   const auto nodes = static_cast<double>(shape.Nodes());
   const int rounds = N > 2'000'000 ? 3 : 5;
-  const bool withCereal = !(S == Shape::Chain && N > 2'000'000);
+  const bool withCereal = !(S == TShapeKind::Chain && N > 2'000'000);
   TTimes ours;
   TTimes cereal;
   TTimes hand;
@@ -461,11 +461,11 @@ void BM_TreeStream(benchmark::State& State, Shape S, int64_t N) {
 #define QUORVEL_STREAM_BENCH(name, shape, n) \
   BENCHMARK_CAPTURE(BM_TreeStream, name, shape, n)->Unit(benchmark::kMillisecond)->Iterations(1)
 
-QUORVEL_STREAM_BENCH(wide_1e6, Shape::Wide, 1'000'000);
-QUORVEL_STREAM_BENCH(bushy_1e6, Shape::Bushy, 1'000'000);
-QUORVEL_STREAM_BENCH(chain_1e6, Shape::Chain, 1'000'000);
-QUORVEL_STREAM_BENCH(wide_1e7, Shape::Wide, 10'000'000);
-QUORVEL_STREAM_BENCH(bushy_1e7, Shape::Bushy, 10'000'000);
-QUORVEL_STREAM_BENCH(chain_1e7, Shape::Chain, 10'000'000);
+QUORVEL_STREAM_BENCH(wide_1e6, TShapeKind::Wide, 1'000'000);
+QUORVEL_STREAM_BENCH(bushy_1e6, TShapeKind::Bushy, 1'000'000);
+QUORVEL_STREAM_BENCH(chain_1e6, TShapeKind::Chain, 1'000'000);
+QUORVEL_STREAM_BENCH(wide_1e7, TShapeKind::Wide, 10'000'000);
+QUORVEL_STREAM_BENCH(bushy_1e7, TShapeKind::Bushy, 10'000'000);
+QUORVEL_STREAM_BENCH(chain_1e7, TShapeKind::Chain, 10'000'000);
 
 }  // namespace

@@ -61,8 +61,8 @@ void PerNode(benchmark::State& State, double Nodes) {
       Nodes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-template <class Build>
-void BuildAndDestroy(benchmark::State& State, Build build, double Nodes) {
+template <class MakeTree>
+void BuildAndDestroy(benchmark::State& State, MakeTree build, double Nodes) {
   double bytes = 0;
   for (auto _ : State) {
     const size_t before = HeapInUse();
