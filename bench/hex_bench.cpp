@@ -15,45 +15,45 @@ namespace {
 
 using namespace Treecoll::hexcodec;
 
-std::vector<uint8_t> randomBytes(size_t size) {
+std::vector<uint8_t> RandomBytes(size_t Size) {
   std::mt19937 random(42);
-  std::vector<uint8_t> bytes(size);
+  std::vector<uint8_t> bytes(Size);
   for (auto& b : bytes) b = static_cast<uint8_t>(random());
   return bytes;
 }
 
-void BM_HexMemcpy(benchmark::State& state) {
-  const auto input = randomBytes(static_cast<size_t>(state.range(0)));
+void BM_HexMemcpy(benchmark::State& State) {
+  const auto input = RandomBytes(static_cast<size_t>(State.range(0)));
   std::vector<uint8_t> out(input.size());
-  for (auto _ : state) {
+  for (auto _ : State) {
     std::memcpy(out.data(), input.data(), input.size());
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(state.iterations() * state.range(0));
+  State.SetBytesProcessed(State.iterations() * State.range(0));
 }
 
 // The tree file's shape: 32-byte lines, each after CR LF.
-void BM_HexEncode(benchmark::State& state) {
-  const auto input = randomBytes(static_cast<size_t>(state.range(0)));
+void BM_HexEncode(benchmark::State& State) {
+  const auto input = RandomBytes(static_cast<size_t>(State.range(0)));
   std::string out(EncodedSize(input.size(), true), '\0');
-  for (auto _ : state) {
+  for (auto _ : State) {
     EncodeHexText(input.data(), input.size(), true, out.data());
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(state.iterations() * state.range(0));
+  State.SetBytesProcessed(State.iterations() * State.range(0));
 }
 
-void BM_HexDecode(benchmark::State& state) {
-  const auto input = randomBytes(static_cast<size_t>(state.range(0)));
+void BM_HexDecode(benchmark::State& State) {
+  const auto input = RandomBytes(static_cast<size_t>(State.range(0)));
   const std::string text = HexText(input.data(), input.size(), true);
   std::vector<uint8_t> out(DecodedCapacity(text));
-  for (auto _ : state) {
+  for (auto _ : State) {
     benchmark::DoNotOptimize(DecodeHexText(text, out.data()));
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(state.iterations() * state.range(0));
+  State.SetBytesProcessed(State.iterations() * State.range(0));
 }
 
 // 64 KiB stays in the caches; 16 MiB goes to memory.

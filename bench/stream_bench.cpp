@@ -132,41 +132,41 @@ void InPreOrder(const TShape& S, Node* Root, MakeNode&& Make) {
 
 // ---- The plain model for cereal and the hand-written format ----------------------------------
 
-struct PlainNode {
-  std::string caption;
-  int32_t weight = 0;
-  std::vector<std::unique_ptr<PlainNode>> children;
+struct TPlainNode {
+  std::string Caption;
+  int32_t Weight = 0;
+  std::vector<std::unique_ptr<TPlainNode>> Children;
 
-  PlainNode() = default;
-  PlainNode(const PlainNode&) = delete;
-  PlainNode& operator=(const PlainNode&) = delete;
+  TPlainNode() = default;
+  TPlainNode(const TPlainNode&) = delete;
+  TPlainNode& operator=(const TPlainNode&) = delete;
   // Without recursion, so that chains of any length go.
-  ~PlainNode() {
-    std::vector<std::unique_ptr<PlainNode>> work = std::move(children);
+  ~TPlainNode() {
+    std::vector<std::unique_ptr<TPlainNode>> work = std::move(Children);
     while (!work.empty()) {
-      std::unique_ptr<PlainNode> n = std::move(work.back());
+      std::unique_ptr<TPlainNode> n = std::move(work.back());
       work.pop_back();
-      for (auto& c : n->children) work.push_back(std::move(c));
-      n->children.clear();
+      for (auto& c : n->Children) work.push_back(std::move(c));
+      n->Children.clear();
     }
   }
 
   template <class Archive>
-  void serialize(Archive& ar) {
-    ar(caption, weight, children);
+  void serialize(Archive& Ar) {
+    Ar(Caption, Weight, Children);
   }
 };
 
-std::unique_ptr<PlainNode> BuildPlain(const TShape& S) {
-  auto root = std::make_unique<PlainNode>();
-  root->caption = CaptionOf(0);
-  root->weight = WeightOf(0);
-  InPreOrder(S, root.get(), [&](int32_t Id, PlainNode* Parent) {
-    auto node = std::make_unique<PlainNode>();
-    node->caption = CaptionOf(Id);
-    node->weight = WeightOf(Id);
-    Parent->children.push_back(std::move(node));
-    return Parent->children.back().get();
+std::unique_ptr<TPlainNode> BuildPlain(const TShape& S) {
+  auto root = std::make_unique<TPlainNode>();
+  root->Caption = CaptionOf(0);
+  root->Weight = WeightOf(0);
+  InPreOrder(S, root.get(), [&](int32_t Id, TPlainNode* Parent) {
+    auto node = std::make_unique<TPlainNode>();
+    node->Caption = CaptionOf(Id);
+    node->Weight = WeightOf(Id);
+    Parent->Children.push_back(std::move(node));
+    return Parent->Children.back().get();
   });
   return root;
 }
@@ -203,19 +203,19 @@ void PutVarint(std::string& Out, uint64_t V) {
   Out.push_back(static_cast<char>(V));
 }
 
-std::string HandSave(const PlainNode& Root) {
+std::string HandSave(const TPlainNode& Root) {
   std::string out;
-  std::vector<const PlainNode*> stack{&Root};
+  std::vector<const TPlainNode*> stack{&Root};
   while (!stack.empty()) {
-    const PlainNode* n = stack.back();
+    const TPlainNode* n = stack.back();
     stack.pop_back();
-    PutVarint(out, n->caption.size());
-    out.append(n->caption);
+    PutVarint(out, n->Caption.size());
+    out.append(n->Caption);
     uint8_t bytes[4];
-    host::StoreLE32(bytes, static_cast<uint32_t>(n->weight));
+    host::StoreLE32(bytes, static_cast<uint32_t>(n->Weight));
     out.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
-    PutVarint(out, n->children.size());
-    for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(it->get());
+    PutVarint(out, n->Children.size());
+    for (auto it = n->Children.rbegin(); it != n->Children.rend(); ++it) stack.push_back(it->get());
   }
   return out;
 }
@@ -233,28 +233,28 @@ struct THandReader {
     }
     throw std::runtime_error("hand: bad varint");
   }
-  void Node(PlainNode& N, std::size_t& Children) {
+  void Node(TPlainNode& N, std::size_t& Children) {
     const uint64_t n = Varint();
     if (n > In.size() - Pos || In.size() - Pos - n < 4) throw std::runtime_error("hand: cut short");
-    N.caption.assign(In, Pos, n);
+    N.Caption.assign(In, Pos, n);
     Pos += n;
-    N.weight =
+    N.Weight =
         static_cast<int32_t>(host::LoadLE32(reinterpret_cast<const uint8_t*>(In.data()) + Pos));
     Pos += 4;
     Children = Varint();
   }
 };
 
-std::unique_ptr<PlainNode> HandLoad(const std::string& Bytes) {
+std::unique_ptr<TPlainNode> HandLoad(const std::string& Bytes) {
   THandReader reader{Bytes};
-  auto root = std::make_unique<PlainNode>();
+  auto root = std::make_unique<TPlainNode>();
   struct TFrame {
-    PlainNode* Node;
+    TPlainNode* Node;
     std::size_t Remaining;
   };
   std::vector<TFrame> stack(1, {root.get(), 0});
   reader.Node(*root, stack.back().Remaining);
-  root->children.reserve(stack.back().Remaining);
+  root->Children.reserve(stack.back().Remaining);
   while (!stack.empty()) {
     TFrame& top = stack.back();
     if (top.Remaining == 0) {
@@ -262,12 +262,12 @@ std::unique_ptr<PlainNode> HandLoad(const std::string& Bytes) {
       continue;
     }
     --top.Remaining;
-    top.Node->children.push_back(std::make_unique<PlainNode>());
-    PlainNode* child = top.Node->children.back().get();
+    top.Node->Children.push_back(std::make_unique<TPlainNode>());
+    TPlainNode* child = top.Node->Children.back().get();
     std::size_t count = 0;
     reader.Node(*child, count);
     if (count > 0) {
-      child->children.reserve(count);
+      child->Children.reserve(count);
       stack.push_back({child, count});
     }
   }
@@ -285,8 +285,8 @@ void OnLargeStack(const std::function<void()>& Work) {
   auto* work = new std::function<void()>(Work);
   pthread_create(
       &thread, &attr,
-      [](void* arg) -> void* {
-        std::unique_ptr<std::function<void()>> w(static_cast<std::function<void()>*>(arg));
+      [](void* Arg) -> void* {
+        std::unique_ptr<std::function<void()>> w(static_cast<std::function<void()>*>(Arg));
         (*w)();
         return nullptr;
       },
@@ -367,7 +367,7 @@ void OursRound(TSampleNode* Root, TTimes* Into) {
   TTimes::Record(Into, t0, t1, t2, bytes.size());
 }
 
-void CerealRound(const PlainNode& Root, TTimes* Into) {
+void CerealRound(const TPlainNode& Root, TTimes* Into) {
   OnLargeStack([&] {
     const auto t0 = Clock::now();
     std::ostringstream out;
@@ -377,7 +377,7 @@ void CerealRound(const PlainNode& Root, TTimes* Into) {
     }
     const std::string bytes = std::move(out).str();
     const auto t1 = Clock::now();
-    PlainNode loaded;
+    TPlainNode loaded;
     {
       TViewBuffer buffer(bytes);
       std::istream in(&buffer);
@@ -389,11 +389,11 @@ void CerealRound(const PlainNode& Root, TTimes* Into) {
   });
 }
 
-void HandRound(const PlainNode& Root, TTimes* Into) {
+void HandRound(const TPlainNode& Root, TTimes* Into) {
   const auto t0 = Clock::now();
   const std::string bytes = HandSave(Root);
   const auto t1 = Clock::now();
-  const std::unique_ptr<PlainNode> loaded = HandLoad(bytes);
+  const std::unique_ptr<TPlainNode> loaded = HandLoad(bytes);
   const auto t2 = Clock::now();
   TTimes::Record(Into, t0, t1, t2, bytes.size());
 }
@@ -429,7 +429,7 @@ void BM_TreeStream(benchmark::State& State, TShapeKind S, int64_t N) {
       }
       ours = Measure(rounds, [&](TTimes* Into) { OursRound(root.get(), Into); });
     }
-    std::unique_ptr<PlainNode> plain = BuildPlain(shape);
+    std::unique_ptr<TPlainNode> plain = BuildPlain(shape);
     if (withCereal) cereal = Measure(rounds, [&](TTimes* Into) { CerealRound(*plain, Into); });
     hand = Measure(rounds, [&](TTimes* Into) { HandRound(*plain, Into); });
   }

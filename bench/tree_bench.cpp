@@ -62,11 +62,11 @@ void PerNode(benchmark::State& State, double Nodes) {
 }
 
 template <class MakeTree>
-void BuildAndDestroy(benchmark::State& State, MakeTree build, double Nodes) {
+void BuildAndDestroy(benchmark::State& State, MakeTree Build, double Nodes) {
   double bytes = 0;
   for (auto _ : State) {
     const size_t before = HeapInUse();
-    auto root = build();
+    auto root = Build();
     bytes = static_cast<double>(HeapInUse() - before) / Nodes + sizeof(TTreeCollection);
     root.reset();
   }

@@ -18,20 +18,20 @@ namespace {
 
 constexpr int32_t kNodes = 1'000'000;
 
-std::string littleEndian(int32_t Value) {
+std::string LittleEndian(int32_t Value) {
   uint8_t bytes[4];
   host::StoreLE32(bytes, static_cast<uint32_t>(Value));
   return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
-const std::string& chain() {
+const std::string& Chain() {
   static const std::string stream = [] {
     std::string s;
     s.reserve(25u * kNodes);
     for (int32_t depth = 0; depth < kNodes; ++depth) {
       if (depth > 0) s += "\x06\x0FTTreeCollection";
-      s += littleEndian(4 + 25 * (kNodes - 1 - depth));
-      s += littleEndian(depth < kNodes - 1 ? 1 : 0);
+      s += LittleEndian(4 + 25 * (kNodes - 1 - depth));
+      s += LittleEndian(depth < kNodes - 1 ? 1 : 0);
     }
     return s;
   }();
@@ -44,24 +44,24 @@ class TDroppingBuffer final : public std::streambuf {
   int_type overflow(int_type C) override { return traits_type::not_eof(C); }
 };
 
-void BM_TreecollShowChain(benchmark::State& state) {
+void BM_TreecollShowChain(benchmark::State& State) {
   TDroppingBuffer buffer;
   std::ostream out(&buffer);
-  for (auto _ : state) benchmark::DoNotOptimize(treecoll::ShowTreeStream(chain(), out, {}));
-  state.SetItemsProcessed(state.iterations() * kNodes);
+  for (auto _ : State) benchmark::DoNotOptimize(treecoll::ShowTreeStream(Chain(), out, {}));
+  State.SetItemsProcessed(State.iterations() * kNodes);
 }
 
-void BM_TreecollDumpChain(benchmark::State& state) {
+void BM_TreecollDumpChain(benchmark::State& State) {
   TDroppingBuffer buffer;
   std::ostream out(&buffer);
-  for (auto _ : state) benchmark::DoNotOptimize(treecoll::DumpTreeStream(chain(), out, {}));
-  state.SetItemsProcessed(state.iterations() * kNodes);
+  for (auto _ : State) benchmark::DoNotOptimize(treecoll::DumpTreeStream(Chain(), out, {}));
+  State.SetItemsProcessed(State.iterations() * kNodes);
 }
 
 // What convert does before it writes: the stream checked whole.
-void BM_TreecollCheckChain(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(treecoll::TreeStreamOf("-", chain()).size());
-  state.SetItemsProcessed(state.iterations() * kNodes);
+void BM_TreecollCheckChain(benchmark::State& State) {
+  for (auto _ : State) benchmark::DoNotOptimize(treecoll::TreeStreamOf("-", Chain()).size());
+  State.SetItemsProcessed(State.iterations() * kNodes);
 }
 
 }  // namespace
