@@ -13,9 +13,9 @@
 
 namespace quorvel_fuzz {
 
-class FuzzInput {
+class TFuzzInput {
  public:
-  FuzzInput(const uint8_t* Data, size_t Size) : FData(Data), FSize(Size) {}
+  TFuzzInput(const uint8_t* Data, size_t Size) : FData(Data), FSize(Size) {}
 
   bool Empty() const noexcept { return FPos >= FSize; }
   size_t Remaining() const noexcept { return FPos < FSize ? FSize - FPos : 0; }

@@ -19,22 +19,22 @@ namespace {
 
 constexpr quorvel_fuzz::TTarget kTarget{"component image"};
 
-bool sameBytes(host::TMemoryStream& A, host::TMemoryStream& B) {
+bool SameBytes(host::TMemoryStream& A, host::TMemoryStream& B) {
   return std::ranges::equal(A.Bytes(), B.Bytes());
 }
 
 using TConversion = void (*)(host::TStream*, host::TStream*, host::TFilerDialect);
 
-void convert(TConversion Conversion, host::TMemoryStream& From, host::TMemoryStream& To,
+void Convert(TConversion Conversion, host::TMemoryStream& From, host::TMemoryStream& To,
              host::TFilerDialect Dialect) {
   From.SetPosition(0);
   Conversion(&From, &To, Dialect);
 }
 
-void checkIn(host::TFilerDialect Dialect, const uint8_t* Data, size_t Size) {
+void CheckIn(host::TFilerDialect Dialect, const uint8_t* Data, size_t Size) {
   const auto convert = [Dialect](TConversion Conversion, host::TMemoryStream& From,
                                  host::TMemoryStream& To) {
-    ::convert(Conversion, From, To, Dialect);
+    ::Convert(Conversion, From, To, Dialect);
   };
   host::TMemoryStream image;
   image.WriteBuffer(Data, static_cast<int64_t>(Size));
@@ -54,14 +54,14 @@ void checkIn(host::TFilerDialect Dialect, const uint8_t* Data, size_t Size) {
     convert(host::ObjectTextToBinary, text2, image3);
     convert(host::ObjectBinaryToText, image3, text3);
   });
-  if (!sameBytes(image2, image3)) kTarget.Fail("text -> image -> text -> image changed the image");
-  if (!sameBytes(text2, text3)) kTarget.Fail("image -> text -> image -> text changed the text");
+  if (!SameBytes(image2, image3)) kTarget.Fail("text -> image -> text -> image changed the image");
+  if (!SameBytes(text2, text3)) kTarget.Fail("image -> text -> image -> text changed the text");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-  checkIn(host::TFilerDialect::Host, Data, Size);
-  checkIn(host::TFilerDialect::FreePascal, Data, Size);
+  CheckIn(host::TFilerDialect::Host, Data, Size);
+  CheckIn(host::TFilerDialect::FreePascal, Data, Size);
   return 0;
 }

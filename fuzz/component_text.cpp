@@ -12,7 +12,7 @@ namespace {
 
 constexpr quorvel_fuzz::TTarget kTarget{"component text"};
 
-bool sameBytes(host::TMemoryStream& A, host::TMemoryStream& B) {
+bool SameBytes(host::TMemoryStream& A, host::TMemoryStream& B) {
   return std::ranges::equal(A.Bytes(), B.Bytes());
 }
 
@@ -36,6 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     again.SetPosition(0);
     host::ObjectTextToBinary(&again, &image2);
   });
-  if (!sameBytes(image, image2)) kTarget.Fail("text -> image -> text -> image changed the image");
+  if (!SameBytes(image, image2)) kTarget.Fail("text -> image -> text -> image changed the image");
   return 0;
 }

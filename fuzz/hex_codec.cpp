@@ -18,65 +18,65 @@ namespace {
 
 constexpr quorvel_fuzz::TTarget kTarget{"hex codec"};
 
-int digit(char C) {
+int Digit(char C) {
   if (C >= '0' && C <= '9') return C - '0';
   if (C >= 'A' && C <= 'F') return C - 'A' + 10;
   if (C >= 'a' && C <= 'f') return C - 'a' + 10;
   return -1;
 }
 
-struct ModelResult {
-  hc::THexStop stop;
-  std::vector<uint8_t> bytes;
+struct TModelResult {
+  hc::THexStop Stop;
+  std::vector<uint8_t> Bytes;
 };
 
-ModelResult modelDecode(std::string_view Text) {
+TModelResult ModelDecode(std::string_view Text) {
   std::string joined;
   for (char c : Text) {
     if (c == '\0') break;
     if (c != '\r' && c != '\n') joined += c;
   }
   size_t i = !joined.empty() && joined[0] == '{' ? 1 : 0;
-  ModelResult r{hc::THexStop::Unclosed, {}};
+  TModelResult r{hc::THexStop::Unclosed, {}};
   for (;;) {
     if (i >= joined.size()) return r;
     if (joined[i] == '}') {
-      r.stop = hc::THexStop::Closed;
+      r.Stop = hc::THexStop::Closed;
       return r;
     }
     if (i + 1 >= joined.size()) {
-      r.stop = digit(joined[i]) >= 0 ? hc::THexStop::Unclosed : hc::THexStop::BadDigit;
+      r.Stop = Digit(joined[i]) >= 0 ? hc::THexStop::Unclosed : hc::THexStop::BadDigit;
       return r;
     }
-    const int high = digit(joined[i]);
-    const int low = digit(joined[i + 1]);
+    const int high = Digit(joined[i]);
+    const int low = Digit(joined[i + 1]);
     if (high < 0) {
-      r.stop = hc::THexStop::BadDigit;
+      r.Stop = hc::THexStop::BadDigit;
       return r;
     }
     if (low < 0) {
-      r.stop = joined[i + 1] == '}' ? hc::THexStop::OddDigits : hc::THexStop::BadDigit;
+      r.Stop = joined[i + 1] == '}' ? hc::THexStop::OddDigits : hc::THexStop::BadDigit;
       return r;
     }
-    r.bytes.push_back(static_cast<uint8_t>(high * 16 + low));
+    r.Bytes.push_back(static_cast<uint8_t>(high * 16 + low));
     i += 2;
   }
 }
 
-void checkDecode(std::string_view Text) {
+void CheckDecode(std::string_view Text) {
   // An exact-size heap buffer, so that a write past the promised capacity is caught.
   std::vector<uint8_t> out(hc::DecodedCapacity(Text));
   const hc::THexDecoded got = hc::DecodeHexText(Text, out.data());
-  const ModelResult expected = modelDecode(Text);
-  if (got.Stop != expected.stop) kTarget.Fail("stop differs from the model");
-  if (got.Bytes != expected.bytes.size()) kTarget.Fail("byte count differs from the model");
-  if (!std::equal(expected.bytes.begin(), expected.bytes.end(), out.begin()))
+  const TModelResult expected = ModelDecode(Text);
+  if (got.Stop != expected.Stop) kTarget.Fail("stop differs from the model");
+  if (got.Bytes != expected.Bytes.size()) kTarget.Fail("byte count differs from the model");
+  if (!std::equal(expected.Bytes.begin(), expected.Bytes.end(), out.begin()))
     kTarget.Fail("bytes differ");
   if (got.Offset > Text.size()) kTarget.Fail("offset beyond the text");
   if (got.Stop != hc::THexStop::Closed) (void)hc::DescribeHexStop(got, Text);
 }
 
-void checkEncode(const uint8_t* Data, size_t Size, bool LineBreaks) {
+void CheckEncode(const uint8_t* Data, size_t Size, bool LineBreaks) {
   const std::string text = hc::HexText(Data, Size, LineBreaks);
   if (text.size() != hc::EncodedSize(Size, LineBreaks)) kTarget.Fail("EncodedSize differs");
   if (text.front() != '{' || text.back() != '}') kTarget.Fail("braces");
@@ -108,7 +108,7 @@ void checkEncode(const uint8_t* Data, size_t Size, bool LineBreaks) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-  checkDecode(std::string_view(reinterpret_cast<const char*>(Data), Size));
-  checkEncode(Data, Size, Size % 2 == 0);
+  CheckDecode(std::string_view(reinterpret_cast<const char*>(Data), Size));
+  CheckEncode(Data, Size, Size % 2 == 0);
   return 0;
 }

@@ -21,7 +21,7 @@ namespace {
 
 constexpr quorvel_fuzz::TTarget kTarget{"hex text"};
 
-void roundTrip(TTreeCollection* Root, bool LineBreaks) {
+void RoundTrip(TTreeCollection* Root, bool LineBreaks) {
   std::string text;
   // A child of a class whose properties the stream refuses does not save.
   const auto save = [&] { text = Treecoll::SaveTreeCollectionToText(Root, LineBreaks); };
@@ -50,6 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string text(reinterpret_cast<const char*>(Data), Size);
   quorvel_fuzz::CheckAllKindsLoad(
       kTarget, [&](TTreeCollection* Root) { Treecoll::LoadTreeCollectionFromText(Root, text); },
-      [&](TTreeCollection* Root) { roundTrip(Root, Size % 2 == 0); });
+      [&](TTreeCollection* Root) { RoundTrip(Root, Size % 2 == 0); });
   return 0;
 }

@@ -23,7 +23,7 @@ using quorvel_fuzz::WrittenStream;
 
 constexpr TTarget kTarget{"kept records"};
 
-bool read(TTreeCollection* Root, const void* Data, size_t Size) {
+bool Read(TTreeCollection* Root, const void* Data, size_t Size) {
   host::TMemoryStream in;
   quorvel_fuzz::FillStream(in, Data, Size);
   return TTarget::Completes(
@@ -40,14 +40,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   auto root = std::make_unique<TTreeCollection>(nullptr);
-  const bool loaded = read(root.get(), Data, Size);
+  const bool loaded = Read(root.get(), Data, Size);
   kTarget.ExpectBatchesClosed(root.get());
   if (!loaded) return 0;
   std::string first;
   // A sample node whose caption read as too long for a record, say, does not write.
   if (!TTarget::Completes([&] { first = WrittenStream(root.get()); })) return 0;
   auto again = std::make_unique<TTreeCollection>(nullptr);
-  if (!read(again.get(), first.data(), first.size())) {
+  if (!Read(again.get(), first.data(), first.size())) {
     kTarget.Fail("a stream saved with kept records does not read back");
   }
   if (WrittenStream(again.get()) != first) kTarget.Fail("save -> read -> save changed the bytes");

@@ -23,22 +23,22 @@ namespace {
 
 constexpr quorvel_fuzz::TTarget kTarget{"root collection"};
 
-std::string saved(TRootCollection& Component) {
+std::string Saved(TRootCollection& Component) {
   host::TMemoryStream s;
   Component.SaveToStream(&s);
   return s.DataString();
 }
 
-void roundTrip(TRootCollection& Component) {
+void RoundTrip(TRootCollection& Component) {
   std::string first;
   // A tree that holds a node of a class whose properties the stream refuses does not save.
-  if (!quorvel_fuzz::TTarget::Completes([&] { first = saved(Component); })) return;
+  if (!quorvel_fuzz::TTarget::Completes([&] { first = Saved(Component); })) return;
   TRootCollection again(nullptr);
   host::TMemoryStream in;
   quorvel_fuzz::FillStream(in, first.data(), first.size());
   kTarget.ExpectSucceeds("an image the component wrote does not load",
                          [&] { again.LoadFromStream(&in); });
-  if (saved(again) != first) kTarget.Fail("save -> load -> save changed the image");
+  if (Saved(again) != first) kTarget.Fail("save -> load -> save changed the image");
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     quorvel_fuzz::FillStream(in, Data, Size);
     const bool loaded = quorvel_fuzz::TTarget::Completes([&] { component.LoadFromStream(&in); });
     kTarget.ExpectBatchesClosed(component.Collection());
-    if (loaded) roundTrip(component);
+    if (loaded) RoundTrip(component);
   }
   if (quorvel_test::gKindsLive != 0) kTarget.Fail("objects outlived the tree that held them");
   return 0;

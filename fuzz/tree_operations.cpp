@@ -18,7 +18,7 @@
 #include "host/classes/Batch.h"
 #include "host/classes/ClassRegistry.h"
 
-using quorvel_fuzz::FuzzInput;
+using quorvel_fuzz::TFuzzInput;
 using Treecoll::TTreeCollection;
 
 namespace {
@@ -37,33 +37,33 @@ class TFuzzNode : public TTreeCollection {
 };
 
 /// The nodes without parent that the program owns: the trees and every detached node.
-struct Forest {
-  std::vector<std::unique_ptr<TTreeCollection>> roots;
-  std::vector<TTreeCollection*> nodes;  // every node of every root, in tree order
+struct TForest {
+  std::vector<std::unique_ptr<TTreeCollection>> Roots;
+  std::vector<TTreeCollection*> Nodes;  // every node of every root, in tree order
 
-  void adopt(TTreeCollection* Node) {
+  void Adopt(TTreeCollection* Node) {
     kTarget.Check(Node->GetCollection() == nullptr, "an adopted node has no parent");
-    roots.emplace_back(Node);
+    Roots.emplace_back(Node);
   }
   /// Takes back the roots whose unique_ptr was emptied because the node got a parent.
-  void collect() {
-    std::erase_if(roots, [](auto& r) {
+  void Collect() {
+    std::erase_if(Roots, [](auto& r) {
       if (r->GetCollection() == nullptr) return false;
       (void)r.release();  // its new parent owns it now
       return true;
     });
-    nodes.clear();
-    for (const auto& r : roots) {
-      for (TTreeCollection* n = r.get(); n != nullptr; n = n->GetNext()) nodes.push_back(n);
+    Nodes.clear();
+    for (const auto& r : Roots) {
+      for (TTreeCollection* n = r.get(); n != nullptr; n = n->GetNext()) Nodes.push_back(n);
     }
   }
-  TTreeCollection* pick(FuzzInput& In) const { return nodes[In.Byte() % nodes.size()]; }
+  TTreeCollection* Pick(TFuzzInput& In) const { return Nodes[In.Byte() % Nodes.size()]; }
 };
 
 /// Every structural promise, checked over the whole forest with explicit stacks.
-void verify(const Forest& F) {
+void Verify(const TForest& F) {
   int64_t total = 0;
-  for (const auto& r : F.roots) {
+  for (const auto& r : F.Roots) {
     kTarget.Check(r->GetCollection() == nullptr, "a root has no parent");
     std::vector<TTreeCollection*> order;
     std::vector<std::pair<TTreeCollection*, int32_t>> stack{{r.get(), 0}};
@@ -96,27 +96,27 @@ void verify(const Forest& F) {
   kTarget.Check(total == gLive, "live nodes differ from the nodes held: a leak or a double free");
 }
 
-FuzzInput* gAnswers = nullptr;
-int32_t compareByInput(TTreeCollection*, TTreeCollection*) {
+TFuzzInput* gAnswers = nullptr;
+int32_t CompareByInput(TTreeCollection*, TTreeCollection*) {
   return gAnswers->Empty() ? 0 : static_cast<int32_t>(gAnswers->Byte() % 3) - 1;
 }
 
-std::string caption(FuzzInput& In) {
+std::string Caption(TFuzzInput& In) {
   static const char* const pieces[] = {"", "a", "b", "A", ".", "a.b", "0", "1"};
   return pieces[In.Byte() % std::size(pieces)];
 }
 
-int32_t smallIndex(FuzzInput& In, int32_t Count) {
+int32_t SmallIndex(TFuzzInput& In, int32_t Count) {
   const uint8_t b = In.Byte();
   return b >= 0xF0 ? static_cast<int32_t>(b) - 0xF4 + Count : static_cast<int32_t>(b % 8) - 1;
 }
 
-void step(FuzzInput& In, Forest& F) {
-  TTreeCollection* x = F.pick(In);
+void Step(TFuzzInput& In, TForest& F) {
+  TTreeCollection* x = F.Pick(In);
   switch (In.Byte() % 18) {
     case 0:
     case 1:
-      x->Add(caption(In), "TFuzzNode");
+      x->Add(Caption(In), "TFuzzNode");
       break;
     case 2: {
       const int64_t before = gLive;
@@ -129,19 +129,19 @@ void step(FuzzInput& In, Forest& F) {
       break;
     }
     case 3:
-      x->Insert(smallIndex(In, x->GetCount()), "TFuzzNode");
+      x->Insert(SmallIndex(In, x->GetCount()), "TFuzzNode");
       break;
     case 4:
-      x->Move(smallIndex(In, x->GetCount()), smallIndex(In, x->GetCount()));
+      x->Move(SmallIndex(In, x->GetCount()), SmallIndex(In, x->GetCount()));
       break;
     case 5:
-      x->Exchange(smallIndex(In, x->GetCount()), smallIndex(In, x->GetCount()));
+      x->Exchange(SmallIndex(In, x->GetCount()), SmallIndex(In, x->GetCount()));
       break;
     case 6:
-      x->SetIndex(smallIndex(In, x->GetCollection() ? x->GetCollection()->GetCount() : 0));
+      x->SetIndex(SmallIndex(In, x->GetCollection() ? x->GetCollection()->GetCount() : 0));
       break;
     case 7: {  // re-parent, which must refuse the node itself and its descendants
-      TTreeCollection* target = F.pick(In);
+      TTreeCollection* target = F.Pick(In);
       bool inside = false;
       for (TTreeCollection* n = target; n != nullptr; n = n->GetCollection()) inside |= n == x;
       try {
@@ -155,7 +155,7 @@ void step(FuzzInput& In, Forest& F) {
     case 8:
       if (TTreeCollection* parent = x->GetCollection()) {
         parent->RemoveItem(x);
-        F.adopt(x);
+        F.Adopt(x);
       }
       break;
     case 9:
@@ -168,13 +168,13 @@ void step(FuzzInput& In, Forest& F) {
       x->Clear();
       break;
     case 12: {
-      const int32_t n = smallIndex(In, x->GetCount());
+      const int32_t n = SmallIndex(In, x->GetCount());
       std::vector<TTreeCollection*> surplus;
       for (int32_t i = std::max(n, 1); i < x->GetCount(); ++i) surplus.push_back(x->GetItem(i));
       x->SetCount(n);
       // Shrinking detaches the surplus children without destroying them: they are ours now.
       if (n > 0) {
-        for (TTreeCollection* s : surplus) F.adopt(s);
+        for (TTreeCollection* s : surplus) F.Adopt(s);
       }
       break;
     }
@@ -183,13 +183,13 @@ void step(FuzzInput& In, Forest& F) {
       break;
     case 14:
       gAnswers = &In;
-      x->CustomSort(compareByInput, In.Byte() & 1);
+      x->CustomSort(CompareByInput, In.Byte() & 1);
       gAnswers = nullptr;
       break;
     case 15: {  // a batch around a few further operations
       const int inner = In.Byte() % 3;
       host::InBatch(*x, [&] {
-        for (int i = 0; i < inner; ++i) x->Add(caption(In), "TFuzzNode");
+        for (int i = 0; i < inner; ++i) x->Add(Caption(In), "TFuzzNode");
       });
       break;
     }
@@ -208,7 +208,7 @@ void step(FuzzInput& In, Forest& F) {
       break;
     }
     default:
-      x->SetCaption(caption(In));
+      x->SetCaption(Caption(In));
       break;
   }
 }
@@ -221,16 +221,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-  FuzzInput in(Data, Size);
+  TFuzzInput in(Data, Size);
   {
-    Forest forest;
-    forest.adopt(new TFuzzNode(nullptr));
-    forest.adopt(new TFuzzNode(nullptr));
-    forest.collect();
+    TForest forest;
+    forest.Adopt(new TFuzzNode(nullptr));
+    forest.Adopt(new TFuzzNode(nullptr));
+    forest.Collect();
     while (!in.Empty() && gLive < 400) {
-      step(in, forest);
-      forest.collect();
-      verify(forest);
+      Step(in, forest);
+      forest.Collect();
+      Verify(forest);
     }
   }
   kTarget.Check(gLive == 0, "nodes outlived their trees");

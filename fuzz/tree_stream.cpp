@@ -25,7 +25,7 @@ constexpr quorvel_fuzz::TTarget kTarget{"tree stream"};
 
 using quorvel_fuzz::WrittenStream;
 
-void roundTrip(TTreeCollection* Root) {
+void RoundTrip(TTreeCollection* Root) {
   std::string first;
   // A child of a class whose properties the stream refuses does not write.
   if (!quorvel_fuzz::TTarget::Completes([&] { first = WrittenStream(Root); })) return;
@@ -51,6 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     quorvel_fuzz::FillStream(in, Data, Size);
     Treecoll::ReadCollectionFromStream(Root, &in);
   };
-  quorvel_fuzz::CheckAllKindsLoad(kTarget, read, roundTrip);
+  quorvel_fuzz::CheckAllKindsLoad(kTarget, read, RoundTrip);
   return 0;
 }
