@@ -39,6 +39,15 @@ uint8_t* TStream::RoomPastEnd(int64_t) {
   return nullptr;
 }
 
+void TStream::PlaceWrite(uint8_t* Memory, int64_t& Position, int64_t& Size, const void* Buffer,
+                         int64_t Count) noexcept {
+  if (Position > Size) std::memset(Memory + Size, 0, static_cast<size_t>(Position - Size));
+  if (Buffer != Memory + Position)
+    std::memcpy(Memory + Position, Buffer, static_cast<size_t>(Count));
+  Position += Count;
+  Size = std::max(Size, Position);
+}
+
 int64_t TStream::SeekTarget(int64_t Position, int64_t Size, int64_t Offset, uint16_t Origin) {
   int64_t base = 0;
   switch (Origin) {
@@ -133,13 +142,7 @@ int64_t TMemoryStream::Write(const void* Buffer, int64_t Count) {
   if (Count <= 0) return 0;
   const int64_t end = FPosition + Count;
   if (end > FCapacity) Reserve(std::max(end, FCapacity + FCapacity / 2 + 64));
-  if (FPosition > FSize) std::memset(FMemory + FSize, 0, static_cast<size_t>(FPosition - FSize));
-  // Bytes already standing where they belong (written into the room past the end) stay.
-  if (Buffer != FMemory + FPosition) {
-    std::memcpy(FMemory + FPosition, Buffer, static_cast<size_t>(Count));
-  }
-  FPosition = end;
-  FSize = std::max(FSize, end);
+  PlaceWrite(FMemory, FPosition, FSize, Buffer, Count);
   return Count;
 }
 

@@ -102,6 +102,11 @@ class TStream : public TObject {
   /// Where a seek of a stream in memory leads: `Offset` from `Origin`; a position before the
   /// start or an unknown origin raises `EStreamError`.
   static int64_t SeekTarget(int64_t Position, int64_t Size, int64_t Offset, uint16_t Origin);
+  /// The end of a write to a stream in memory whose room already holds `Count` bytes at
+  /// `Position`: a gap past `Size` reads as zeros, bytes already standing where they belong
+  /// (written into the room past the end) stay, and the position and size move past them.
+  static void PlaceWrite(uint8_t* Memory, int64_t& Position, int64_t& Size, const void* Buffer,
+                         int64_t Count) noexcept;
 };
 
 /// A growable stream in memory; growth is amortised (the capacity at least doubles).

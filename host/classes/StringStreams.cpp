@@ -46,13 +46,7 @@ int64_t TStringStream::Write(const void* Buffer, int64_t Count) {
   if (Count <= 0) return 0;
   const int64_t end = FPosition + Count;
   if (end > static_cast<int64_t>(FData.size())) RoomPastEnd(end - FSize);
-  char* at = FData.data() + FPosition;
-  if (FPosition > FSize)
-    std::memset(FData.data() + FSize, 0, static_cast<std::size_t>(FPosition - FSize));
-  // Bytes already standing where they belong (written into the room past the end) stay.
-  if (Buffer != at) std::memcpy(at, Buffer, static_cast<std::size_t>(Count));
-  FPosition = end;
-  FSize = std::max(FSize, end);
+  PlaceWrite(reinterpret_cast<uint8_t*>(FData.data()), FPosition, FSize, Buffer, Count);
   return Count;
 }
 
