@@ -21,8 +21,20 @@ void TByteSink::Grow(std::size_t Count) {
   std::size_t capacity = FCapacity < 256 ? 256 : FCapacity + FCapacity / 2;
   while (capacity - FSize < Count) capacity += capacity / 2;
   if (FTarget != nullptr) {
-    FData = FTarget->RoomPastEnd(static_cast<int64_t>(capacity));
-    FCapacity = capacity;
+    if (uint8_t* room = FTarget->RoomPastEnd(static_cast<int64_t>(capacity))) {
+      FData = room;
+      FCapacity = capacity;
+      return;
+    }
+    // The target would have to move its bytes to lend more (a string beyond its capacity):
+    // the rest goes into a block of our own, which grows without copying, and reaches the
+    // target in one write.
+    std::size_t ownCapacity = 0;
+    uint8_t* own = host::GrowBlock(nullptr, ownCapacity, capacity);
+    if (FSize != 0) std::memcpy(own, FData, FSize);
+    FData = own;
+    FCapacity = ownCapacity;
+    FTarget = nullptr;
     return;
   }
   FData = host::GrowBlock(FData, FCapacity, capacity);

@@ -56,9 +56,9 @@ class TByteSink {
   TByteSink() = default;
   /// Writes into the room past the end of `Target` (whose position must be its end and whose
   /// `RoomPastEnd` gives room), which keeps its size and position until `CommitTo`: the bytes
-  /// land where the stream's one write would have copied them.
-  explicit TByteSink(host::TStream* Target)
-      : FTarget(Target), FBase(static_cast<std::size_t>(Target->GetSize())) {}
+  /// land where the stream's one write would have copied them. When the target lends no more
+  /// room, the sink goes on in a block of its own.
+  explicit TByteSink(host::TStream* Target) : FTarget(Target) {}
   TByteSink(const TByteSink&) = delete;
   TByteSink& operator=(const TByteSink&) = delete;
   ~TByteSink();
@@ -101,7 +101,6 @@ class TByteSink {
   void Grow(std::size_t Count);
 
   host::TStream* FTarget = nullptr;
-  std::size_t FBase = 0;  // where the bytes start in the target
   uint8_t* FData = nullptr;
   std::size_t FSize = 0;
   std::size_t FCapacity = 0;

@@ -4,8 +4,9 @@
 //
 // The tree is the library's own: a root TWeightNode (published Caption, a string, and Weight,
 // an int32) owning its subtree of TWeightNode children.
-//   save     Treecoll::WriteCollectionToStream into a host::TStringStream, whose string the
-//            writer fills in place and which hands that string back (no copy)
+//   save     Treecoll::WriteCollectionToStream into a host::TStringStream over a fresh string,
+//            which the writer fills once from its own growing block and which hands that
+//            string back (no copy out)
 //   load     Treecoll::ReadCollectionFromStream from a host::TBytesStream over the harness's
 //            bytes, parsed where they lie (no copy), into a fresh root
 //   destroy  deleting the root, which destroys its subtree without recursion
@@ -60,7 +61,7 @@ struct QuorvelInPlacePeer {
   static constexpr std::string_view name = "quorvel-inplace";
   static constexpr std::string_view about =
       "our tree stream: WriteCollectionToStream into a TStringStream (TakeString), "
-      "ReadCollectionFromStream from a TBytesStream over the bytes; no copy either way";
+      "ReadCollectionFromStream from a TBytesStream over the bytes; no copy out or in";
   using Tree = std::unique_ptr<TWeightNode>;
 
   // Untimed: the model's tree as TWeightNode nodes, made in pre-order (as a reader makes them).

@@ -54,7 +54,8 @@ class TStream : public TObject {
   /// For a stream in memory that a writer may fill in place: room for at least `Count` bytes
   /// past its end, whose address it returns (valid until the stream next changes); the size
   /// stays until those bytes are written with `Write` from that very address, which then moves
-  /// nothing. Nil for other streams. Out of memory raises `std::bad_alloc`.
+  /// nothing. Nil for other streams, and where the stream would have to move its bytes to lend
+  /// that much. Out of memory raises `std::bad_alloc`.
   virtual uint8_t* RoomPastEnd(int64_t Count);
   int64_t GetPosition() { return Seek(0, soFromCurrent); }
   void SetPosition(int64_t Pos) { Seek(Pos, soFromBeginning); }
@@ -184,6 +185,9 @@ class TStringStream : public TStream {
   std::string TakeString() noexcept;
 
  private:
+  // Room for `Count` bytes past the end, growing the string when it must.
+  uint8_t* MakeRoom(int64_t Count);
+
   // Holds the bytes and, past `FSize`, the room that `RoomPastEnd` lent.
   std::string FData;
   int64_t FSize = 0;

@@ -24,7 +24,16 @@ int64_t TStringStream::Read(void* Buffer, int64_t Count) {
   return n;
 }
 
+// Room within the string's capacity only: growing a string moves its bytes and clears the new
+// room, which costs a writer more than filling a block of its own and writing it here once.
 uint8_t* TStringStream::RoomPastEnd(int64_t Count) {
+  const auto needed = static_cast<std::size_t>(FSize + Count);
+  if (needed > FData.capacity()) return nullptr;
+  if (needed > FData.size()) FData.resize(needed);  // within the capacity: nothing moves
+  return reinterpret_cast<uint8_t*>(FData.data()) + FSize;
+}
+
+uint8_t* TStringStream::MakeRoom(int64_t Count) {
   const auto needed = static_cast<std::size_t>(FSize + Count);
   if (needed > FData.size()) {
     // Growth by half keeps the number of moves logarithmic and the spare room below half of
@@ -45,7 +54,7 @@ uint8_t* TStringStream::RoomPastEnd(int64_t Count) {
 int64_t TStringStream::Write(const void* Buffer, int64_t Count) {
   if (Count <= 0) return 0;
   const int64_t end = FPosition + Count;
-  if (end > static_cast<int64_t>(FData.size())) RoomPastEnd(end - FSize);
+  if (end > static_cast<int64_t>(FData.size())) MakeRoom(end - FSize);
   PlaceWrite(reinterpret_cast<uint8_t*>(FData.data()), FPosition, FSize, Buffer, Count);
   return Count;
 }
@@ -58,7 +67,7 @@ int64_t TStringStream::Seek(int64_t Offset, uint16_t Origin) {
 void TStringStream::SetSize(int64_t NewSize) {
   if (NewSize < 0) throw EStreamError(SMemoryStreamError);
   if (NewSize > FSize) {
-    RoomPastEnd(NewSize - FSize);
+    MakeRoom(NewSize - FSize);
     std::memset(FData.data() + FSize, 0, static_cast<std::size_t>(NewSize - FSize));
   }
   FSize = NewSize;
