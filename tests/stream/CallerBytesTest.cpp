@@ -49,6 +49,15 @@ TEST_F(CallerBytes, StringStreamSavesIntoTheCallersString) {
   Treecoll::WriteCollectionToStream(&FSource, &grown);
   EXPECT_EQ(grown.DataString().substr(0, 1 + FImage.size()),
             std::string(1, static_cast<char>(largeImage[0])) + FImage);
+
+  // A string whose room runs out while the tree is written: the bytes already in it go on in
+  // the writer's own block, and the string takes the whole image behind what it held.
+  std::string small = "AB";
+  small.reserve(300);
+  host::TStringStream partly(std::move(small));
+  partly.SetPosition(2);
+  Treecoll::WriteCollectionToStream(&large, &partly);
+  EXPECT_EQ(partly.DataString(), "AB" + std::string(largeImage.begin(), largeImage.end()));
 }
 
 // The whole-tree reader parses a read-only stream over the caller's bytes, and a string
