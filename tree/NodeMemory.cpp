@@ -29,16 +29,16 @@ namespace Treecoll::detail {
 
 namespace {
 
-thread_local bool gTPooling = false;
+thread_local bool gPooling = false;
 
 }  // namespace
 
-TPooledNodes::TPooledNodes() noexcept : FSaved(gTPooling) {
-  gTPooling = true;
+TPooledNodes::TPooledNodes() noexcept : FSaved(gPooling) {
+  gPooling = true;
 }
 
 TPooledNodes::~TPooledNodes() {
-  gTPooling = FSaved;
+  gPooling = FSaved;
 }
 
 #if !QUORVEL_NODE_POOL
@@ -116,7 +116,7 @@ struct TLocal {
   bool Retired;
 };
 
-thread_local TLocal gTLocal;
+thread_local TLocal gLocal;
 
 void PushShared(std::size_t Class, TFreeBlock* First, TFreeBlock* Last) {
   TShared& shared = Shared();
@@ -139,7 +139,7 @@ TFreeBlock* TakeShared(std::size_t Class, bool Whole) {
 // Hands the thread's free lists to the other threads when the thread ends.
 struct TRetireAtExit {
   ~TRetireAtExit() {
-    TLocal& local = gTLocal;
+    TLocal& local = gLocal;
     for (std::size_t c = 0; c < kClasses; ++c) {
       TFreeBlock* first = local.Free[c];
       if (first == nullptr) continue;
@@ -194,9 +194,9 @@ void* Cut(TLocal& Local, std::size_t Bytes) {
 }  // namespace
 
 void* AllocateNode(std::size_t Size) {
-  if (!gTPooling || Size > kMaxPooled || Size == 0) return ::operator new(Size);
+  if (!gPooling || Size > kMaxPooled || Size == 0) return ::operator new(Size);
   const std::size_t c = ClassOf(Size);
-  TLocal& local = gTLocal;
+  TLocal& local = gLocal;
   if (TFreeBlock* block = local.Free[c]) {
     local.Free[c] = block->Next;
     return block;
@@ -215,7 +215,7 @@ void FreeNode(void* Block, std::size_t Size) noexcept {
   if (!IsPooled(Block)) return ::operator delete(Block, Size);
   const std::size_t c = ClassOf(Size);
   auto* block = static_cast<TFreeBlock*>(Block);
-  TLocal& local = gTLocal;
+  TLocal& local = gLocal;
   if (!local.Started) Start(local);
   if (local.Retired) return PushShared(c, block, block);
   block->Next = local.Free[c];

@@ -26,7 +26,7 @@ struct TSortLoop {
   std::vector<TTreeCollection*> Pending;
   TTreeCollection* Current = nullptr;
 };
-thread_local TSortLoop* gTSortLoop = nullptr;
+thread_local TSortLoop* gSortLoop = nullptr;
 
 void QueueChildrenWithChildren(TTreeCollection& Node, std::vector<TTreeCollection*>& Pending) {
   for (int32_t i = Node.GetCount() - 1; i >= 0; --i) {
@@ -76,15 +76,15 @@ void TTreeCollection::Sort(TTreeCollectionCompare Compare, bool Recursive) {
     RefreshIndexHints(0, FList.Count() - 1);
   }
   if (!Recursive) return;
-  if (gTSortLoop != nullptr && gTSortLoop->Current == this) {
-    QueueChildrenWithChildren(*this, gTSortLoop->Pending);
+  if (gSortLoop != nullptr && gSortLoop->Current == this) {
+    QueueChildrenWithChildren(*this, gSortLoop->Pending);
     return;
   }
   TSortLoop loop;
-  TSortLoop* const outer = std::exchange(gTSortLoop, &loop);
+  TSortLoop* const outer = std::exchange(gSortLoop, &loop);
   struct TRestore {
     TSortLoop* Outer;
-    ~TRestore() { gTSortLoop = Outer; }
+    ~TRestore() { gSortLoop = Outer; }
   } restore{outer};
   QueueChildrenWithChildren(*this, loop.Pending);
   while (!loop.Pending.empty()) {

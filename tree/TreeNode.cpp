@@ -26,16 +26,16 @@ namespace Treecoll {
 
 namespace {
 
-thread_local TTreeCollection* gTPending = nullptr;
+thread_local TTreeCollection* gPending = nullptr;
 // The node the innermost destruction loop is deleting.
-thread_local const TTreeCollection* gTDyingWithParent = nullptr;
+thread_local const TTreeCollection* gDyingWithParent = nullptr;
 
 // Deletes `Node` as one that dies with its parent, then gives the mark back to the loop
 // around, whose own node may still be running its destructor.
 void DeleteWithParent(TTreeCollection* Node) noexcept {
-  const TTreeCollection* const outer = std::exchange(gTDyingWithParent, Node);
+  const TTreeCollection* const outer = std::exchange(gDyingWithParent, Node);
   delete Node;
-  gTDyingWithParent = outer;
+  gDyingWithParent = outer;
 }
 std::atomic<TNodeGoingHook> gNodeGoingHook{nullptr};
 
@@ -79,7 +79,7 @@ void TTreeCollection::operator delete(void* Block, std::size_t Size) noexcept {
 
 TTreeCollection::~TTreeCollection() {
   FUpdateCount = 1;
-  const bool diesWithParent = gTDyingWithParent == this;
+  const bool diesWithParent = gDyingWithParent == this;
   if (!diesWithParent) TellNodeGoing(this, false);
   // A destructor cannot raise: a handler that raises while this node reports its end is cut
   // short, and the node still leaves its parent.
@@ -108,20 +108,20 @@ TTreeCollection::~TTreeCollection() {
 void TTreeCollection::DeferChildren() noexcept {
   for (int32_t i = FList.Count() - 1; i >= 0; --i) {
     TTreeCollection* child = GetItem(i);
-    child->FTreeCollection = gTPending;
-    gTPending = child;
+    child->FTreeCollection = gPending;
+    gPending = child;
   }
   FList.Clear();
 }
 
 void TTreeCollection::DestroyChildren() noexcept {
   FClearing = true;
-  TTreeCollection* const before = gTPending;
+  TTreeCollection* const before = gPending;
   for (int32_t i = 0; i < FList.Count(); ++i) {
     if (TTreeCollection* child = GetItem(i)) DeleteWithParent(child);
-    while (gTPending != before) {
-      TTreeCollection* next = gTPending;
-      gTPending = next->FTreeCollection;
+    while (gPending != before) {
+      TTreeCollection* next = gPending;
+      gPending = next->FTreeCollection;
       next->FTreeCollection = nullptr;
       DeleteWithParent(next);
     }
