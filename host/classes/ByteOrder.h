@@ -11,6 +11,7 @@
 #include <concepts>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace host {
 
@@ -57,17 +58,30 @@ inline void StoreLE64(uint8_t* At, uint64_t Bits) noexcept {
 }
 
 /// The little-endian integer of `Count` bytes (1 to 8) at `At`, zero-extended: for widths that
-/// are known only at run time, as a value's tag gives them.
+/// are known only at run time, as a value's tag gives them. The widths of the integer types are
+/// one move each (the tree stream's writer and reader use it for every ordinal); a constant
+/// evaluation goes byte by byte.
 constexpr uint64_t LoadLEBytes(const uint8_t* At, int Count) noexcept {
   assert(Count >= 1 && Count <= 8 && "a value's tag gives a width of 1 to 8 bytes");
+  if (!std::is_constant_evaluated()) {
+    if (Count == 2) return LoadLE16(At);
+    if (Count == 4) return LoadLE32(At);
+    if (Count == 8) return LoadLE64(At);
+  }
   uint64_t bits = 0;
   for (int i = Count; i-- > 0;) bits = bits << 8 | At[i];
   return bits;
 }
 
-/// Writes the low `Count` bytes (1 to 8) of `Bits` little-endian to `At`.
+/// Writes the low `Count` bytes (1 to 8) of `Bits` little-endian to `At`, as `LoadLEBytes`
+/// reads them.
 constexpr void StoreLEBytes(uint8_t* At, uint64_t Bits, int Count) noexcept {
   assert(Count >= 1 && Count <= 8 && "a value's tag gives a width of 1 to 8 bytes");
+  if (!std::is_constant_evaluated()) {
+    if (Count == 2) return StoreLE16(At, static_cast<uint16_t>(Bits));
+    if (Count == 4) return StoreLE32(At, static_cast<uint32_t>(Bits));
+    if (Count == 8) return StoreLE64(At, Bits);
+  }
   for (int i = 0; i < Count; ++i) At[i] = static_cast<uint8_t>(Bits >> (8 * i));
 }
 
