@@ -40,10 +40,10 @@ fuzz-build:
 
 # Inputs may take up to 10 s here, so that a loaded machine does not fail the suite; `make fuzz`
 # holds them to 2 s. The fuzz targets are built by this preset alone, so the naming rule is
-# checked over its units here (the debug suite checks the rest).
+# checked over them here (the debug suite checks the rest).
 test-fuzz: fuzz-build
 	FUZZ_TIMEOUT=10 fuzz/run.sh build/fuzz $(TEST_FUZZ_SECONDS)
-	scripts/check-naming.sh build/fuzz $(JOBS)
+	scripts/check-naming.sh build/fuzz $(JOBS) fuzz
 
 fuzz: deps fuzz-build
 	fuzz/run.sh build/fuzz $(FUZZ_SECONDS)

@@ -4,8 +4,9 @@
 # over the repository's headers they include; fails on any finding or when clang-tidy is
 # missing. Only the naming check counts: clang parses a few units that the build's compiler
 # takes and clang does not (the standard library's ranges, the compile-fail cases), and
-# whether code compiles is the build's to say.
-# Usage: check-naming.sh BUILD_DIR [JOBS]     check-naming.sh --units BUILD_DIR
+# whether code compiles is the build's to say. FOLDER narrows the units to those below it, for a
+# build whose other units another build's check already reads.
+# Usage: check-naming.sh BUILD_DIR [JOBS [FOLDER]]     check-naming.sh --units BUILD_DIR
 set -euo pipefail
 
 list_only=false
@@ -16,6 +17,7 @@ fi
 build=$(cd "$1" && pwd)
 jobs=${2:-4}
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
+folder=${3:+$3/}
 
 [ -f "$build/compile_commands.json" ] || {
   echo "check-naming: $build/compile_commands.json missing (configure with a preset)" >&2
@@ -26,7 +28,7 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 # which the docs test compares with the README byte for byte: both are the users' code.
 units() {
   sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$build/compile_commands.json" | sort -u |
-    grep "^$source_dir/" | grep -v "^$build/" | grep -vx "$source_dir/examples/readme_tour.cpp"
+    grep "^$source_dir/$folder" | grep -v "^$build/" | grep -vx "$source_dir/examples/readme_tour.cpp"
 }
 if $list_only; then
   units
