@@ -17,6 +17,8 @@
 #include "Treecoll.h"
 #include "host/Classes.h"
 #include "host/TypInfo.h"
+// Beside the library in its source tree; the harness puts only the public headers on the path.
+#include "../../tools/treecoll/SampleNode.h"
 
 #include <cstdint>
 #include <memory>
@@ -27,24 +29,13 @@
 
 namespace peers::quorvel_inplace {
 
-// The project's sample node class under a name of the same length, so that it can live beside
-// the shared adapter's class in one program.
-class TWeightNode : public Treecoll::TTreeCollection {
-  QUORVEL_CLASS(TWeightNode, Treecoll::TTreeCollection)
+// The tool's sample node class under a name of the same length, so that it can live beside
+// the shared adapter's TSampleNode in one program and their trees' streams are as long.
+class TWeightNode : public TSampleNodeOf<TWeightNode> {
+  QUORVEL_CLASS(TWeightNode, TSampleNodeOf<TWeightNode>)
 
  public:
-  using TTreeCollection::TTreeCollection;
-
-  int32_t GetWeight() const noexcept { return FWeight; }
-  void SetWeight(int32_t Value) noexcept { FWeight = Value; }
-
-  static void Published(host::TPublisher<TWeightNode>& p) {
-    p.Property("Caption", &TWeightNode::GetCaption, &TWeightNode::SetCaption);
-    p.Property("Weight", &TWeightNode::FWeight);
-  }
-
- private:
-  int32_t FWeight = 0;
+  using TSampleNodeOf::TSampleNodeOf;
 };
 
 namespace {

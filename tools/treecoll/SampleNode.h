@@ -16,22 +16,30 @@
 #include "Treecoll.h"
 #include "host/TypInfo.h"
 
-class TSampleNode : public Treecoll::TTreeCollection {
-  QUORVEL_CLASS(TSampleNode, Treecoll::TTreeCollection)
-
+/// The sample node's records, for a class `Self` that derives from this one and declares its own
+/// class record: one program can register two classes of these records under different names.
+template <class Self>
+class TSampleNodeOf : public Treecoll::TTreeCollection {
  public:
   using TTreeCollection::TTreeCollection;
 
   int32_t GetWeight() const noexcept { return FWeight; }
   void SetWeight(int32_t Value) noexcept { FWeight = Value; }
 
-  static void Published(host::TPublisher<TSampleNode>& p) {
-    p.Property("Caption", &TSampleNode::GetCaption, &TSampleNode::SetCaption);
-    p.Property("Weight", &TSampleNode::FWeight);
+  static void Published(host::TPublisher<Self>& p) {
+    p.Property("Caption", &Self::GetCaption, &Self::SetCaption);
+    p.Property("Weight", &TSampleNodeOf::FWeight);
   }
 
  private:
   int32_t FWeight = 0;
+};
+
+class TSampleNode : public TSampleNodeOf<TSampleNode> {
+  QUORVEL_CLASS(TSampleNode, TSampleNodeOf<TSampleNode>)
+
+ public:
+  using TSampleNodeOf::TSampleNodeOf;
 };
 
 /// Appends a `TSampleNode` with `Caption` and `Weight` as the last child of `Parent`, which owns
