@@ -104,8 +104,7 @@ class TStreamToJson {
   // exactly these bytes and JSON can carry it.
   std::optional<std::string_view> CanonicalText(size_t Offset, size_t End) const {
     const uint8_t tag = ByteAt(Offset);
-    const size_t header = tag == vaNull ? 1 : tag == vaString ? 2 : 5;
-    const std::string_view text = FS.substr(Offset + header, End - Offset - header);
+    const std::string_view text = detail::StreamStringText(FS, Offset, End);
     const bool canonical = tag == vaNull     ? text.empty()
                            : tag == vaString ? !text.empty()
                                              : text.size() > 255;
@@ -179,12 +178,8 @@ class TStreamToJson {
   // The end of the record at the cursor, or 0 when no record stands there: tag 6, an
   // identifier, an end offset within the rest of the body.
   size_t RecordEnd(const TFrame& F) const {
-    if (F.End - FPos < 2 || ByteAt(FPos) != vaString) return 0;
+    if (!detail::IsStreamRecordAt(FS, FPos, F.End)) return 0;
     const size_t length = ByteAt(FPos + 1);
-    if (length == 0 || F.End - FPos < 2 + length + 4 ||
-        !detail::IsIdentifier(FS.substr(FPos + 2, length))) {
-      return 0;
-    }
     const int32_t endOffset = Int32At(FPos + 2 + length);
     if (endOffset < 0) return 0;
     const size_t end = F.Start + static_cast<size_t>(endOffset);
@@ -256,19 +251,16 @@ class TStreamToJson {
   void Value(size_t End) {
     const size_t size = End - FPos;
     const uint8_t tag = size > 0 ? ByteAt(FPos) : 0;
-    if (size >= 5 && tag == vaTrue) {
-      const int32_t length = Int32At(FPos + 1);
-      if ((length <= 0 && size == 5) || (length > 0 && static_cast<size_t>(length) == size - 5)) {
-        Tagged("object");
-        FOut += '{';
-        ++FPos;
-        const unsigned level = FStack.back().Level + 2;
-        PushRecord(End);
-        TFrame object;
-        object.TreeNode = false;
-        object.Level = level;
-        return OpenNode(object, End);
-      }
+    if (detail::IsStreamObjectValue(FS, FPos, End)) {
+      Tagged("object");
+      FOut += '{';
+      ++FPos;
+      const unsigned level = FStack.back().Level + 2;
+      PushRecord(End);
+      TFrame object;
+      object.TreeNode = false;
+      object.Level = level;
+      return OpenNode(object, End);
     }
     if (size >= 5 && tag == vaCollection && FitsCollection(End)) {
       Tagged("collection");

@@ -51,6 +51,23 @@ inline std::size_t StreamStringEnd(std::string_view S, std::size_t Offset, std::
   return 0;
 }
 
+/// The characters of the string value (short, long or empty) spanning [`Offset`, `End`).
+inline std::string_view StreamStringText(std::string_view S, std::size_t Offset, std::size_t End) {
+  const uint8_t tag = StreamByteAt(S, Offset);
+  const std::size_t header = tag == vaNull ? 1 : tag == vaString ? 2 : 5;
+  assert(End - Offset >= header && "the walkers find a string's end before its text");
+  return S.substr(Offset + header, End - Offset - header);
+}
+
+/// True when the value [`Offset`, `End`) is a framed object: tag 9, then a body length that
+/// the body fills exactly (an empty body, of length 0 or less, ends the value).
+inline bool IsStreamObjectValue(std::string_view S, std::size_t Offset, std::size_t End) {
+  const std::size_t size = End - Offset;
+  if (size < 5 || StreamByteAt(S, Offset) != vaTrue) return false;
+  const int32_t length = StreamInt32At(S, Offset + 1);
+  return (length <= 0 && size == 5) || (length > 0 && static_cast<std::size_t>(length) == size - 5);
+}
+
 /// True for a name of letters, digits and underscores that does not start with a digit.
 inline bool IsIdentifier(std::string_view Name) {
   if (Name.empty()) return false;
@@ -60,6 +77,15 @@ inline bool IsIdentifier(std::string_view Name) {
     if (!letter && !(i > 0 && c >= '0' && c <= '9')) return false;
   }
   return true;
+}
+
+/// True when a property record starts at `Offset` below `Limit`: tag 6, a name that is an
+/// identifier, and room for the record's end offset after it.
+inline bool IsStreamRecordAt(std::string_view S, std::size_t Offset, std::size_t Limit) {
+  if (Limit - Offset < 2 || StreamByteAt(S, Offset) != vaString) return false;
+  const std::size_t length = StreamByteAt(S, Offset + 1);
+  return length > 0 && Limit - Offset >= 2 + length + 4 &&
+         IsIdentifier(S.substr(Offset + 2, length));
 }
 
 }  // namespace Treecoll::detail

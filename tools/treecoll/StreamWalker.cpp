@@ -33,7 +33,6 @@ using Treecoll::vaNil;
 using Treecoll::vaNull;
 using Treecoll::vaSet;
 using Treecoll::vaString;
-using Treecoll::vaTrue;
 
 std::string Plural(int64_t Count, const char* One, const char* Many) {
   if (Count == 0) return std::string("no ") + Many;
@@ -184,17 +183,12 @@ class TWalker {
 
   // The characters of the string value spanning [Offset, End).
   std::string_view StringText(size_t Offset, size_t End) const {
-    const uint8_t tag = ByteAt(Offset);
-    const size_t header = tag == vaNull ? 1 : tag == vaString ? 2 : 5;
-    return FS.substr(Offset + header, End - Offset - header);
+    return Treecoll::detail::StreamStringText(FS, Offset, End);
   }
 
   // A property record starts at the cursor: tag 6, an identifier, room for the end offset.
   bool RecordAhead(size_t Limit) const {
-    if (Limit - FPos < 2 || ByteAt(FPos) != vaString) return false;
-    const size_t length = ByteAt(FPos + 1);
-    return length > 0 && Limit - FPos >= 2 + length + 4 &&
-           Treecoll::detail::IsIdentifier(FS.substr(FPos + 2, length));
+    return Treecoll::detail::IsStreamRecordAt(FS, FPos, Limit);
   }
 
   // "the root", "node 0.1", "object Font", "item Items[2]"; deep node paths keep their tail.
@@ -318,20 +312,17 @@ class TWalker {
     const size_t size = End - FPos;
     const uint32_t depth = f.Depth;
     const uint32_t treeDepth = f.TreeDepth;
-    if (size >= 5 && ByteAt(FPos) == vaTrue) {
-      const int32_t length = Int32At(FPos + 1);
-      if ((length <= 0 && size == 5) || (length > 0 && static_cast<size_t>(length) == size - 5)) {
-        Emit(FPos, 1, depth, TRowKind::Value, [&] { return Name + " value: an object (tag 09)"; });
-        ++FPos;
-        PushValue(End, depth, treeDepth);
-        TFrame object;
-        object.Depth = depth + 1;
-        object.TreeDepth = treeDepth;
-        object.Name = Capped(path);
-        object.InValue = true;
-        OpenObject(std::move(object), End, [&] { return "the value of " + path; });
-        return;
-      }
+    if (Treecoll::detail::IsStreamObjectValue(FS, FPos, End)) {
+      Emit(FPos, 1, depth, TRowKind::Value, [&] { return Name + " value: an object (tag 09)"; });
+      ++FPos;
+      PushValue(End, depth, treeDepth);
+      TFrame object;
+      object.Depth = depth + 1;
+      object.TreeDepth = treeDepth;
+      object.Name = Capped(path);
+      object.InValue = true;
+      OpenObject(std::move(object), End, [&] { return "the value of " + path; });
+      return;
     }
     if (size >= 5 && ByteAt(FPos) == vaCollection) {
       const int32_t count = Int32At(FPos + 1);
