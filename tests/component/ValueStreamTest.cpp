@@ -189,31 +189,35 @@ TEST(ValueStream, DamagedValuesRaiseTheReadError) {
     std::function<void(TReader&)> Read;
     const char* Message;
   };
+  // The reads the rows make; what a read returns does not matter here.
+  const auto readSignature = [](TReader& r) { r.ReadSignature(); };
+  const auto readInteger = [](TReader& r) { r.ReadInteger(); };
+  const auto readString = [](TReader& r) { r.ReadString(); };
+  const auto readWideString = [](TReader& r) { r.ReadWideString(); };
   const TBadRow rows[] = {
-      {"signature of another format", "TPF1", [](TReader& r) { r.ReadSignature(); }, SInvalidImage},
-      {"signature cut short", "TP", [](TReader& r) { r.ReadSignature(); }, SReadError},
+      {"signature of another format", "TPF1", readSignature, SInvalidImage},
+      {"signature cut short", "TP", readSignature, SReadError},
       {"empty stream", "", [](TReader& r) { r.ReadValue(); }, SReadError},
-      {"int32 cut short", "\x04\x01\x02", [](TReader& r) { r.ReadInteger(); }, SReadError},
-      {"int64 where int32 is asked", std::string("\x13\0\0\0\0\0\0\0\0", 9),
-       [](TReader& r) { r.ReadInteger(); }, SInvalidImage},
+      {"int32 cut short", "\x04\x01\x02", readInteger, SReadError},
+      {"int64 where int32 is asked", std::string("\x13\0\0\0\0\0\0\0\0", 9), readInteger,
+       SInvalidImage},
       {"string where an integer is asked", std::string("\x06\x00", 2),
        [](TReader& r) { r.ReadInt64(); }, SInvalidImage},
-      {"unknown tag", "\x17", [](TReader& r) { r.ReadString(); }, SInvalidImage},
+      {"unknown tag", "\x17", readString, SInvalidImage},
       {"short string cut short",
        "\x06\x05"
        "ab",
-       [](TReader& r) { r.ReadString(); }, SReadError},
-      {"negative long string length", "\x0C\xFF\xFF\xFF\xFF", [](TReader& r) { r.ReadString(); },
-       SInvalidImage},
+       readString, SReadError},
+      {"negative long string length", "\x0C\xFF\xFF\xFF\xFF", readString, SInvalidImage},
       // 2 GB announced, 3 bytes present: fails without reserving the 2 GB.
       {"long string longer than the stream",
        "\x0C\xFF\xFF\xFF\x7F"
        "abc",
-       [](TReader& r) { r.ReadString(); }, SReadError},
+       readString, SReadError},
       {"wide string longer than the stream",
        "\x12\xFF\xFF\xFF\x3F"
        "ab",
-       [](TReader& r) { r.ReadWideString(); }, SReadError},
+       readWideString, SReadError},
       {"binary longer than the stream", "\x0A\xFF\xFF\xFF\x7F", [](TReader& r) { r.ReadBinary(); },
        SReadError},
       {"set without its end", "\x0B\x02kA", [](TReader& r) { r.ReadSet(); }, SReadError},
@@ -221,8 +225,8 @@ TEST(ValueStream, DamagedValuesRaiseTheReadError) {
        "\x06\x02"
        "ab",
        [](TReader& r) { r.ReadChar(); }, SInvalidPropertyValue},
-      {"8-bit string that is no UTF-8 read as wide", "\x06\x01\xFF",
-       [](TReader& r) { r.ReadWideString(); }, SInvalidString},
+      {"8-bit string that is no UTF-8 read as wide", "\x06\x01\xFF", readWideString,
+       SInvalidString},
       {"list end missing", "\x01\x02\x01",
        [](TReader& r) {
          r.ReadListBegin();

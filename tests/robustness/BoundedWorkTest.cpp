@@ -85,16 +85,16 @@ TEST_F(BoundedWork, HexTextReader) {
 
 /// A component image of a TRootCollection whose "items" hold `Items`, and further properties.
 std::string RootImage(const std::string& Items, const std::string& More = {}) {
-  using quorvel_test::hostile::Le32;
+  using quorvel_test::Int32;
   const auto shortStr = [](const std::string& S) { return static_cast<char>(S.size()) + S; };
   return "TPF0" + shortStr("TRootCollection") + shortStr("") + shortStr("items") + '\x0A' +
-         Le32(static_cast<uint32_t>(Items.size())) + Items + More + std::string(2, '\0');
+         Int32(static_cast<int32_t>(Items.size())) + Items + More + std::string(2, '\0');
 }
 
 TEST_F(BoundedWork, ComponentImageReader) {
   host::RegisterClasses(
       {Treecoll::TRootCollection::StaticClass(), host::TComponent::StaticClass()});
-  using quorvel_test::hostile::Le32;
+  using quorvel_test::Int32;
   std::vector<std::pair<std::string, std::string>> images;
   for (const auto& c : quorvel_test::hostile::Streams(kInputSize)) {
     if (std::string_view(c.Root) == quorvel_test::hostile::kPlain)
@@ -103,13 +103,13 @@ TEST_F(BoundedWork, ComponentImageReader) {
   const std::string tail(kInputSize, '\0');
   images.emplace_back(
       "binary length beyond the end",
-      "TPF0" + std::string("\x0FTRootCollection\x00\x05items\x0A", 23) + Le32(0x7FFFFFFF) + tail);
+      "TPF0" + std::string("\x0FTRootCollection\x00\x05items\x0A", 23) + Int32(0x7FFFFFFF) + tail);
   images.emplace_back(
       "long string length beyond the end",
-      "TPF0" + std::string("\x0FTRootCollection\x00\x03Tag\x0C", 21) + Le32(0x7FFFFFFF) + tail);
+      "TPF0" + std::string("\x0FTRootCollection\x00\x03Tag\x0C", 21) + Int32(0x7FFFFFFF) + tail);
   images.emplace_back(
       "wide string length beyond the end",
-      "TPF0" + std::string("\x0FTRootCollection\x00\x03Tag\x12", 21) + Le32(0x7FFFFFFF) + tail);
+      "TPF0" + std::string("\x0FTRootCollection\x00\x03Tag\x12", 21) + Int32(0x7FFFFFFF) + tail);
   images.emplace_back(
       "lists nested as deep as the bytes allow",
       "TPF0" + std::string("\x0FTRootCollection\x00\x03Tag", 20) + std::string(kInputSize, '\x01'));

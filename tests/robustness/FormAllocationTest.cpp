@@ -9,36 +9,19 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <new>
 #include <string>
 
+#include "robustness/FailEachAllocation.h"
 #include "robustness/Trees.h"
-#include "support/FailingAllocator.h"
 #include "support/FileBytes.h"
 
 namespace {
 
 using quorvel_test::AllBatchesClosed;
+using quorvel_test::Attempt;
+using quorvel_test::FailEachAllocation;
+using quorvel_test::TAttempt;
 using Treecoll::TRootCollection;
-
-/// Calls `Call` with its `K`-th allocation failing; true when that allocation was reached, in
-/// which case the call must have raised.
-template <class F>
-bool FailAt(uint64_t K, F Call) {
-  bool fired = false;
-  bool raised = false;
-  try {
-    quorvel_test::FailAllocationAt fail(K);
-    Call();
-    fired = fail.Fired();
-  } catch (const std::bad_alloc&) {
-    fired = raised = true;
-  } catch (const host::Exception&) {
-    fired = raised = true;
-  }
-  EXPECT_EQ(fired, raised) << "allocation " << K << " failed, yet the call reported success";
-  return fired;
-}
 
 using quorvel_test::FileBytes;
 
@@ -64,19 +47,12 @@ class FormAllocation : public ::testing::Test {
   /// its batches and, with the component, frees all it allocated.
   template <class TLoad>
   static void ExpectFailedLoadsCleanUp(TLoad&& Load) {
-    int runs = 0;
-    for (uint64_t k = 0;; ++k, ++runs) {
-      const int64_t before = quorvel_test::allocation_detail::gState.LiveBytes;
-      bool fired;
-      {
-        TRootCollection component(nullptr);
-        fired = FailAt(k, [&] { Load(component); });
-        EXPECT_TRUE(AllBatchesClosed(component.Collection())) << "allocation " << k;
-      }
-      EXPECT_EQ(quorvel_test::allocation_detail::gState.LiveBytes, before)
-          << "allocation " << k << " leaked";
-      if (!fired) break;
-    }
+    const int runs = FailEachAllocation([&](uint64_t k) {
+      TRootCollection component(nullptr);
+      const TAttempt a = Attempt(k, [&] { Load(component); });
+      EXPECT_TRUE(AllBatchesClosed(component.Collection())) << "allocation " << k;
+      return a;
+    });
     EXPECT_GT(runs, 3);
   }
 
@@ -97,8 +73,12 @@ TEST_F(FormAllocation, FailedSaveOfAFormFileKeepsThePreviousFile) {
   const std::string previous = FileBytes(FFile);
   TRootCollection component(nullptr);
   quorvel_test::AddThousandNodes(component.Collection());
+  // Not FailEachAllocation: its first run saves, and would replace the file to compare with.
   int runs = 0;
-  for (uint64_t k = 0; FailAt(k, [&] { component.SaveToFile(FFile); }); ++k, ++runs) {
+  for (uint64_t k = 0;; ++k, ++runs) {
+    const TAttempt a = Attempt(k, [&] { component.SaveToFile(FFile); });
+    if (!a.Fired) break;
+    EXPECT_TRUE(a.Raised) << "allocation " << k << " failed, yet the save reported success";
     EXPECT_EQ(FileBytes(FFile), previous) << "allocation " << k;
   }
   EXPECT_GT(runs, 2);

@@ -7,55 +7,19 @@
 // caller's stream as it was.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
-#include <new>
 #include <string>
 
+#include "robustness/FailEachAllocation.h"
 #include "robustness/Trees.h"
-#include "support/FailingAllocator.h"
 
 namespace {
 
 using quorvel_test::AllBatchesClosed;
+using quorvel_test::Attempt;
+using quorvel_test::FailEachAllocation;
+using quorvel_test::TAttempt;
 using Treecoll::TTreeCollection;
-
-/// What happened to one call whose k-th allocation failed.
-struct TAttempt {
-  bool Fired = false;   // the call reached its k-th allocation
-  bool Raised = false;  // and an exception reached the caller
-};
-
-/// Calls `Call` with its `K`-th allocation failing.
-template <class F>
-TAttempt Attempt(uint64_t K, F Call) {
-  TAttempt a;
-  try {
-    quorvel_test::FailAllocationAt fail(K);
-    Call();
-    a.Fired = fail.Fired();
-  } catch (const std::bad_alloc&) {
-    a.Fired = a.Raised = true;
-  } catch (const host::Exception&) {
-    a.Fired = a.Raised = true;
-  }
-  return a;
-}
-
-/// Runs `Run(k)` for k = 0, 1, ... until its call no longer reaches a k-th allocation. `Run`
-/// builds what it works on, makes its call through `attempt`, checks and destroys everything,
-/// so that the heap the thread holds is the same before and after. Returns the failed runs.
-int FailEachAllocation(const std::function<TAttempt(uint64_t)>& Run) {
-  Run(UINT64_MAX);  // first-use caches (class property lists and the like) are not leaks
-  for (uint64_t k = 0;; ++k) {
-    const int64_t before = quorvel_test::allocation_detail::gState.LiveBytes;
-    const TAttempt a = Run(k);
-    EXPECT_EQ(quorvel_test::allocation_detail::gState.LiveBytes, before)
-        << "allocation " << k << " leaked";
-    if (!a.Fired) return static_cast<int>(k);
-    EXPECT_TRUE(a.Raised) << "allocation " << k << " failed, yet the call reported success";
-  }
-}
 
 class StreamAllocation : public ::testing::TestWithParam<bool> {
  protected:

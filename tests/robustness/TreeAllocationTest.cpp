@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <new>
 #include <string>
 
 #include "Treecoll.h"
 #include "host/classes/ClassRegistry.h"
+#include "robustness/FailEachAllocation.h"
 #include "support/FailingAllocator.h"
 
 namespace {
@@ -49,34 +49,12 @@ void Reshape(TTreeCollection* Root) {
 
 TEST(TreeAllocation, EveryFailedAllocationRaisesAndLeavesAConsistentTree) {
   host::RegisterClass(TTreeCollection::StaticClass());
-  {
-    TTreeCollection warmUp(nullptr);  // first-use caches are not leaks
-    Reshape(&warmUp);
-  }
-  int failures = 0;
-  for (uint64_t k = 0;; ++k) {
-    quorvel_test::HeapPeak heap;
-    const int64_t before = quorvel_test::allocation_detail::gState.LiveBytes;
-    bool fired = false;
-    bool raised = false;
-    {
-      auto root = std::make_unique<TTreeCollection>(nullptr);
-      try {
-        quorvel_test::FailAllocationAt fail(k);
-        Reshape(root.get());
-        fired = fail.Fired();
-      } catch (const std::bad_alloc&) {
-        fired = raised = true;
-      } catch (const host::Exception&) {
-        fired = raised = true;
-      }
-      ExpectConsistent(root.get());
-    }
-    EXPECT_EQ(quorvel_test::allocation_detail::gState.LiveBytes, before) << "allocation " << k;
-    if (!fired) break;
-    EXPECT_TRUE(raised) << "allocation " << k << " failed, yet the operations reported success";
-    ++failures;
-  }
+  const int failures = quorvel_test::FailEachAllocation([](uint64_t k) {
+    auto root = std::make_unique<TTreeCollection>(nullptr);
+    const quorvel_test::TAttempt a = quorvel_test::Attempt(k, [&] { Reshape(root.get()); });
+    ExpectConsistent(root.get());
+    return a;
+  });
   // Nodes made by Add come from the node pool, where it is built in: then the failures land in
   // child arrays, captions, names and the sort.
   EXPECT_GT(failures, 20);

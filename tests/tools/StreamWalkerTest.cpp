@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "StreamBuilder.h"
+#include "support/StreamBuilder.h"
 
 namespace {
 
 using namespace treecoll;
-using namespace treecoll::testing;
+using namespace quorvel_test;
 
 // Records everything the walker reports: rows, and the outline as show prints it.
 class TRecorder final : public TStreamVisitor {

@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "StreamBuilder.h"
 #include "ToolSupport.h"
+#include "support/StreamBuilder.h"
 
 namespace {
 
+using namespace quorvel_test;
 using namespace treecoll::testing;
 namespace fs = std::filesystem;
 

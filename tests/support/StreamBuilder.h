@@ -1,4 +1,8 @@
-//===- tests/tools/StreamBuilder.h - Hand-made tree streams for the tool tests -===//
+//===- support/StreamBuilder.h - Tree streams built by hand, byte by byte -*- C++ -*-===//
+//
+// The pieces of a tree stream as its reader takes them: little-endian lengths and counts, short
+// strings, framed bodies, property records with their end offsets. The tool's tests and the
+// hostile streams of the robustness tests build their images from them.
 #pragma once
 
 #include <cstdint>
@@ -6,8 +10,9 @@
 
 #include "host/classes/ByteOrder.h"
 
-namespace treecoll::testing {
+namespace quorvel_test {
 
+/// The 4 little-endian bytes of `Value`.
 inline std::string Int32(int32_t Value) {
   uint8_t b[4];
   host::StoreLE32(b, static_cast<uint32_t>(Value));
@@ -49,4 +54,4 @@ class TBody {
   std::string FBytes;
 };
 
-}  // namespace treecoll::testing
+}  // namespace quorvel_test
