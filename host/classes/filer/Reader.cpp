@@ -12,6 +12,7 @@
 #include "host/classes/Component.h"
 #include "host/classes/Errors.h"
 #include "host/classes/Filer.h"
+#include "host/classes/Nesting.h"
 #include "host/classes/Streams.h"
 
 namespace host {
@@ -42,17 +43,9 @@ int32_t EnumValue(PTypeInfo Type, const std::string& Name) {
   RaiseInvalidValue();
 }
 
-/// Keeps a nesting level for the duration of a scope.
-class TNestingGuard {
- public:
-  explicit TNestingGuard(TReader& Reader) : FReader(Reader) { FReader.EnterNesting(); }
-  ~TNestingGuard() { FReader.LeaveNesting(); }
-  TNestingGuard(const TNestingGuard&) = delete;
-  TNestingGuard& operator=(const TNestingGuard&) = delete;
-
- private:
-  TReader& FReader;
-};
+[[noreturn]] void RaiseNestingTooDeep() {
+  throw EReadError(Format(SNestingTooDeep, {MaxValueNesting}));
+}
 
 /// Gives a variable a value for the duration of a scope.
 class TRestore {
@@ -393,7 +386,7 @@ TVariant TReader::ReadVariant() {
 }
 
 void TReader::ReadCollection(TCollection* Collection) {
-  TNestingGuard nesting(*this);
+  const TNestingGuard nesting(FNesting, MaxValueNesting, RaiseNestingTooDeep);
   InBatch(*Collection, [&] {
     if (!EndOfList()) Collection->Clear();
     while (!EndOfList()) {

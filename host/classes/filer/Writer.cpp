@@ -9,6 +9,7 @@
 #include "host/classes/Component.h"
 #include "host/classes/Errors.h"
 #include "host/classes/Filer.h"
+#include "host/classes/Nesting.h"
 #include "host/classes/Streams.h"
 
 namespace host {
@@ -26,12 +27,11 @@ std::string ComponentValue(TComponent* Component, TComponent* LookupRoot) {
   return Component->Name();
 }
 
-}  // namespace
-
-void TWriter::EnterNesting() {
-  if (FNesting >= MaxValueNesting) throw EWriteError(Format(SNestingTooDeep, {MaxValueNesting}));
-  ++FNesting;
+[[noreturn]] void RaiseNestingTooDeep() {
+  throw EWriteError(Format(SNestingTooDeep, {MaxValueNesting}));
 }
+
+}  // namespace
 
 void TWriter::WriteRootComponent(TComponent* Root) {
   WriteDescendent(Root, nullptr);
@@ -258,7 +258,7 @@ void TWriter::WriteObjectProp(TPersistent* Instance, PPropInfo Prop) {
   // A nested object's properties are written with its dotted path, against the ancestor's
   // nested object; a collection's items follow as the property's value unless they are the
   // ancestor's.
-  EnterNesting();
+  const TNestingGuard nesting(FNesting, MaxValueNesting, RaiseNestingTooDeep);
   const std::string outerPath = FPropPath;
   TPersistent* const outerAncestor = FAncestor;
   auto* nestedBase = As<TPersistent>(base);
@@ -278,10 +278,8 @@ void TWriter::WriteObjectProp(TPersistent* Instance, PPropInfo Prop) {
   } catch (...) {
     FPropPath = outerPath;
     FAncestor = outerAncestor;
-    --FNesting;
     throw;
   }
-  --FNesting;
 }
 
 bool TWriter::SameItems(TCollection* A, TCollection* B) {
