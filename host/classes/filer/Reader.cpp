@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "Restore.h"
 #include "Utf.h"
 #include "host/Consts.h"
 #include "host/SysUtils.h"
@@ -46,21 +47,6 @@ int32_t EnumValue(PTypeInfo Type, const std::string& Name) {
 [[noreturn]] void RaiseNestingTooDeep() {
   throw EReadError(Format(SNestingTooDeep, {MaxValueNesting}));
 }
-
-/// Gives a variable a value for the duration of a scope.
-class TRestore {
- public:
-  TRestore(TComponent*& Variable, TComponent* Value) : FVariable(Variable), FOld(Variable) {
-    FVariable = Value;
-  }
-  ~TRestore() { FVariable = FOld; }
-  TRestore(const TRestore&) = delete;
-  TRestore& operator=(const TRestore&) = delete;
-
- private:
-  TComponent*& FVariable;
-  TComponent* FOld;
-};
 
 }  // namespace
 
@@ -116,7 +102,7 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
   try {
     result->SetComponentState(csLoading | csReading);
     if ((flags & ffInherited) == 0) result->SetName(name);
-    TRestore reading(FReading, result);
+    const filer::TRestore reading(FReading, result);
     result->ReadState(this);
   } catch (...) {
     if (created) {
@@ -168,7 +154,7 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
   FRoot = FLookupRoot = FOwner = FFirst = result;
   FLoaded.push_back(result);
   {
-    TRestore reading(FReading, result);
+    const filer::TRestore reading(FReading, result);
     result->ReadState(this);
   }
   result->ClearComponentState(csReading);
