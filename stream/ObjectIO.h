@@ -25,6 +25,7 @@
 #include "host/Classes.h"
 #include "host/TypInfo.h"
 #include "host/classes/ByteOrder.h"
+#include "host/classes/Nesting.h"
 #include "treecoll/TreeNode.h"
 
 namespace Treecoll::detail {
@@ -38,15 +39,13 @@ inline constexpr std::size_t OrdinalWidth(host::TOrdType Ord) noexcept {
 
 /// Counts the nesting of objects held by properties while one is handled; one level too many
 /// raises `ETreeCollectionError` (SInvalidPropertyValue).
-class TNestingGuard {
+class TNestingGuard : public host::TNestingGuard {
  public:
-  explicit TNestingGuard(int& Nesting);
-  ~TNestingGuard() { --FNesting; }
-  TNestingGuard(const TNestingGuard&) = delete;
-  TNestingGuard& operator=(const TNestingGuard&) = delete;
+  explicit TNestingGuard(int& Nesting)
+      : host::TNestingGuard(Nesting, kMaxObjectNesting, RaiseNestingTooDeep) {}
 
  private:
-  int& FNesting;
+  [[noreturn]] static void RaiseNestingTooDeep();
 };
 
 /// A growing byte buffer: its own, or the room past the end of a stream in memory. It grows

@@ -64,11 +64,8 @@ int32_t ToInt32(int64_t Value) {
 
 }  // namespace
 
-TNestingGuard::TNestingGuard(int& Nesting) : FNesting(Nesting) {
-  if (++FNesting > kMaxObjectNesting) {
-    --FNesting;
-    throw ETreeCollectionError(host::SInvalidPropertyValue);
-  }
+void TNestingGuard::RaiseNestingTooDeep() {
+  throw ETreeCollectionError(host::SInvalidPropertyValue);
 }
 
 bool TakesPart(host::TObject* Object, host::PPropInfo Prop) {

@@ -25,6 +25,18 @@ void InBatch(T& Object, F&& Body) {
   Object.EndUpdate();
 }
 
+// Replaces the contents of the list `Target` with those of `Source`, which `Refill` adds to the
+// emptied list, in one batch: the list's users hear of one change. A list assigned to itself
+// stays as it is.
+template <class T, class F>
+void ReplaceInBatch(T& Target, const T& Source, F&& Refill) {
+  if (&Source == &Target) return;
+  InBatch(Target, [&] {
+    Target.Clear();
+    std::forward<F>(Refill)();
+  });
+}
+
 // The batches a walk down a tree opens without recursion: a node's batch opens on the way down
 // and closes once its children are done, so the open ones nest, innermost last. A walk that
 // fails calls `CloseAllAfterError`: its own error is the one that passes on, so what closing

@@ -77,9 +77,7 @@ void TCollection::EndUpdate() {
 void TCollection::Assign(TPersistent* Source) {
   auto* source = As<TCollection>(Source);
   if (source == nullptr) return TPersistent::Assign(Source);
-  if (source == this) return;
-  InBatch(*this, [&] {
-    Clear();
+  ReplaceInBatch(*this, *source, [&] {
     for (TCollectionItem* item : source->FItems) Add()->Assign(item);
   });
 }

@@ -273,11 +273,6 @@ class TReader : public TFiler {
   /// Takes the next value whatever it holds, lists and collections included.
   void SkipValue();
 
-  /// Raises EReadError (SNestingTooDeep) when one more level of collections would pass
-  /// `MaxValueNesting`.
-  void EnterNesting();
-  void LeaveNesting() noexcept { --FNesting; }
-
   // Components. Properties are found by name (exactly, else without regard to letter case)
   // and set by their type kind; a name that is neither published nor defined raises
   // EReadError (SUnknownProperty), a value that does not suit the property EReadError
@@ -320,7 +315,8 @@ class TReader : public TFiler {
   /// Reads one property, its name and value, into `Instance`.
   void ReadProperty(TPersistent* Instance);
   /// Reads the items of a vaCollection value (its tag taken) into `Collection`; it is emptied
-  /// first when the value holds an item.
+  /// first when the value holds an item. Collections nested deeper than `MaxValueNesting`
+  /// raise EReadError (SNestingTooDeep).
   void ReadCollection(TCollection* Collection);
 
  protected:
@@ -483,7 +479,6 @@ class TWriter : public TFiler {
   void WriteObjectProp(TPersistent* Instance, const TPropInfo* Prop);
   /// An event, by the name of its method; nothing when it is the ancestor's (or nil's).
   void WriteMethodProp(TPersistent* Instance, TPersistent* Ancestor, const TPropInfo* Prop);
-  void EnterNesting();
 
   int FNesting = 0;
   std::vector<TOpenComponent> FOpen;

@@ -78,9 +78,7 @@ void TStrings::SaveToStream(TStream* Stream) const {
 void TStrings::Assign(TPersistent* Source) {
   auto* source = As<TStrings>(Source);
   if (source == nullptr) return TPersistent::Assign(Source);
-  if (source == this) return;
-  InBatch(*this, [&] {
-    Clear();
+  ReplaceInBatch(*this, *source, [&] {
     for (int32_t i = 0, n = source->GetCount(); i < n; ++i) {
       AddObject(source->Get(i), source->GetObject(i));
     }

@@ -305,6 +305,58 @@ TEST_F(ComponentStream, ComponentsNestToTheLimitWithoutRecursion) {
                    Format(SNestingTooDeep, {MaxFilerNesting}));
 }
 
+// An item holding a collection of items like itself, so that collections nest in collections.
+class TNestItem : public TCollectionItem {
+  QUORVEL_CLASS(TNestItem, TCollectionItem)
+
+ public:
+  using TCollectionItem::TCollectionItem;
+  TCollection* Inner() const noexcept { return FInner.get(); }
+  void SetInner(TCollection* Value) { FInner->Assign(Value); }
+  static void Published(TPublisher<TNestItem>& p) {
+    p.Property("Inner", &TNestItem::Inner, &TNestItem::SetInner);
+  }
+
+ private:
+  std::unique_ptr<TCollection> FInner = std::make_unique<TCollection>(TNestItem::StaticClass());
+};
+
+// The reader and the writer recurse into collections held by items: properties whose
+// collections nest up to MaxValueNesting deep read and write, one level more raises.
+TEST_F(ComponentStream, CollectionsNestUpToTheValueLimit) {
+  auto propertiesOf = [](TNestItem& Item) {
+    TMemoryStream stream;
+    TWriter writer(&stream, 4096);
+    writer.WriteProperties(&Item);
+    writer.FlushBuffer();
+    return Contents(stream);
+  };
+  for (int collections : {MaxValueNesting, MaxValueNesting + 1}) {
+    SCOPED_TRACE(collections);
+    TNestItem root(nullptr);
+    TNestItem* innermost = &root;
+    std::string image;
+    for (int i = 1; i < collections; ++i) {
+      innermost = static_cast<TNestItem*>(innermost->Inner()->Add());
+      image += "\x05Inner\x0E\x01";
+    }
+    image += std::string("\x05Inner\x0E\x00", 8) + std::string(2 * (collections - 1), '\0');
+    TMemoryStream stream;
+    Fill(stream, image);
+    TReader reader(&stream, 4096);
+    TNestItem read(nullptr);
+    if (collections <= MaxValueNesting) {
+      EXPECT_EQ(propertiesOf(root), image);
+      reader.ReadProperty(&read);
+      EXPECT_EQ(propertiesOf(read), image);
+    } else {
+      const std::string tooDeep = Format(SNestingTooDeep, {MaxValueNesting});
+      EXPECT_THROW_MSG(propertiesOf(root), EWriteError, tooDeep);
+      EXPECT_THROW_MSG(reader.ReadProperty(&read), EReadError, tooDeep);
+    }
+  }
+}
+
 TEST_F(ComponentStream, NestingBeyondTheLimitRaisesInsteadOfExhaustingTheStack) {
   std::string image = "TPF0";
   for (int i = 0; i < MaxFilerNesting + 5; ++i) image += std::string("\x06TThing\x00\x00", 9);

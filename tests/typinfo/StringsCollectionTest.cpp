@@ -69,6 +69,8 @@ TEST(StringList, ObjectsIndexesAndBatches) {
   copy.Assign(&list);
   EXPECT_EQ(Lines(copy), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(copy.GetObject(0), &marker);
+  copy.Assign(&copy);  // itself: nothing changes
+  EXPECT_EQ(Lines(copy), (std::vector<std::string>{"a", "b"}));
   list.Clear();
   EXPECT_EQ(list.GetCount(), 0);
 }
@@ -116,9 +118,14 @@ TEST(Collection, AddCreatesTheItemClassAndClearDestroys) {
   EXPECT_EQ(c.GetItem(0), b);
 
   TCountingCollection copy(TNamedItem::StaticClass());
+  copy.Add();
   copy.Assign(&c);
   ASSERT_EQ(copy.GetCount(), 2);
   EXPECT_EQ(static_cast<TNamedItem*>(copy.GetItem(0))->Name, "b");
+  EXPECT_EQ(copy.Updates, 2);  // the Add, then the whole Assign once
+  copy.Assign(&copy);          // itself: nothing changes
+  EXPECT_EQ(copy.GetCount(), 2);
+  EXPECT_EQ(copy.Updates, 2);
 
   c.Clear();
   EXPECT_EQ(c.GetCount(), 0);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "Restore.h"
 #include "Utf.h"
 #include "host/Consts.h"
 #include "host/SysUtils.h"
@@ -12,6 +13,7 @@
 #include "host/classes/Component.h"
 #include "host/classes/Errors.h"
 #include "host/classes/Filer.h"
+#include "host/classes/Nesting.h"
 #include "host/classes/Streams.h"
 
 namespace host {
@@ -42,32 +44,9 @@ int32_t EnumValue(PTypeInfo Type, const std::string& Name) {
   RaiseInvalidValue();
 }
 
-/// Keeps a nesting level for the duration of a scope.
-class TNestingGuard {
- public:
-  explicit TNestingGuard(TReader& Reader) : FReader(Reader) { FReader.EnterNesting(); }
-  ~TNestingGuard() { FReader.LeaveNesting(); }
-  TNestingGuard(const TNestingGuard&) = delete;
-  TNestingGuard& operator=(const TNestingGuard&) = delete;
-
- private:
-  TReader& FReader;
-};
-
-/// Gives a variable a value for the duration of a scope.
-class TRestore {
- public:
-  TRestore(TComponent*& Variable, TComponent* Value) : FVariable(Variable), FOld(Variable) {
-    FVariable = Value;
-  }
-  ~TRestore() { FVariable = FOld; }
-  TRestore(const TRestore&) = delete;
-  TRestore& operator=(const TRestore&) = delete;
-
- private:
-  TComponent*& FVariable;
-  TComponent* FOld;
-};
+[[noreturn]] void RaiseNestingTooDeep() {
+  throw EReadError(Format(SNestingTooDeep, {MaxValueNesting}));
+}
 
 }  // namespace
 
@@ -123,7 +102,7 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
   try {
     result->SetComponentState(csLoading | csReading);
     if ((flags & ffInherited) == 0) result->SetName(name);
-    TRestore reading(FReading, result);
+    const filer::TRestore reading(FReading, result);
     result->ReadState(this);
   } catch (...) {
     if (created) {
@@ -175,7 +154,7 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
   FRoot = FLookupRoot = FOwner = FFirst = result;
   FLoaded.push_back(result);
   {
-    TRestore reading(FReading, result);
+    const filer::TRestore reading(FReading, result);
     result->ReadState(this);
   }
   result->ClearComponentState(csReading);
@@ -393,7 +372,7 @@ TVariant TReader::ReadVariant() {
 }
 
 void TReader::ReadCollection(TCollection* Collection) {
-  TNestingGuard nesting(*this);
+  const TNestingGuard nesting(FNesting, MaxValueNesting, RaiseNestingTooDeep);
   InBatch(*Collection, [&] {
     if (!EndOfList()) Collection->Clear();
     while (!EndOfList()) {

@@ -395,11 +395,6 @@ void TReader::SkipValue() {
   } while (!open.empty());
 }
 
-void TReader::EnterNesting() {
-  if (FNesting >= MaxValueNesting) throw EReadError(Format(SNestingTooDeep, {MaxValueNesting}));
-  ++FNesting;
-}
-
 // ---------------------------------------------------------------------------------------------
 // TReader: defined properties
 

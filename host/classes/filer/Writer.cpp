@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Restore.h"
 #include "host/Consts.h"
 #include "host/SysUtils.h"
 #include "host/TypInfo.h"
@@ -9,6 +10,7 @@
 #include "host/classes/Component.h"
 #include "host/classes/Errors.h"
 #include "host/classes/Filer.h"
+#include "host/classes/Nesting.h"
 #include "host/classes/Streams.h"
 
 namespace host {
@@ -26,12 +28,11 @@ std::string ComponentValue(TComponent* Component, TComponent* LookupRoot) {
   return Component->Name();
 }
 
-}  // namespace
-
-void TWriter::EnterNesting() {
-  if (FNesting >= MaxValueNesting) throw EWriteError(Format(SNestingTooDeep, {MaxValueNesting}));
-  ++FNesting;
+[[noreturn]] void RaiseNestingTooDeep() {
+  throw EWriteError(Format(SNestingTooDeep, {MaxValueNesting}));
 }
+
+}  // namespace
 
 void TWriter::WriteRootComponent(TComponent* Root) {
   WriteDescendent(Root, nullptr);
@@ -84,7 +85,7 @@ void TWriter::WriteData(TComponent* Instance) {
   // depth; a WriteData met inside the loop leaves its component open.
   if (FOpen.size() > 1 && FInChildLoop) return;
   const size_t base = FOpen.size() - 1;
-  TPersistent* const outerAncestor = FAncestor;
+  const filer::TRestore ancestor(FAncestor);
   FInChildLoop = true;
   try {
     for (;;) {
@@ -103,11 +104,9 @@ void TWriter::WriteData(TComponent* Instance) {
   } catch (...) {
     FOpen.resize(base);
     FInChildLoop = base > 0;
-    FAncestor = outerAncestor;
     throw;
   }
   FInChildLoop = base > 0;
-  FAncestor = outerAncestor;
 }
 
 void TWriter::PrepareChild(const TOpenComponent& Parent, TComponent* Child, int32_t Position) {
@@ -258,30 +257,20 @@ void TWriter::WriteObjectProp(TPersistent* Instance, PPropInfo Prop) {
   // A nested object's properties are written with its dotted path, against the ancestor's
   // nested object; a collection's items follow as the property's value unless they are the
   // ancestor's.
-  EnterNesting();
-  const std::string outerPath = FPropPath;
-  TPersistent* const outerAncestor = FAncestor;
+  const TNestingGuard nesting(FNesting, MaxValueNesting, RaiseNestingTooDeep);
   auto* nestedBase = As<TPersistent>(base);
-  try {
-    FPropPath += Prop->Name + ".";
-    FAncestor = nestedBase != nullptr && nestedBase->ClassType() == nested->ClassType() ? nestedBase
-                                                                                        : nullptr;
+  if (nestedBase != nullptr && nestedBase->ClassType() != nested->ClassType()) nestedBase = nullptr;
+  {
+    const filer::TRestore path(FPropPath, FPropPath + Prop->Name + ".");
+    const filer::TRestore ancestor(FAncestor, nestedBase);
     WriteProperties(nested);
-    FPropPath = outerPath;
-    FAncestor = outerAncestor;
-    if (auto* collection = As<TCollection>(nested)) {
-      if (!againstAncestor || !SameItems(collection, As<TCollection>(base))) {
-        WriteStr(FPropPath + Prop->Name);
-        WriteCollection(collection);
-      }
-    }
-  } catch (...) {
-    FPropPath = outerPath;
-    FAncestor = outerAncestor;
-    --FNesting;
-    throw;
   }
-  --FNesting;
+  if (auto* collection = As<TCollection>(nested)) {
+    if (!againstAncestor || !SameItems(collection, As<TCollection>(base))) {
+      WriteStr(FPropPath + Prop->Name);
+      WriteCollection(collection);
+    }
+  }
 }
 
 bool TWriter::SameItems(TCollection* A, TCollection* B) {
@@ -299,23 +288,16 @@ bool TWriter::SameItems(TCollection* A, TCollection* B) {
 
 void TWriter::WriteCollection(TCollection* Value) {
   WriteValue(vaCollection);
-  const std::string outerPath = FPropPath;
-  TPersistent* const outerAncestor = FAncestor;
-  FPropPath.clear();
-  FAncestor = nullptr;
-  try {
+  {
+    // Items are written with names of their own, against no ancestor.
+    const filer::TRestore path(FPropPath, std::string());
+    const filer::TRestore ancestor(FAncestor, nullptr);
     for (int32_t i = 0; i < Value->GetCount(); ++i) {
       WriteListBegin();
       WriteProperties(Value->GetItem(i));
       WriteListEnd();
     }
-  } catch (...) {
-    FPropPath = outerPath;
-    FAncestor = outerAncestor;
-    throw;
   }
-  FPropPath = outerPath;
-  FAncestor = outerAncestor;
   WriteListEnd();
 }
 
