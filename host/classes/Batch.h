@@ -9,13 +9,15 @@
 
 namespace host {
 
-// Runs `Body` inside a batch of `Object`, closed on every path. Closing the batch reports, and a
+// Runs `Body` inside a batch of `Object` that `Open` opens (for an opening with arguments, such as
+// a tree node's `BeginUpdateMinCapacity`), closed on every path. Closing the batch reports, and a
 // change handler may raise there: the batch is closed in plain code, never in a destructor, so
 // that its error reaches the caller (an error leaving a destructor ends the process). When
-// `Body` raises, its error passes on after the batch is closed.
-template <class T, class F>
-void InBatch(T& Object, F&& Body) {
-  Object.BeginUpdate();
+// `Body` raises, its error passes on after the batch is closed. When `Open` raises, no batch is
+// open and `Body` does not run.
+template <class T, class O, class F>
+void InBatchOpenedBy(T& Object, O&& Open, F&& Body) {
+  std::forward<O>(Open)();
   try {
     std::forward<F>(Body)();
   } catch (...) {
@@ -23,6 +25,13 @@ void InBatch(T& Object, F&& Body) {
     throw;
   }
   Object.EndUpdate();
+}
+
+// Runs `Body` inside a batch of `Object` opened by its `BeginUpdate`, as above.
+template <class T, class F>
+void InBatch(T& Object, F&& Body) {
+  InBatchOpenedBy(
+      Object, [&Object] { Object.BeginUpdate(); }, std::forward<F>(Body));
 }
 
 // Replaces the contents of the list `Target` with those of `Source`, which `Refill` adds to the

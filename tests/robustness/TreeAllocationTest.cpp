@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Treecoll.h"
+#include "host/classes/Batch.h"
 #include "host/classes/ClassRegistry.h"
 #include "robustness/FailEachAllocation.h"
 #include "support/FailingAllocator.h"
@@ -33,14 +34,8 @@ void Reshape(TTreeCollection* Root) {
   for (int i = 0; i < 40; ++i) a->Add(std::to_string(40 - i));
   a->Insert(3);
   a->GetItem(5)->SetCount(30);
-  Root->BeginUpdateMinCapacity(100);
-  try {
-    Root->SetCount(20);
-  } catch (...) {
-    Root->EndUpdate();
-    throw;
-  }
-  Root->EndUpdate();
+  host::InBatchOpenedBy(
+      *Root, [Root] { Root->BeginUpdateMinCapacity(100); }, [Root] { Root->SetCount(20); });
   Root->AlphaSort(true);
   a->GetItem(2)->SetTreeCollection(Root->GetItem(7));  // a new child list: growth
   (void)a->GetItemOnPath(a->GetPath() + ".17");
