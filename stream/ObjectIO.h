@@ -200,6 +200,9 @@ class TObjectWriter {
   /// under one capacity check.
   TFrame WritePlainNode(TTreeCollection* Node, const TWritePlan& Plan);
   TFrame WriteNode(TTreeCollection* Node, const TWritePlan& Plan);
+  /// `Child` of `Top`'s node and the plain leaves of its class that follow it; `Top` moves on
+  /// past the last one written.
+  TFrame WritePlainRun(TFrame& Top, TTreeCollection* Child, const TWritePlan& Plan);
   /// The child count after a node's records, the length patched for a leaf.
   TFrame PutChildCount(TTreeCollection* Node, std::size_t LengthAt);
   void WriteProperties(host::TPersistent* Object, const TWritePlan& Plan, int64_t BodyStart);

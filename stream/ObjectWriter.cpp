@@ -1,5 +1,6 @@
 //===- stream/ObjectWriter.cpp - Writing objects, properties and list bodies -===//
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -40,6 +41,25 @@ CopySmall(uint8_t* To, const void* From, std::size_t Count) noexcept {
   }
 }
 
+// The bytes of `Text` (`Size` of them): a short string keeps them in the string object itself
+// on every common library, and then 16 bytes that end within the object are moved whatever the
+// length, which spares the branches on a length that changes from node to node. The room
+// takes the bytes past `Size`.
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline void
+CopyString(uint8_t* To, const std::string& Text, std::size_t Size) noexcept {
+  const char* data = Text.data();
+  const std::uintptr_t into =
+      reinterpret_cast<std::uintptr_t>(data) - reinterpret_cast<std::uintptr_t>(&Text);
+  if (into <= sizeof(std::string) - 16 && Size <= 16) {
+    std::memcpy(To, data, 16);
+  } else {
+    CopySmall(To, data, Size);
+  }
+}
+
 // The constant bytes before a value, 16 at a time: the plan keeps zeros after its leads and
 // the node's room has slack after its bound, so that the last move may overshoot.
 #if defined(__GNUC__)
@@ -55,8 +75,9 @@ CopyLead(uint8_t* To, const uint8_t* From, std::size_t Count) noexcept {
 }
 
 // Siblings are asked for this many places ahead: a node takes far less time to write than
-// its memory takes to come.
-constexpr int32_t kPrefetchAhead = 8;
+// its memory takes to come, and the nodes of a long child list lie apart, among the blocks
+// its list left behind as it grew.
+constexpr int32_t kPrefetchAhead = 32;
 
 // The cache lines of a node that writing it reads: its first 128 bytes (a node of 96 bytes and
 // the fields of its class), which span three lines unless the node starts on a line.
@@ -180,8 +201,32 @@ void TObjectWriter::WriteChildren(TTreeCollection* Node, std::size_t LengthAt) {
       FSink.PutInt32(stack.back().Count);
       continue;
     }
-    const TFrame frame = plan.Plain ? WritePlainNode(child, plan) : WriteNode(child, plan);
+    const TFrame frame = plan.Plain ? WritePlainRun(top, child, plan) : WriteNode(child, plan);
     if (frame.Count != 0) stack.push_back(frame);
+  }
+}
+
+// Siblings are mostly leaves of one class: after a plain leaf, the next sibling of the same
+// class follows at once, without a return to the frame stack. Returns the frame of the last
+// node written, open when that node has children.
+TObjectWriter::TFrame TObjectWriter::WritePlainRun(TFrame& Top, TTreeCollection* Child,
+                                                   const TWritePlan& Plan) {
+  TTreeCollection* const parent = Top.Node;
+  const int32_t count = Top.Count;
+  int32_t next = Top.Next;
+  for (;;) {
+    const TFrame frame = WritePlainNode(Child, Plan);
+    if (frame.Count == 0 && next != count) {
+      TTreeCollection* sibling = parent->GetItem(next);
+      if (sibling != nullptr && &typeid(*sibling) == Plan.Type && sibling->KeptData() == nullptr) {
+        ++next;
+        if (TTreeCollection* ahead = parent->GetItem(next + kPrefetchAhead - 1)) Prefetch(ahead);
+        Child = sibling;
+        continue;
+      }
+    }
+    Top.Next = next;
+    return frame;
   }
 }
 
@@ -320,7 +365,7 @@ TObjectWriter::TFrame TObjectWriter::WritePlainNode(TTreeCollection* Node, const
         } else {
           value[0] = vaString;
           value[1] = static_cast<uint8_t>(size);
-          CopySmall(value + 2, text->data(), size);
+          CopyString(value + 2, *text, size);
           value += 2 + size;
         }
       }
@@ -343,8 +388,10 @@ TObjectWriter::TFrame TObjectWriter::WritePlainNode(TTreeCollection* Node, const
   const int32_t count = Node->GetCount();
   host::StoreLE32(at, static_cast<uint32_t>(count));
   at += 4;
-  if (count == 0)
-    host::StoreLE32(body - 4, static_cast<uint32_t>(at - body));  // a leaf closes here
+  // The length as if the node were a leaf, which closes here; a node with children has it
+  // patched when its subtree is done. Storing it either way spares a branch that leaves and
+  // inner nodes, mixed, would keep mispredicting.
+  host::StoreLE32(body - 4, static_cast<uint32_t>(at - body));
   FSink.Advance(static_cast<std::size_t>(at - start));
   return {Node, 0, count, lengthAt};
 }
