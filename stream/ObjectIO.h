@@ -200,9 +200,12 @@ class TObjectWriter {
   /// under one capacity check.
   TFrame WritePlainNode(TTreeCollection* Node, const TWritePlan& Plan);
   TFrame WriteNode(TTreeCollection* Node, const TWritePlan& Plan);
-  /// `Child` of `Top`'s node and the plain leaves of its class that follow it; `Top` moves on
-  /// past the last one written.
-  TFrame WritePlainRun(TFrame& Top, TTreeCollection* Child, const TWritePlan& Plan);
+  /// `Child`, just taken from the top frame, and the nodes of its class that follow it in
+  /// pre-order, with their frames opened and closed on `Stack`.
+  void WritePlainTree(std::vector<TFrame>& Stack, TTreeCollection* Child, const TWritePlan& Plan);
+  /// Closes the frames whose children are all written, patching their lengths; false when no
+  /// frame is left.
+  bool CloseDoneFrames(std::vector<TFrame>& Stack);
   /// The child count after a node's records, the length patched for a leaf.
   TFrame PutChildCount(TTreeCollection* Node, std::size_t LengthAt);
   void WriteProperties(host::TPersistent* Object, const TWritePlan& Plan, int64_t BodyStart);

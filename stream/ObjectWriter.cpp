@@ -174,13 +174,8 @@ void TObjectWriter::WriteChildren(TTreeCollection* Node, std::size_t LengthAt) {
   std::vector<TFrame> stack;
   stack.push_back({Node, 0, Node->GetCount(), LengthAt});
   FSink.PutInt32(stack.back().Count);
-  while (!stack.empty()) {
+  while (CloseDoneFrames(stack)) {
     TFrame& top = stack.back();
-    if (top.Next == top.Count) {
-      if (top.LengthAt != kNoLength) PatchLength(top.LengthAt);
-      stack.pop_back();
-      continue;
-    }
     TTreeCollection* child = top.Node->GetItem(top.Next++);
     // A property getter that changed the child list while it was written.
     if (child == nullptr) throw host::EWriteError(host::SWriteError);
@@ -201,32 +196,42 @@ void TObjectWriter::WriteChildren(TTreeCollection* Node, std::size_t LengthAt) {
       FSink.PutInt32(stack.back().Count);
       continue;
     }
-    const TFrame frame = plan.Plain ? WritePlainRun(top, child, plan) : WriteNode(child, plan);
+    if (plan.Plain) {
+      WritePlainTree(stack, child, plan);
+      continue;
+    }
+    const TFrame frame = WriteNode(child, plan);
     if (frame.Count != 0) stack.push_back(frame);
   }
 }
 
-// Siblings are mostly leaves of one class: after a plain leaf, the next sibling of the same
-// class follows at once, without a return to the frame stack. Returns the frame of the last
-// node written, open when that node has children.
-TObjectWriter::TFrame TObjectWriter::WritePlainRun(TFrame& Top, TTreeCollection* Child,
-                                                   const TWritePlan& Plan) {
-  TTreeCollection* const parent = Top.Node;
-  const int32_t count = Top.Count;
-  int32_t next = Top.Next;
+bool TObjectWriter::CloseDoneFrames(std::vector<TFrame>& Stack) {
+  while (!Stack.empty()) {
+    const TFrame& top = Stack.back();
+    if (top.Next != top.Count) return true;
+    if (top.LengthAt != kNoLength) PatchLength(top.LengthAt);
+    Stack.pop_back();
+  }
+  return false;
+}
+
+// Trees are mostly of one class: after a plain node, the next node in pre-order (its first
+// child, its next sibling, or the next sibling of a node above) follows at once when it is of
+// the same class, without a return to the general step.
+void TObjectWriter::WritePlainTree(std::vector<TFrame>& Stack, TTreeCollection* Child,
+                                   const TWritePlan& Plan) {
   for (;;) {
     const TFrame frame = WritePlainNode(Child, Plan);
-    if (frame.Count == 0 && next != count) {
-      TTreeCollection* sibling = parent->GetItem(next);
-      if (sibling != nullptr && &typeid(*sibling) == Plan.Type && sibling->KeptData() == nullptr) {
-        ++next;
-        if (TTreeCollection* ahead = parent->GetItem(next + kPrefetchAhead - 1)) Prefetch(ahead);
-        Child = sibling;
-        continue;
-      }
+    if (frame.Count != 0) Stack.push_back(frame);
+    if (!CloseDoneFrames(Stack)) return;
+    TFrame& top = Stack.back();
+    TTreeCollection* next = top.Node->GetItem(top.Next);
+    if (next == nullptr || &typeid(*next) != Plan.Type || next->KeptData() != nullptr) return;
+    ++top.Next;
+    if (TTreeCollection* ahead = top.Node->GetItem(top.Next + kPrefetchAhead - 1)) {
+      Prefetch(ahead);
     }
-    Top.Next = next;
-    return frame;
+    Child = next;
   }
 }
 
