@@ -144,7 +144,6 @@ struct TWritePlan {
     uint8_t Width = 0;  // of an ordinal; 0 for a string
   };
 
-  host::TClass Class = nullptr;
   /// The dynamic type the plan was made for: fields lie at one place in all its objects.
   const std::type_info* Type = nullptr;
   std::string ClassRecord;  // the class name as a string value

@@ -258,7 +258,6 @@ const TWritePlan& TObjectWriter::FindPlan(host::TPersistent* Object) {
   }
   const host::TClass cls = Object->ClassType();
   auto plan = std::make_unique<TWritePlan>();
-  plan->Class = cls;
   plan->Type = type;
   TByteSink name;
   name.PutString(cls->Name);
