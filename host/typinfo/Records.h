@@ -106,7 +106,7 @@ class TPropAccessor {
   /// the object changes.
   virtual const std::string* PeekStr(TObject* Instance) const;
   /// The field the property reads, when its reader is a field rather than a getter; nil
-  /// otherwise. Its place in an object of one class is the same in every object, so that a
+  /// otherwise. It lies at the same place in every object of one dynamic type, so that a
   /// caller that reads many objects can read the field without a call.
   virtual const void* FieldAddress(TObject* Instance) const;
   virtual void SetStr(TObject* Instance, std::string_view Value) const;
