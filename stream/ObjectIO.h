@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "host/Classes.h"
@@ -128,15 +129,37 @@ struct TWritePlan {
     uint8_t Width = 0;    // of an ordinal: 1, 2 or 4
     bool Always = false;  // see AlwaysStreamed
   };
-  host::TClass Class = nullptr;
+  static constexpr std::ptrdiff_t kNoField = -1;
+  /// What a constant lead's copy may write past its end: it moves 16 bytes at a time.
+  static constexpr std::size_t kLeadSlack = 16;
+  /// A record of a plain class as the tree writer lays it down: the constant bytes before its
+  /// value in one copy, then the value, read from the object's field where the property reads
+  /// one, else through its accessor.
+  struct TPlainRecord {
+    const host::TPropAccessor* Access = nullptr;
+    const uint8_t* Lead = nullptr;  // in Leads
+    std::ptrdiff_t Field = kNoField;
+    uint16_t LeadSize = 0;
+    uint8_t Width = 0;  // of an ordinal; 0 for a string
+  };
+
+  /// The dynamic type the plan was made for: fields lie at one place in all its objects.
+  const std::type_info* Type = nullptr;
   std::string ClassRecord;  // the class name as a string value
   std::vector<TStep> Steps;
   /// Every property is always streamed and written in one piece, so that a tree node of the
   /// class is written under one capacity check of `NodeBound` bytes.
   bool Plain = false;
   /// The most a plain node's class record, body length and records take (strings of up to 255
-  /// bytes; a longer one, or one not held by reference, goes through the value step).
+  /// bytes; a longer one, or one not held by reference, goes through the value step), with
+  /// the slack of the copies that move whole words.
   std::size_t NodeBound = 0;
+  /// Of a plain class, one for each step: the first record's lead starts with the head (the
+  /// class record and the body length to patch), each lead ends with the name record and the
+  /// end offset to patch.
+  std::vector<TPlainRecord> Records;
+  std::size_t HeadSize = 0;
+  std::vector<uint8_t> Leads;  // the leads one after the other, and kLeadSlack bytes of zeros
 };
 
 class TObjectWriter {
@@ -161,15 +184,26 @@ class TObjectWriter {
   };
   static constexpr std::size_t kNoLength = static_cast<std::size_t>(-1);
 
-  const TWritePlan& PlanOf(host::TClass Class) {
-    return FLastPlan != nullptr && FLastPlan->Class == Class ? *FLastPlan : FindPlan(Class);
+  /// The plan of `Object`'s class; siblings are mostly of one class, so the last plan is
+  /// tried first, by the dynamic type, which asks the object nothing.
+  const TWritePlan& PlanOf(host::TPersistent* Object) {
+    return FLastPlan != nullptr && FLastPlan->Type == &typeid(*Object) ? *FLastPlan
+                                                                       : FindPlan(Object);
   }
-  const TWritePlan& FindPlan(host::TClass Class);
+  const TWritePlan& FindPlan(host::TPersistent* Object);
+  /// The records of a plain class, from its steps and an object of its dynamic type.
+  static void MakePlainRecords(TWritePlan& Plan, host::TPersistent* Object);
   /// The class record, the body length, the records and the child count of a child node,
   /// the length patched for a leaf; returns the node's frame. The plain form is written
   /// under one capacity check.
   TFrame WritePlainNode(TTreeCollection* Node, const TWritePlan& Plan);
   TFrame WriteNode(TTreeCollection* Node, const TWritePlan& Plan);
+  /// `Child`, just taken from the top frame, and the nodes of its class that follow it in
+  /// pre-order, with their frames opened and closed on `Stack`.
+  void WritePlainTree(std::vector<TFrame>& Stack, TTreeCollection* Child, const TWritePlan& Plan);
+  /// Closes the frames whose children are all written, patching their lengths; false when no
+  /// frame is left.
+  bool CloseDoneFrames(std::vector<TFrame>& Stack);
   /// The child count after a node's records, the length patched for a leaf.
   TFrame PutChildCount(TTreeCollection* Node, std::size_t LengthAt);
   void WriteProperties(host::TPersistent* Object, const TWritePlan& Plan, int64_t BodyStart);

@@ -1,4 +1,6 @@
 //===- stream/ObjectWriter.cpp - Writing objects, properties and list bodies -===//
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -39,9 +41,43 @@ CopySmall(uint8_t* To, const void* From, std::size_t Count) noexcept {
   }
 }
 
+// The bytes of `Text` (`Size` of them): a short string keeps them in the string object itself
+// on every common library, and then 16 bytes that end within the object are moved whatever the
+// length, which spares the branches on a length that changes from node to node. The room
+// takes the bytes past `Size`.
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline void
+CopyString(uint8_t* To, const std::string& Text, std::size_t Size) noexcept {
+  const char* data = Text.data();
+  const std::uintptr_t into =
+      reinterpret_cast<std::uintptr_t>(data) - reinterpret_cast<std::uintptr_t>(&Text);
+  if (into <= sizeof(std::string) - 16 && Size <= 16) {
+    std::memcpy(To, data, 16);
+  } else {
+    CopySmall(To, data, Size);
+  }
+}
+
+// The constant bytes before a value, 16 at a time: the plan keeps zeros after its leads and
+// the node's room has slack after its bound, so that the last move may overshoot.
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline void
+CopyLead(uint8_t* To, const uint8_t* From, std::size_t Count) noexcept {
+  std::size_t k = 0;
+  do {
+    std::memcpy(To + k, From + k, TWritePlan::kLeadSlack);
+    k += TWritePlan::kLeadSlack;
+  } while (k < Count);
+}
+
 // Siblings are asked for this many places ahead: a node takes far less time to write than
-// its memory takes to come.
-constexpr int32_t kPrefetchAhead = 8;
+// its memory takes to come, and the nodes of a long child list lie apart, among the blocks
+// its list left behind as it grew.
+constexpr int32_t kPrefetchAhead = 32;
 
 // The cache lines of a node that writing it reads: its first 128 bytes (a node of 96 bytes and
 // the fields of its class), which span three lines unless the node starts on a line.
@@ -99,9 +135,9 @@ void TObjectWriter::WriteObject(host::TPersistent* Object) {
   const std::size_t lengthAt = FSink.Reserve32();
   auto* node = host::As<TTreeCollection>(Object);
   if (node != nullptr && node->KeptData() != nullptr) {
-    WriteWithKept(node, PlanOf(Object->ClassType()), static_cast<int64_t>(FSink.Size()));
+    WriteWithKept(node, PlanOf(Object), static_cast<int64_t>(FSink.Size()));
   } else {
-    WriteProperties(Object, PlanOf(Object->ClassType()), static_cast<int64_t>(FSink.Size()));
+    WriteProperties(Object, PlanOf(Object), static_cast<int64_t>(FSink.Size()));
   }
   if (auto* collection = host::As<host::TCollection>(Object)) {
     WriteCollection(collection);
@@ -135,13 +171,8 @@ void TObjectWriter::WriteChildren(TTreeCollection* Node, std::size_t LengthAt) {
   std::vector<TFrame> stack;
   stack.push_back({Node, 0, Node->GetCount(), LengthAt});
   FSink.PutInt32(stack.back().Count);
-  while (!stack.empty()) {
+  while (CloseDoneFrames(stack)) {
     TFrame& top = stack.back();
-    if (top.Next == top.Count) {
-      if (top.LengthAt != kNoLength) PatchLength(top.LengthAt);
-      stack.pop_back();
-      continue;
-    }
     TTreeCollection* child = top.Node->GetItem(top.Next++);
     // A property getter that changed the child list while it was written.
     if (child == nullptr) throw host::EWriteError(host::SWriteError);
@@ -149,7 +180,7 @@ void TObjectWriter::WriteChildren(TTreeCollection* Node, std::size_t LengthAt) {
     if (TTreeCollection* ahead = top.Node->GetItem(top.Next + kPrefetchAhead - 1)) {
       Prefetch(ahead);
     }
-    const TWritePlan& plan = PlanOf(child->ClassType());
+    const TWritePlan& plan = PlanOf(child);
     if (const detail::TKeptData* kept = child->KeptData()) {  // rare: read with kept records
       if (kept->Generic) {
         FSink.PutString(kept->ClassName);
@@ -162,8 +193,42 @@ void TObjectWriter::WriteChildren(TTreeCollection* Node, std::size_t LengthAt) {
       FSink.PutInt32(stack.back().Count);
       continue;
     }
-    const TFrame frame = plan.Plain ? WritePlainNode(child, plan) : WriteNode(child, plan);
+    if (plan.Plain) {
+      WritePlainTree(stack, child, plan);
+      continue;
+    }
+    const TFrame frame = WriteNode(child, plan);
     if (frame.Count != 0) stack.push_back(frame);
+  }
+}
+
+bool TObjectWriter::CloseDoneFrames(std::vector<TFrame>& Stack) {
+  while (!Stack.empty()) {
+    const TFrame& top = Stack.back();
+    if (top.Next != top.Count) return true;
+    if (top.LengthAt != kNoLength) PatchLength(top.LengthAt);
+    Stack.pop_back();
+  }
+  return false;
+}
+
+// Trees are mostly of one class: after a plain node, the next node in pre-order (its first
+// child, its next sibling, or the next sibling of a node above) follows at once when it is of
+// the same class, without a return to the general step.
+void TObjectWriter::WritePlainTree(std::vector<TFrame>& Stack, TTreeCollection* Child,
+                                   const TWritePlan& Plan) {
+  for (;;) {
+    const TFrame frame = WritePlainNode(Child, Plan);
+    if (frame.Count != 0) Stack.push_back(frame);
+    if (!CloseDoneFrames(Stack)) return;
+    TFrame& top = Stack.back();
+    TTreeCollection* next = top.Node->GetItem(top.Next);
+    if (next == nullptr || &typeid(*next) != Plan.Type || next->KeptData() != nullptr) return;
+    ++top.Next;
+    if (TTreeCollection* ahead = top.Node->GetItem(top.Next + kPrefetchAhead - 1)) {
+      Prefetch(ahead);
+    }
+    Child = next;
   }
 }
 
@@ -183,16 +248,18 @@ TObjectWriter::TFrame TObjectWriter::PutChildCount(TTreeCollection* Node, std::s
   return {Node, 0, count, LengthAt};
 }
 
-const TWritePlan& TObjectWriter::FindPlan(host::TClass Class) {
+const TWritePlan& TObjectWriter::FindPlan(host::TPersistent* Object) {
+  const std::type_info* type = &typeid(*Object);
   for (const auto& plan : FPlans) {
-    if (plan->Class == Class) return *(FLastPlan = plan.get());
+    if (plan->Type == type) return *(FLastPlan = plan.get());
   }
+  const host::TClass cls = Object->ClassType();
   auto plan = std::make_unique<TWritePlan>();
-  plan->Class = Class;
+  plan->Type = type;
   TByteSink name;
-  name.PutString(Class->Name);
+  name.PutString(cls->Name);
   plan->ClassRecord.assign(reinterpret_cast<const char*>(name.Data()), name.Size());
-  for (host::PPropInfo prop : host::GetPropList(host::ClassInfo(Class))) {
+  for (host::PPropInfo prop : host::GetPropList(host::ClassInfo(cls))) {
     TWritePlan::TStep step{prop, NameRecordOf(prop->Name)};
     step.Always = AlwaysStreamed(prop);
     const host::TTypeKind kind = prop->PropType->Kind;
@@ -205,65 +272,127 @@ const TWritePlan& TObjectWriter::FindPlan(host::TClass Class) {
     plan->Steps.push_back(std::move(step));
   }
   plan->Plain = true;
-  plan->NodeBound = plan->ClassRecord.size() + 4 + 4;  // and the child count
   for (const TWritePlan::TStep& step : plan->Steps) {
     plan->Plain = plan->Plain && step.Form != TWritePlan::TForm::General && step.Always;
-    const std::size_t value = step.Form == TWritePlan::TForm::String ? 2 + 255 : step.Width;
-    plan->NodeBound += step.Name.size() + 4 + value;
   }
+  if (plan->Plain) MakePlainRecords(*plan, Object);
   FPlans.push_back(std::move(plan));
   return *(FLastPlan = FPlans.back().get());
 }
 
+void TObjectWriter::MakePlainRecords(TWritePlan& Plan, host::TPersistent* Object) {
+  Plan.HeadSize = Plan.ClassRecord.size() + 4;
+  Plan.Leads.assign(Plan.ClassRecord.begin(), Plan.ClassRecord.end());
+  Plan.Leads.resize(Plan.HeadSize);
+  std::vector<std::size_t> leadAt;
+  std::size_t valueBound = 0;
+  for (const TWritePlan::TStep& step : Plan.Steps) {
+    leadAt.push_back(Plan.Records.empty() ? 0 : Plan.Leads.size());
+    Plan.Leads.insert(Plan.Leads.end(), step.Name.begin(), step.Name.end());
+    Plan.Leads.resize(Plan.Leads.size() + 4);
+    TWritePlan::TPlainRecord record;
+    record.Access = step.Prop->Access.get();
+    record.LeadSize = static_cast<uint16_t>(Plan.Leads.size() - leadAt.back());
+    record.Width = step.Form == TWritePlan::TForm::Ordinal ? step.Width : 0;
+    // Integers and long strings read from a field are the bytes the accessor would give;
+    // an enumeration's field may be wider than its ordinal, so it asks the accessor.
+    const host::TTypeKind kind = step.Prop->PropType->Kind;
+    if (kind == host::tkInteger || kind == host::tkLString) {
+      if (const void* field = record.Access->FieldAddress(Object)) {
+        record.Field = static_cast<const char*>(field) -
+                       reinterpret_cast<const char*>(static_cast<host::TObject*>(Object));
+      }
+    }
+    valueBound += record.Width != 0 ? 4 : 2 + 255;
+    Plan.Records.push_back(record);
+  }
+  Plan.NodeBound = Plan.Leads.size() + valueBound + 4 + TWritePlan::kLeadSlack;
+  Plan.Leads.resize(Plan.Leads.size() + TWritePlan::kLeadSlack);
+  for (std::size_t i = 0; i < Plan.Records.size(); ++i) {
+    Plan.Records[i].Lead = Plan.Leads.data() + leadAt[i];
+  }
+}
+
 // The records of a plain node straight into the sink's room: each end offset counts from the
 // body start, which lies in the same room, so none can leave the range of a 32-bit offset.
+// What the records need is read into locals first: every byte stored may alias the plan.
 TObjectWriter::TFrame TObjectWriter::WritePlainNode(TTreeCollection* Node, const TWritePlan& Plan) {
+  const std::size_t headSize = Plan.HeadSize;
   uint8_t* const start = FSink.Room(Plan.NodeBound);
-  const std::size_t record = Plan.ClassRecord.size();
-  CopySmall(start, Plan.ClassRecord.data(), record);
-  const std::size_t lengthAt = FSink.Size() + record;
-  uint8_t* const body = start + record + 4;
-  uint8_t* at = body;
-  const auto steps = Plan.Steps.size();
-  for (std::size_t i = 0; i < steps; ++i) {
-    const TWritePlan::TStep& step = Plan.Steps[i];
-    const std::string& name = step.Name;
-    uint8_t* value = at + name.size() + 4;
-    try {
-      if (step.Form == TWritePlan::TForm::Ordinal) {
-        const auto bits = static_cast<uint32_t>(step.Prop->Access->GetOrd(Node));
-        host::StoreLEBytes(value, bits, static_cast<int>(step.Width));
-        value += step.Width;
-      } else {
-        const std::string* text = step.Prop->Access->PeekStr(Node);
-        if (text == nullptr || text->size() > 255) {
-          // This record and the rest go the general way, after the bytes written so far.
-          FSink.Advance(static_cast<std::size_t>(at - start));
-          const auto bodyStart = static_cast<int64_t>(lengthAt + 4);
-          for (; i < steps; ++i) WriteStep(Node, Plan.Steps[i], bodyStart);
-          return PutChildCount(Node, lengthAt);
+  const std::size_t lengthAt = FSink.Size() + headSize - 4;
+  uint8_t* const body = start + headSize;
+  const auto* object = reinterpret_cast<const char*>(static_cast<host::TObject*>(Node));
+  const TWritePlan::TPlainRecord* const first = Plan.Records.data();
+  const TWritePlan::TPlainRecord* const last = first + Plan.Records.size();
+  const TWritePlan::TPlainRecord* record = first;
+  // Where the next lead goes: the first lead holds the head.
+  uint8_t* at = start;
+  if (record == last) {
+    CopyLead(start, Plan.Leads.data(), headSize);
+    at = body;
+  }
+  try {
+    for (; record != last; ++record) {
+      const std::size_t leadSize = record->LeadSize;
+      const std::ptrdiff_t field = record->Field;
+      const unsigned width = record->Width;
+      CopyLead(at, record->Lead, leadSize);
+      uint8_t* value = at + leadSize;
+      uint8_t* const endAt = value - 4;
+      if (width != 0) {
+        uint32_t bits = 0;
+        if (field == TWritePlan::kNoField) {
+          bits = static_cast<uint32_t>(record->Access->GetOrd(Node));
+        } else if (width == 4) {
+          std::memcpy(&bits, object + field, 4);
+        } else if (width == 2) {
+          uint16_t half = 0;
+          std::memcpy(&half, object + field, 2);
+          bits = half;
+        } else {
+          bits = static_cast<uint8_t>(object[field]);
         }
-        if (text->empty()) {
+        host::StoreLE32(value, bits);
+        value += width;
+      } else {
+        const std::string* text = field == TWritePlan::kNoField
+                                      ? record->Access->PeekStr(Node)
+                                      : reinterpret_cast<const std::string*>(object + field);
+        if (text == nullptr) break;
+        const std::size_t size = text->size();
+        if (size > 255) break;
+        if (size == 0) {
           *value++ = vaNull;
         } else {
           value[0] = vaString;
-          value[1] = static_cast<uint8_t>(text->size());
-          CopySmall(value + 2, text->data(), text->size());
-          value += 2 + text->size();
+          value[1] = static_cast<uint8_t>(size);
+          CopyString(value + 2, *text, size);
+          value += 2 + size;
         }
       }
-    } catch (...) {
-      throw ETreeCollectionError(host::SInvalidPropertyValue);
+      host::StoreLE32(endAt, static_cast<uint32_t>(value - body));
+      at = value;
     }
-    CopySmall(at, name.data(), name.size());
-    host::StoreLE32(at + name.size(), static_cast<uint32_t>(value - body));
-    at = value;
+  } catch (...) {
+    throw ETreeCollectionError(host::SInvalidPropertyValue);
+  }
+  if (record != last) {
+    // A string not held by reference, or longer: this record and the rest go the general
+    // way, after the bytes written so far (the head with the first lead).
+    FSink.Advance(std::max(static_cast<std::size_t>(at - start), headSize));
+    const auto bodyStart = static_cast<int64_t>(lengthAt + 4);
+    for (auto i = static_cast<std::size_t>(record - first); i < Plan.Steps.size(); ++i) {
+      WriteStep(Node, Plan.Steps[i], bodyStart);
+    }
+    return PutChildCount(Node, lengthAt);
   }
   const int32_t count = Node->GetCount();
   host::StoreLE32(at, static_cast<uint32_t>(count));
   at += 4;
-  if (count == 0)
-    host::StoreLE32(body - 4, static_cast<uint32_t>(at - body));  // a leaf closes here
+  // The length as if the node were a leaf, which closes here; a node with children has it
+  // patched when its subtree is done. Storing it either way spares a branch that leaves and
+  // inner nodes, mixed, would keep mispredicting.
+  host::StoreLE32(body - 4, static_cast<uint32_t>(at - body));
   FSink.Advance(static_cast<std::size_t>(at - start));
   return {Node, 0, count, lengthAt};
 }

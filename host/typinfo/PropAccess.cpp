@@ -59,6 +59,9 @@ std::string TPropAccessor::GetStr(TObject*) const {
 const std::string* TPropAccessor::PeekStr(TObject*) const {
   return nullptr;
 }
+const void* TPropAccessor::FieldAddress(TObject*) const {
+  return nullptr;
+}
 void TPropAccessor::SetStr(TObject*, std::string_view) const {
   RaiseInvalidPropertyValue();
 }

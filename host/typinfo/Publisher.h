@@ -161,6 +161,12 @@ class TPropAccessorOf final : public TPropAccessor {
     }
     return nullptr;
   }
+  const void* FieldAddress(TObject* Instance) const override {
+    if constexpr (std::is_member_object_pointer_v<Reader>) {
+      return &(static_cast<Self*>(Instance)->*FReader);
+    }
+    return nullptr;
+  }
   void SetStr(TObject* Instance, std::string_view Value) const override {
     if constexpr (kTakesView) {
       return TWriterOf<Writer>::Put(FWriter, static_cast<Self*>(Instance), std::move(Value));

@@ -105,6 +105,10 @@ class TPropAccessor {
   /// reference (a field or a getter returning `const std::string&`); nil otherwise. Valid until
   /// the object changes.
   virtual const std::string* PeekStr(TObject* Instance) const;
+  /// The field the property reads, when its reader is a field rather than a getter; nil
+  /// otherwise. It lies at the same place in every object of one dynamic type, so that a
+  /// caller that reads many objects can read the field without a call.
+  virtual const void* FieldAddress(TObject* Instance) const;
   virtual void SetStr(TObject* Instance, std::string_view Value) const;
   virtual std::u16string GetWideStr(TObject* Instance) const;
   virtual void SetWideStr(TObject* Instance, std::u16string_view Value) const;
