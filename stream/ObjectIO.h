@@ -193,16 +193,17 @@ class TObjectWriter {
 
 /// What the reader knows of each property of one class, made once per class and reader, in
 /// the order of the class's sorted list: whether the property always takes part, its name
-/// record as two words for a quick comparison, and whether its value is a 4-byte ordinal or a
-/// string.
+/// record as two words for a quick comparison, and whether its value is a 4-byte ordinal, a
+/// string or a node's caption.
 struct TReadPlan {
   struct TStep {
     host::PPropInfo Prop;
-    uint64_t Head = 0;  // the first 8 bytes of the name record
-    uint64_t Tail = 0;  // the 8 bytes that end it
-    uint8_t Size = 0;   // of the name record, 8 to 16 bytes, of an always stored property; or 0
-    bool Long = false;  // a 4-byte ordinal
-    bool Text = false;  // a short or long string
+    uint64_t Head = 0;     // the first 8 bytes of the name record
+    uint64_t Tail = 0;     // the 8 bytes that end it
+    uint8_t Size = 0;      // of the name record, 8 to 16 bytes, of an always stored property; or 0
+    bool Long = false;     // a 4-byte ordinal
+    bool Text = false;     // a short or long string
+    bool Caption = false;  // written by the node's own caption setter
   };
   host::TClass Class = nullptr;
   std::vector<TStep> Steps;
@@ -238,7 +239,15 @@ class TObjectReader {
   void KeepProperty(host::TPersistent* Object, int64_t BodyStart);
 
   /// A string value as a view of the bytes (valid as long as they are).
-  std::string_view ReadStringView();
+  std::string_view ReadStringView() {
+    if (FLimit - FPos >= 2 && FData[FPos] == host::vaString &&
+        FData[FPos + 1] <= FLimit - FPos - 2) {
+      const std::string_view s(reinterpret_cast<const char*>(FData + FPos + 2), FData[FPos + 1]);
+      FPos += 2 + s.size();
+      return s;
+    }
+    return ReadOtherStringView();
+  }
   int32_t ReadInt32() {
     Need(4);
     const uint8_t* at = FData + FPos;
@@ -256,6 +265,7 @@ class TObjectReader {
     int32_t Remaining;
     std::size_t End;
   };
+  static constexpr std::size_t kMergeDone = static_cast<std::size_t>(-1);
   struct TProbe {
     std::string_view Name;  // empty when the next bytes hold no name
     bool WholeRecord;       // a name, then an end offset beyond it and within the frame
@@ -265,6 +275,8 @@ class TObjectReader {
     if (Count > FLimit - FPos) RaiseTooShort();
   }
   [[noreturn]] static void RaiseTooShort();
+  /// `ReadStringView` for every form but a whole short string.
+  std::string_view ReadOtherStringView();
   TProbe ProbeName(int64_t BodyStart) const;
   /// True when the next bytes are the name record of `Step`'s property and an end offset
   /// follows; false also when the step has no quick comparison.
@@ -276,6 +288,15 @@ class TObjectReader {
   }
   const TReadPlan& FindPlan(host::TClass Class);
   void MergeProperties(host::TPersistent* Object, const TReadPlan& Plan, int64_t BodyStart);
+  /// The records of the plan's properties that stand in their places, read in one pass;
+  /// returns how many, or `kMergeDone` when the list body begins at the cursor.
+  std::size_t ReadRecordsInPlace(host::TPersistent* Object, const TReadPlan& Plan,
+                                 int64_t BodyStart, bool& SawName);
+  /// The merge from the plan's step `First` on, and the records past the class's last property.
+  void MergeFrom(host::TPersistent* Object, const TReadPlan& Plan, int64_t BodyStart,
+                 std::size_t First, bool SawName);
+  /// The properties of a node just made, whose body begins at the cursor.
+  void ReadChildProperties(TTreeCollection* Child, const TReadPlan& Plan);
   void ReadValue(host::TPersistent* Object, host::PPropInfo Prop);
   void ReadSet(host::TPersistent* Object, host::PPropInfo Prop);
   void ReadObjectValue(host::TPersistent* Object, host::PPropInfo Prop);
