@@ -301,9 +301,13 @@ class TObjectReader {
   void ReadSet(host::TPersistent* Object, host::PPropInfo Prop);
   void ReadObjectValue(host::TPersistent* Object, host::PPropInfo Prop);
   void ReadChildren(TTreeCollection* Node);
-  /// True when `Name` is the class name of the child made last.
-  bool IsLastClassName(std::string_view Name) const noexcept;
-  TTreeCollection* AddChild(TTreeCollection* Parent, std::string_view ClassName);
+  /// True, with the cursor past it, when the class name at the cursor is the last child's as
+  /// a short string of 8 to 16 bytes, known by one comparison of two words.
+  bool SkipLastClassName() noexcept;
+  /// Finds and remembers the class `ClassName` names, unless it is the last child's.
+  void RememberClass(TTreeCollection* Parent, std::string_view ClassName);
+  /// A child of the class named at the cursor, made as `Add` makes it, with an empty caption.
+  TTreeCollection* AddChild(TTreeCollection* Parent);
   /// The errors that say where: a record of `Object` at `At` (`Prop` nil: past its last
   /// property), and a class name that names no node class.
   [[noreturn]] void RaisePropertyError(host::TPersistent* Object, host::PPropInfo Prop,
@@ -318,7 +322,10 @@ class TObjectReader {
   const TReadPlan* FLastPlan = nullptr;
   std::string FLastClassName;
   host::TClass FLastClass = nullptr;
-  // The first and the last 8 bytes of a last class name of 8 to 16 bytes.
+  bool FLastGeneric = false;  // the last class is the stand-in for unregistered ones
+  // The last class name as a short string, in its first and last 8 bytes when it takes 8 to
+  // 16 bytes; otherwise a size of 0.
+  std::size_t FLastClassRecordSize = 0;
   uint64_t FLastClassHead = 0;
   uint64_t FLastClassTail = 0;
   int FNesting = 0;

@@ -452,32 +452,39 @@ void TObjectReader::ReadTreeCollection(TTreeCollection* Node) {
   ReadChildren(Node);
 }
 
-bool TObjectReader::IsLastClassName(std::string_view Name) const noexcept {
-  const std::size_t n = Name.size();
-  if (FLastClass == nullptr || n != FLastClassName.size()) return false;
-  if (n < 8 || n > 16) return n == 0 || std::memcmp(Name.data(), FLastClassName.data(), n) == 0;
+bool TObjectReader::SkipLastClassName() noexcept {
+  const std::size_t n = FLastClassRecordSize;
+  if (n == 0 || FLimit - FPos < n) return false;
   uint64_t head;
   uint64_t tail;
-  std::memcpy(&head, Name.data(), 8);
-  std::memcpy(&tail, Name.data() + n - 8, 8);
-  return head == FLastClassHead && tail == FLastClassTail;
+  std::memcpy(&head, FData + FPos, 8);
+  std::memcpy(&tail, FData + FPos + n - 8, 8);
+  if (head != FLastClassHead || tail != FLastClassTail) return false;
+  FPos += n;
+  return true;
 }
 
-TTreeCollection* TObjectReader::AddChild(TTreeCollection* Parent, std::string_view ClassName) {
-  // What `Add` does with an empty caption, with the class of the last name remembered.
-  if (!IsLastClassName(ClassName)) {
-    const TTreeCollectionClass found(host::GetClass(ClassName));
-    if (!found.CanCreate() && !FKeep) RaiseClassNotFound(Parent, ClassName);
-    FLastClassName = ClassName;
-    FLastClass = found.CanCreate() ? found.Class() : TGenericNode::StaticClass();
-    if (ClassName.size() >= 8 && ClassName.size() <= 16) {
-      std::memcpy(&FLastClassHead, ClassName.data(), 8);
-      std::memcpy(&FLastClassTail, ClassName.data() + ClassName.size() - 8, 8);
-    }
+void TObjectReader::RememberClass(TTreeCollection* Parent, std::string_view ClassName) {
+  if (FLastClass != nullptr && ClassName == FLastClassName) return;
+  const TTreeCollectionClass found(host::GetClass(ClassName));
+  if (!found.CanCreate() && !FKeep) RaiseClassNotFound(Parent, ClassName);
+  FLastClassName = ClassName;
+  FLastClass = found.CanCreate() ? found.Class() : TGenericNode::StaticClass();
+  FLastGeneric = FLastClass == TGenericNode::StaticClass();
+  const std::string record = NameRecordOf(ClassName);
+  FLastClassRecordSize = record.size() >= 8 && record.size() <= 16 ? record.size() : 0;
+  if (FLastClassRecordSize != 0) {
+    std::memcpy(&FLastClassHead, record.data(), 8);
+    std::memcpy(&FLastClassTail, record.data() + record.size() - 8, 8);
   }
+}
+
+TTreeCollection* TObjectReader::AddChild(TTreeCollection* Parent) {
+  // What `Add` does with an empty caption, with the class of the last name remembered.
+  if (!SkipLastClassName()) RememberClass(Parent, ReadStringView().substr(0, 255));
   // The class was found able to create nodes when it was remembered.
   auto* child = static_cast<TTreeCollection*>(FLastClass->Factory(Parent));
-  if (FLastClass == TGenericNode::StaticClass()) {
+  if (FLastGeneric) {
     detail::TKeptData& kept = child->MakeKeptData();
     kept.ClassName = FLastClassName;
     kept.Generic = true;
@@ -521,8 +528,7 @@ void TObjectReader::ReadChildren(TTreeCollection* Node) {
         continue;
       }
       --top.Remaining;
-      const std::string_view name = ReadStringView().substr(0, 255);
-      TTreeCollection* child = AddChild(top.Node, name);
+      TTreeCollection* child = AddChild(top.Node);
       const int32_t length = ReadInt32();
       if (length <= 0) continue;
       const std::size_t end = EnterFrame(length);

@@ -120,6 +120,21 @@ TEST_F(TreeStream, CaptionsReplaceOldOnesAndGoThroughTheClassesOwnSetters) {
   EXPECT_EQ(Outline(&copy), "TTitledNode <R>\n  TTitledNode <>\n    TTitledNode <B>\n");
 }
 
+TEST_F(TreeStream, SiblingsOfOtherClassesKeepTheirClasses) {
+  // Class names of one length, and one too long to be compared as two words.
+  TTreeCollection mixed(nullptr);
+  mixed.Add("a", "TSampleNode");
+  mixed.Add("b", "TTitledNode");
+  mixed.Add("c", "TSampleNode");
+  mixed.Add("d");
+  mixed.Add("e", "TTitledNode")->Add("f", "TTitledNode");
+  TTreeCollection copy(nullptr);
+  Load(&copy, Save(&mixed));
+  EXPECT_EQ(Outline(&copy),
+            "TTreeCollection \n  TSampleNode a 0\n  TTitledNode <b>\n  TSampleNode c 0\n"
+            "  TTreeCollection \n  TTitledNode <e>\n    TTitledNode <f>\n");
+}
+
 TEST_F(TreeStream, UnknownClassFailsAndClosesEveryBatch) {
   TSampleNode source(nullptr);
   BuildWorkedExample(source);
