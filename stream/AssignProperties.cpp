@@ -8,6 +8,38 @@ namespace Treecoll {
 
 namespace {
 
+// Copies one value through the accessor's getter and setter of one kind.
+template <auto Get, auto Set>
+void CopyThrough(const host::TPropAccessor& Access, host::TPersistent* Source,
+                 host::TPersistent* Destination) {
+  (Access.*Set)(Destination, (Access.*Get)(Source));
+}
+
+using TCopyStep = void (*)(const host::TPropAccessor& Access, host::TPersistent* Source,
+                           host::TPersistent* Destination);
+
+// How a value of `Kind` is copied; nil for the kinds that are not copied (events, wide
+// characters, variants and the rest).
+TCopyStep CopyStepOf(host::TTypeKind Kind) {
+  using host::TPropAccessor;
+  switch (Kind) {
+    case host::tkInteger:
+    case host::tkChar:
+    case host::tkEnumeration:
+    case host::tkSet:
+      return &CopyThrough<&TPropAccessor::GetOrd, &TPropAccessor::SetOrd>;
+    case host::tkFloat:
+      return &CopyThrough<&TPropAccessor::GetFloat, &TPropAccessor::SetFloat>;
+    case host::tkString:
+    case host::tkLString:
+      return &CopyThrough<&TPropAccessor::GetStr, &TPropAccessor::SetStr>;
+    case host::tkWString:
+      return &CopyThrough<&TPropAccessor::GetWideStr, &TPropAccessor::SetWideStr>;
+    default:
+      return nullptr;
+  }
+}
+
 void CopyProperties(host::TPersistent* Source, host::TPersistent* Destination, bool Deep,
                     int& Nesting) {
   // The source's descriptors are applied to the destination, which must therefore be of the
@@ -30,26 +62,7 @@ void CopyProperties(host::TPersistent* Source, host::TPersistent* Destination, b
       continue;
     }
     if (!prop->HasWriter()) continue;
-    switch (kind) {
-      case host::tkInteger:
-      case host::tkChar:
-      case host::tkEnumeration:
-      case host::tkSet:
-        access.SetOrd(Destination, access.GetOrd(Source));
-        break;
-      case host::tkFloat:
-        access.SetFloat(Destination, access.GetFloat(Source));
-        break;
-      case host::tkString:
-      case host::tkLString:
-        access.SetStr(Destination, access.GetStr(Source));
-        break;
-      case host::tkWString:
-        access.SetWideStr(Destination, access.GetWideStr(Source));
-        break;
-      default:  // events, wide characters, variants and the rest are not copied
-        break;
-    }
+    if (const TCopyStep copy = CopyStepOf(kind)) copy(access, Source, Destination);
   }
 }
 

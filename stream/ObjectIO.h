@@ -226,16 +226,17 @@ class TObjectWriter {
 
 /// What the reader knows of each property of one class, made once per class and reader, in
 /// the order of the class's sorted list: whether the property always takes part, its name
-/// record as two words for a quick comparison, and whether its value is a 4-byte ordinal or a
-/// string.
+/// record as two words for a quick comparison, and whether its value is a 4-byte ordinal, a
+/// string or a node's caption.
 struct TReadPlan {
   struct TStep {
     host::PPropInfo Prop;
-    uint64_t Head = 0;  // the first 8 bytes of the name record
-    uint64_t Tail = 0;  // the 8 bytes that end it
-    uint8_t Size = 0;   // of the name record, 8 to 16 bytes, of an always stored property; or 0
-    bool Long = false;  // a 4-byte ordinal
-    bool Text = false;  // a short or long string
+    uint64_t Head = 0;     // the first 8 bytes of the name record
+    uint64_t Tail = 0;     // the 8 bytes that end it
+    uint8_t Size = 0;      // of the name record, 8 to 16 bytes, of an always stored property; or 0
+    bool Long = false;     // a 4-byte ordinal
+    bool Text = false;     // a short or long string
+    bool Caption = false;  // written by the node's own caption setter
   };
   host::TClass Class = nullptr;
   std::vector<TStep> Steps;
@@ -271,7 +272,15 @@ class TObjectReader {
   void KeepProperty(host::TPersistent* Object, int64_t BodyStart);
 
   /// A string value as a view of the bytes (valid as long as they are).
-  std::string_view ReadStringView();
+  std::string_view ReadStringView() {
+    if (FLimit - FPos >= 2 && FData[FPos] == host::vaString &&
+        FData[FPos + 1] <= FLimit - FPos - 2) {
+      const std::string_view s(reinterpret_cast<const char*>(FData + FPos + 2), FData[FPos + 1]);
+      FPos += 2 + s.size();
+      return s;
+    }
+    return ReadOtherStringView();
+  }
   int32_t ReadInt32() {
     Need(4);
     const uint8_t* at = FData + FPos;
@@ -289,6 +298,7 @@ class TObjectReader {
     int32_t Remaining;
     std::size_t End;
   };
+  static constexpr std::size_t kMergeDone = static_cast<std::size_t>(-1);
   struct TProbe {
     std::string_view Name;  // empty when the next bytes hold no name
     bool WholeRecord;       // a name, then an end offset beyond it and within the frame
@@ -298,6 +308,8 @@ class TObjectReader {
     if (Count > FLimit - FPos) RaiseTooShort();
   }
   [[noreturn]] static void RaiseTooShort();
+  /// `ReadStringView` for every form but a whole short string.
+  std::string_view ReadOtherStringView();
   TProbe ProbeName(int64_t BodyStart) const;
   /// True when the next bytes are the name record of `Step`'s property and an end offset
   /// follows; false also when the step has no quick comparison.
@@ -309,13 +321,26 @@ class TObjectReader {
   }
   const TReadPlan& FindPlan(host::TClass Class);
   void MergeProperties(host::TPersistent* Object, const TReadPlan& Plan, int64_t BodyStart);
+  /// The records of the plan's properties that stand in their places, read in one pass;
+  /// returns how many, or `kMergeDone` when the list body begins at the cursor.
+  std::size_t ReadRecordsInPlace(host::TPersistent* Object, const TReadPlan& Plan,
+                                 int64_t BodyStart, bool& SawName);
+  /// The merge from the plan's step `First` on, and the records past the class's last property.
+  void MergeFrom(host::TPersistent* Object, const TReadPlan& Plan, int64_t BodyStart,
+                 std::size_t First, bool SawName);
+  /// The properties of a node just made, whose body begins at the cursor.
+  void ReadChildProperties(TTreeCollection* Child, const TReadPlan& Plan);
   void ReadValue(host::TPersistent* Object, host::PPropInfo Prop);
   void ReadSet(host::TPersistent* Object, host::PPropInfo Prop);
   void ReadObjectValue(host::TPersistent* Object, host::PPropInfo Prop);
   void ReadChildren(TTreeCollection* Node);
-  /// True when `Name` is the class name of the child made last.
-  bool IsLastClassName(std::string_view Name) const noexcept;
-  TTreeCollection* AddChild(TTreeCollection* Parent, std::string_view ClassName);
+  /// True, with the cursor past it, when the class name at the cursor is the last child's as
+  /// a short string of 8 to 16 bytes, known by one comparison of two words.
+  bool SkipLastClassName() noexcept;
+  /// Finds and remembers the class `ClassName` names, unless it is the last child's.
+  void RememberClass(TTreeCollection* Parent, std::string_view ClassName);
+  /// A child of the class named at the cursor, made as `Add` makes it, with an empty caption.
+  TTreeCollection* AddChild(TTreeCollection* Parent);
   /// The errors that say where: a record of `Object` at `At` (`Prop` nil: past its last
   /// property), and a class name that names no node class.
   [[noreturn]] void RaisePropertyError(host::TPersistent* Object, host::PPropInfo Prop,
@@ -330,7 +355,10 @@ class TObjectReader {
   const TReadPlan* FLastPlan = nullptr;
   std::string FLastClassName;
   host::TClass FLastClass = nullptr;
-  // The first and the last 8 bytes of a last class name of 8 to 16 bytes.
+  bool FLastGeneric = false;  // the last class is the stand-in for unregistered ones
+  // The last class name as a short string, in its first and last 8 bytes when it takes 8 to
+  // 16 bytes; otherwise a size of 0.
+  std::size_t FLastClassRecordSize = 0;
   uint64_t FLastClassHead = 0;
   uint64_t FLastClassTail = 0;
   int FNesting = 0;

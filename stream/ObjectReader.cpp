@@ -54,12 +54,7 @@ void TObjectReader::RaiseTooShort() {
   RaiseReadError();
 }
 
-std::string_view TObjectReader::ReadStringView() {
-  if (FLimit - FPos >= 2 && FData[FPos] == vaString && FData[FPos + 1] <= FLimit - FPos - 2) {
-    const std::string_view s(reinterpret_cast<const char*>(FData + FPos + 2), FData[FPos + 1]);
-    FPos += 2 + s.size();
-    return s;
-  }
+std::string_view TObjectReader::ReadOtherStringView() {
   std::size_t n = 0;
   switch (ReadByte()) {
     case vaNull:
@@ -124,6 +119,9 @@ inline bool TObjectReader::ReadInPlace(host::TPersistent* Object, const TReadPla
   FPos = after + 4;
   if (Step.Long) {
     Step.Prop->Access->SetOrd(Object, ReadInt32());
+  } else if (Step.Caption) {
+    // What the accessor would call, without the calls between.
+    TNodeInternals::TakeCaption(*static_cast<TTreeCollection*>(Object), ReadStringView());
   } else if (Step.Text) {
     Step.Prop->Access->SetStr(Object, ReadStringView());
   } else {
@@ -138,31 +136,47 @@ inline bool TObjectReader::ReadInPlace(host::TPersistent* Object, const TReadPla
 // the remaining properties as they are, instead of reading values out of the list body.
 void TObjectReader::MergeProperties(host::TPersistent* Object, const TReadPlan& Plan,
                                     int64_t BodyStart) {
-  const std::vector<TReadPlan::TStep>& props = Plan.Steps;
-  bool oldMethod = false;
-  bool sawName = false;
-  std::string_view name;
-  std::size_t i = 0;
   if (FKeep) {
     if (auto* node = host::As<TTreeCollection>(Object); node && node->KeptData()) {
       node->KeptData()->Records.clear();  // read afresh
     }
   }
-  // The common case first: the records of always stored properties in their places, each
-  // known by one comparison of its name bytes.
-  std::size_t passStart = FPos;
+  bool sawName = false;
+  const std::size_t done = ReadRecordsInPlace(Object, Plan, BodyStart, sawName);
+  if (done != kMergeDone) MergeFrom(Object, Plan, BodyStart, done, sawName);
+}
+
+// The common case first: the records of always stored properties in their places, each known
+// by one comparison of its name bytes.
+inline std::size_t TObjectReader::ReadRecordsInPlace(host::TPersistent* Object,
+                                                     const TReadPlan& Plan, int64_t BodyStart,
+                                                     bool& SawName) {
+  const TReadPlan::TStep* const steps = Plan.Steps.data();
+  const std::size_t count = Plan.Steps.size();
+  std::size_t i = 0;
+  std::size_t recordStart = FPos;
   try {
-    for (; i < props.size() && AtRecordOf(props[i]); ++i) {
-      passStart = FPos;
-      if (!ReadInPlace(Object, props[i], BodyStart, sawName)) return;
+    for (; i < count && AtRecordOf(steps[i]); ++i) {
+      recordStart = FPos;
+      if (!ReadInPlace(Object, steps[i], BodyStart, SawName)) return kMergeDone;
     }
   } catch (...) {
-    RaisePropertyError(Object, props[i].Prop, passStart);
+    RaisePropertyError(Object, steps[i].Prop, recordStart);
   }
+  return i;
+}
+
+void TObjectReader::MergeFrom(host::TPersistent* Object, const TReadPlan& Plan, int64_t BodyStart,
+                              std::size_t First, bool SawName) {
+  const std::vector<TReadPlan::TStep>& props = Plan.Steps;
+  bool oldMethod = false;
+  bool sawName = SawName;
+  std::string_view name;
+  std::size_t i = First;
   while (i < props.size()) {
     const TReadPlan::TStep& step = props[i];
     const host::PPropInfo prop = step.Prop;
-    passStart = FPos;
+    const std::size_t passStart = FPos;
     try {
       // A record in its place after one that was not: read the same way.
       if (!oldMethod && AtRecordOf(step)) {
@@ -208,6 +222,17 @@ void TObjectReader::MergeProperties(host::TPersistent* Object, const TReadPlan& 
   } catch (...) {
     RaisePropertyError(Object, nullptr, recordStart);
   }
+}
+
+// As `MergeProperties` for a node made just now, which has no kept records to drop; the
+// general merge runs only when a record is missing from its place or one follows the last.
+inline void TObjectReader::ReadChildProperties(TTreeCollection* Child, const TReadPlan& Plan) {
+  const auto bodyStart = static_cast<int64_t>(FPos);
+  bool sawName = false;
+  const std::size_t done = ReadRecordsInPlace(Child, Plan, bodyStart, sawName);
+  if (done == kMergeDone) return;
+  if (done == Plan.Steps.size() && (FPos >= FLimit || FData[FPos] != vaString)) return;
+  MergeFrom(Child, Plan, bodyStart, done, sawName);
 }
 
 // Called within the handler of the failure: a property error from an object nested in this
@@ -262,6 +287,7 @@ const TReadPlan& TObjectReader::FindPlan(host::TClass Class) {
     step.Long = (kind == host::tkInteger || kind == host::tkEnumeration) &&
                 OrdinalWidth(prop->PropType->Data->OrdType) == 4;
     step.Text = kind == host::tkString || kind == host::tkLString;
+    step.Caption = step.Text && prop->Access->WritesThrough(&TTreeCollection::SetCaption);
     plan->Steps.push_back(step);
   }
   FPlans.push_back(std::move(plan));
@@ -426,31 +452,39 @@ void TObjectReader::ReadTreeCollection(TTreeCollection* Node) {
   ReadChildren(Node);
 }
 
-bool TObjectReader::IsLastClassName(std::string_view Name) const noexcept {
-  const std::size_t n = Name.size();
-  if (FLastClass == nullptr || n != FLastClassName.size()) return false;
-  if (n < 8 || n > 16) return n == 0 || std::memcmp(Name.data(), FLastClassName.data(), n) == 0;
+bool TObjectReader::SkipLastClassName() noexcept {
+  const std::size_t n = FLastClassRecordSize;
+  if (n == 0 || FLimit - FPos < n) return false;
   uint64_t head;
   uint64_t tail;
-  std::memcpy(&head, Name.data(), 8);
-  std::memcpy(&tail, Name.data() + n - 8, 8);
-  return head == FLastClassHead && tail == FLastClassTail;
+  std::memcpy(&head, FData + FPos, 8);
+  std::memcpy(&tail, FData + FPos + n - 8, 8);
+  if (head != FLastClassHead || tail != FLastClassTail) return false;
+  FPos += n;
+  return true;
 }
 
-TTreeCollection* TObjectReader::AddChild(TTreeCollection* Parent, std::string_view ClassName) {
-  // What `Add` does with an empty caption, with the class of the last name remembered.
-  if (!IsLastClassName(ClassName)) {
-    const TTreeCollectionClass found(host::GetClass(ClassName));
-    if (!found.CanCreate() && !FKeep) RaiseClassNotFound(Parent, ClassName);
-    FLastClassName = ClassName;
-    FLastClass = found.CanCreate() ? found.Class() : TGenericNode::StaticClass();
-    if (ClassName.size() >= 8 && ClassName.size() <= 16) {
-      std::memcpy(&FLastClassHead, ClassName.data(), 8);
-      std::memcpy(&FLastClassTail, ClassName.data() + ClassName.size() - 8, 8);
-    }
+void TObjectReader::RememberClass(TTreeCollection* Parent, std::string_view ClassName) {
+  if (FLastClass != nullptr && ClassName == FLastClassName) return;
+  const TTreeCollectionClass found(host::GetClass(ClassName));
+  if (!found.CanCreate() && !FKeep) RaiseClassNotFound(Parent, ClassName);
+  FLastClassName = ClassName;
+  FLastClass = found.CanCreate() ? found.Class() : TGenericNode::StaticClass();
+  FLastGeneric = FLastClass == TGenericNode::StaticClass();
+  const std::string record = NameRecordOf(ClassName);
+  FLastClassRecordSize = record.size() >= 8 && record.size() <= 16 ? record.size() : 0;
+  if (FLastClassRecordSize != 0) {
+    std::memcpy(&FLastClassHead, record.data(), 8);
+    std::memcpy(&FLastClassTail, record.data() + record.size() - 8, 8);
   }
-  TTreeCollection* child = TTreeCollectionClass(FLastClass).Create(Parent);
-  if (FLastClass == TGenericNode::StaticClass()) {
+}
+
+TTreeCollection* TObjectReader::AddChild(TTreeCollection* Parent) {
+  // What `Add` does with an empty caption, with the class of the last name remembered.
+  if (!SkipLastClassName()) RememberClass(Parent, ReadStringView().substr(0, 255));
+  // The class was found able to create nodes when it was remembered.
+  auto* child = static_cast<TTreeCollection*>(FLastClass->Factory(Parent));
+  if (FLastGeneric) {
     detail::TKeptData& kept = child->MakeKeptData();
     kept.ClassName = FLastClassName;
     kept.Generic = true;
@@ -494,13 +528,12 @@ void TObjectReader::ReadChildren(TTreeCollection* Node) {
         continue;
       }
       --top.Remaining;
-      const std::string_view name = ReadStringView().substr(0, 255);
-      TTreeCollection* child = AddChild(top.Node, name);
+      TTreeCollection* child = AddChild(top.Node);
       const int32_t length = ReadInt32();
       if (length <= 0) continue;
       const std::size_t end = EnterFrame(length);
       FLimit = end;
-      MergeProperties(child, PlanOf(FLastClass), static_cast<int64_t>(FPos));
+      ReadChildProperties(child, PlanOf(FLastClass));
       if (FLimit - FPos >= 4 && static_cast<int32_t>(host::LoadLE32(FData + FPos)) <= 0) {
         // A leaf: its batch opens and closes with nothing between, as its frame would have.
         host::InBatch(*child, [&] { FPos = end; });

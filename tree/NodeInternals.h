@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "treecoll/TreeNode.h"
@@ -34,6 +35,16 @@ struct TNodeInternals {
   /// raises `std::bad_alloc` like any other allocation of a load, with the list as it was.
   static void ReserveChildren(TTreeCollection& Node, int32_t Count) {
     if (Count > Node.FList.Capacity()) Node.FList.SetCapacity(Count);
+  }
+
+  /// `SetCaption` for a caption read from a stream: a node just made has an empty one, which
+  /// takes the bytes by the shorter way of an append.
+  static void TakeCaption(TTreeCollection& Node, std::string_view Value) {
+    if (Node.FCaption.empty()) {
+      Node.FCaption.append(Value);
+    } else {
+      Node.FCaption.assign(Value);
+    }
   }
 
   /// Makes `Owner` the owner field of `Node`, which has no parent; a node named so clears it

@@ -191,6 +191,18 @@ void* Cut(TLocal& Local, std::size_t Bytes) {
   return block;
 }
 
+// A block of size class `Class` when the thread's own list of that class is empty: kept apart
+// from the taking of a listed block, which stays a few instructions.
+void* AllocateFromElsewhere(TLocal& Local, std::size_t Class, std::size_t Size) {
+  if (!Local.Started) Start(Local);
+  if (TFreeBlock* list = TakeShared(Class, !Local.Retired)) {
+    if (!Local.Retired) Local.Free[Class] = list->Next;
+    return list;
+  }
+  if (void* block = Cut(Local, (Class + 1) * kGrain)) return block;
+  return ::operator new(Size);
+}
+
 }  // namespace
 
 void* AllocateNode(std::size_t Size) {
@@ -201,13 +213,7 @@ void* AllocateNode(std::size_t Size) {
     local.Free[c] = block->Next;
     return block;
   }
-  if (!local.Started) Start(local);
-  if (TFreeBlock* list = TakeShared(c, !local.Retired)) {
-    if (!local.Retired) local.Free[c] = list->Next;
-    return list;
-  }
-  if (void* block = Cut(local, (c + 1) * kGrain)) return block;
-  return ::operator new(Size);
+  return AllocateFromElsewhere(local, c, Size);
 }
 
 void FreeNode(void* Block, std::size_t Size) noexcept {

@@ -41,6 +41,9 @@ bool IsStringKind(TTypeKind Kind) {
 // ---------------------------------------------------------------------------------------------
 // Accessor defaults: only reached when a property is asked for a kind it is not.
 
+const void* TPropAccessor::HeldWriter(const void*) const noexcept {
+  return nullptr;
+}
 int32_t TPropAccessor::GetOrd(TObject*) const {
   RaiseInvalidPropertyValue();
 }

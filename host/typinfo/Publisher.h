@@ -229,6 +229,11 @@ class TPropAccessorOf final : public TPropAccessor {
     TPropAccessor::SetMethodRef(Instance, Value);
   }
 
+ protected:
+  const void* HeldWriter(const void* Key) const noexcept override {
+    return Key == &kWriterKey<Writer> ? &FWriter : nullptr;
+  }
+
  private:
   V Get(TObject* Instance) const {
     return TReaderOf<Reader>::Get(FReader, static_cast<Self*>(Instance));

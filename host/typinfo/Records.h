@@ -88,6 +88,12 @@ struct TPropInfo {
 };
 using PPropInfo = const TPropInfo*;
 
+namespace detail {
+/// One address per writer type, by which an accessor tells the type of the writer it holds.
+template <class W>
+inline constexpr char kWriterKey = 0;
+}  // namespace detail
+
 /// Reads and writes one property of an object; made by `TPublisher` for each declaration.
 /// The object passed is an instance of the declaring class (the `Get...Prop` functions check
 /// this). The base refuses every operation with `EPropertyError`; a property's accessor
@@ -122,6 +128,18 @@ class TPropAccessor {
   /// The same, whatever the signature: `Value.Type` is the property's own method type.
   virtual TMethodRef GetMethodRef(TObject* Instance) const;
   virtual void SetMethodRef(TObject* Instance, const TMethodRef& Value) const;
+
+  /// True when the property is written through `Writer`, a field or setter pointer of the type
+  /// it was published with: code that knows what that writer does may do it directly.
+  template <class W>
+  bool WritesThrough(W Writer) const noexcept {
+    const void* held = HeldWriter(&detail::kWriterKey<W>);
+    return held != nullptr && *static_cast<const W*>(held) == Writer;
+  }
+
+ protected:
+  /// The writer held, when `Key` is the key of its type (`detail::kWriterKey`); else nil.
+  virtual const void* HeldWriter(const void* Key) const noexcept;
 };
 
 inline bool TPropInfo::HasWriter() const noexcept {

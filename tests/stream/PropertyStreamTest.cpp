@@ -373,6 +373,21 @@ TEST_F(Merge, OldMethodReadsBareValuesInNameOrder) {
   EXPECT_EQ(node.GetWeight(), 5);
 }
 
+TEST_F(Merge, ChildRecordsOutOfPlaceGoThroughTheMerge) {
+  // The first child has records before and after its class's own, the second its own in their
+  // places and one after them: the records the class lacks are stepped over in both.
+  const Bytes odd = Concat({Record("Aaa", 7, 0), Str("Caption"), Int32(31), Str("cap"),
+                            Record("Weight", 5, 31), Record("Zzz", 1, 47), Int32(0)});
+  const Bytes plain = Concat({Str("Caption"), Int32(16), Str("x"), Record("Weight", 6, 16),
+                              Record("Zzz", 1, 32), Int32(0)});
+  const Bytes body =
+      Concat({Int32(2), Str("TSampleNode"), Int32(static_cast<int32_t>(odd.size())), odd,
+              Str("TSampleNode"), Int32(static_cast<int32_t>(plain.size())), plain});
+  Treecoll::TTreeCollection root(nullptr);
+  Load(&root, Concat({Int32(static_cast<int32_t>(body.size())), body}));
+  EXPECT_EQ(Outline(&root), "TTreeCollection \n  TSampleNode cap 5\n  TSampleNode x 6\n");
+}
+
 TEST_F(Merge, DamagedEndOffsetsAreRejected) {
   struct TBad {
     const char* Why;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "StreamTestSupport.h"
@@ -11,6 +12,20 @@ namespace {
 
 using namespace streamtest;
 using Treecoll::TTreeCollection;
+
+// A node class whose caption goes through a setter of its own, which reading must call.
+class TTitledNode : public TTreeCollection {
+  QUORVEL_NODE_CLASS(TTitledNode, TTreeCollection)
+
+ public:
+  using TTreeCollection::TTreeCollection;
+
+  void SetTitle(std::string_view Value) { SetCaption("<" + std::string(Value) + ">"); }
+
+  static void Published(host::TPublisher<TTitledNode>& p) {
+    p.Property("Caption", &TTitledNode::GetCaption, &TTitledNode::SetTitle);
+  }
+};
 
 class TreeStream : public ::testing::Test {
  protected:
@@ -86,6 +101,38 @@ TEST_F(TreeStream, ReadingGivesEveryChildTheHandlerAndReportsLikeAdd) {
   EXPECT_FALSE(recorder.Log.empty());
   EXPECT_EQ(recorder.Log.back(), "R");
   EXPECT_TRUE(AllBatchesClosed(&holder));
+}
+
+TEST_F(TreeStream, CaptionsReplaceOldOnesAndGoThroughTheClassesOwnSetters) {
+  TSampleNode source(nullptr);
+  BuildWorkedExample(source);
+  TSampleNode sample(nullptr);
+  sample.SetCaption("a stale caption longer than a short string holds");
+  sample.Add("gone");
+  Load(&sample, Save(&source));
+  EXPECT_EQ(Outline(&sample), Outline(&source));
+
+  TTitledNode titled(nullptr);
+  titled.SetCaption("R");
+  (new TTitledNode(new TTitledNode(&titled)))->SetCaption("B");
+  TTitledNode copy(nullptr);
+  Load(&copy, Save(&titled));
+  EXPECT_EQ(Outline(&copy), "TTitledNode <R>\n  TTitledNode <>\n    TTitledNode <B>\n");
+}
+
+TEST_F(TreeStream, SiblingsOfOtherClassesKeepTheirClasses) {
+  // Class names of one length, and one too long to be compared as two words.
+  TTreeCollection mixed(nullptr);
+  mixed.Add("a", "TSampleNode");
+  mixed.Add("b", "TTitledNode");
+  mixed.Add("c", "TSampleNode");
+  mixed.Add("d");
+  mixed.Add("e", "TTitledNode")->Add("f", "TTitledNode");
+  TTreeCollection copy(nullptr);
+  Load(&copy, Save(&mixed));
+  EXPECT_EQ(Outline(&copy),
+            "TTreeCollection \n  TSampleNode a 0\n  TTitledNode <b>\n  TSampleNode c 0\n"
+            "  TTreeCollection \n  TTitledNode <e>\n    TTitledNode <f>\n");
 }
 
 TEST_F(TreeStream, UnknownClassFailsAndClosesEveryBatch) {
