@@ -15,6 +15,7 @@
 // start.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -37,6 +38,31 @@ inline constexpr int kMaxObjectNesting = 256;
 inline constexpr std::size_t OrdinalWidth(host::TOrdType Ord) noexcept {
   return Ord <= host::otUByte ? 1 : Ord <= host::otUWord ? 2 : 4;
 }
+
+/// How the tree stream stores a value, by the kind of the property's type: an ordinal of the
+/// type's width, a character's one byte, a 10-byte extended float, a string record, a set of
+/// member names, an object value. `None`: the stream has no form for the kind (wide strings,
+/// events, ...), and reading or writing such a property raises "Unknown property type".
+enum class TValueForm : uint8_t { None, Ordinal, Char, Float, String, Set, Object };
+
+/// The value form of each type kind, by the kind's number.
+inline constexpr auto kValueForms = [] {
+  std::array<TValueForm, host::tkDynArray + 1> forms{};
+  forms[host::tkInteger] = forms[host::tkEnumeration] = TValueForm::Ordinal;
+  forms[host::tkChar] = TValueForm::Char;
+  forms[host::tkFloat] = TValueForm::Float;
+  forms[host::tkString] = forms[host::tkLString] = TValueForm::String;
+  forms[host::tkSet] = TValueForm::Set;
+  forms[host::tkClass] = TValueForm::Object;
+  return forms;
+}();
+
+inline constexpr TValueForm ValueFormOf(host::TTypeKind Kind) noexcept {
+  return Kind < kValueForms.size() ? kValueForms[Kind] : TValueForm::None;
+}
+
+/// Raises "Unknown property type" for a property of type `Type`, which has no value form.
+[[noreturn]] void RaiseUnknownPropertyType(host::PTypeInfo Type);
 
 /// Counts the nesting of objects held by properties while one is handled; one level too many
 /// raises `ETreeCollectionError` (SInvalidPropertyValue).

@@ -284,7 +284,7 @@ const TReadPlan& TObjectReader::FindPlan(host::TClass Class) {
       std::memcpy(&step.Tail, record.data() + record.size() - 8, 8);
     }
     const host::TTypeKind kind = prop->PropType->Kind;
-    step.Long = (kind == host::tkInteger || kind == host::tkEnumeration) &&
+    step.Long = ValueFormOf(kind) == TValueForm::Ordinal &&
                 OrdinalWidth(prop->PropType->Data->OrdType) == 4;
     step.Text = kind == host::tkString || kind == host::tkLString;
     step.Caption = step.Text && prop->Access->WritesThrough(&TTreeCollection::SetCaption);
@@ -355,9 +355,8 @@ void TObjectReader::ReadProperty(host::TPersistent* Object, host::PPropInfo Prop
 void TObjectReader::ReadValue(host::TPersistent* Object, host::PPropInfo Prop) {
   const host::TPropAccessor& access = *Prop->Access;
   const host::PTypeInfo type = Prop->PropType;
-  switch (type->Kind) {
-    case host::tkInteger:
-    case host::tkEnumeration: {
+  switch (ValueFormOf(type->Kind)) {
+    case TValueForm::Ordinal: {
       const host::TOrdType ord = type->Data->OrdType;
       const std::size_t width = OrdinalWidth(ord);
       Need(width);
@@ -369,24 +368,24 @@ void TObjectReader::ReadValue(host::TPersistent* Object, host::PPropInfo Prop) {
       if (ord == host::otSWord) value = static_cast<int16_t>(bits);
       return access.SetOrd(Object, value);
     }
-    case host::tkChar:
+    case TValueForm::Char:
       return access.SetOrd(Object, ReadByte());
-    case host::tkFloat: {
+    case TValueForm::Float: {
       Need(kExtendedSize);
       const long double value = DecodeExtended(FData + FPos);
       FPos += kExtendedSize;
       return access.SetFloat(Object, value);
     }
-    case host::tkString:
-    case host::tkLString:
+    case TValueForm::String:
       return access.SetStr(Object, ReadStringView());
-    case host::tkSet:
+    case TValueForm::Set:
       return ReadSet(Object, Prop);
-    case host::tkClass:
+    case TValueForm::Object:
       return ReadObjectValue(Object, Prop);
-    default:
-      throw host::Exception(host::Format(SUnknownPropertyType, {type->Name}));
+    case TValueForm::None:
+      break;
   }
+  RaiseUnknownPropertyType(type);
 }
 
 void TObjectReader::ReadSet(host::TPersistent* Object, host::PPropInfo Prop) {

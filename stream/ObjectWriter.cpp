@@ -100,6 +100,10 @@ int32_t ToInt32(int64_t Value) {
 
 }  // namespace
 
+void RaiseUnknownPropertyType(host::PTypeInfo Type) {
+  throw host::Exception(host::Format(SUnknownPropertyType, {Type->Name}));
+}
+
 void TNestingGuard::RaiseNestingTooDeep() {
   throw ETreeCollectionError(host::SInvalidPropertyValue);
 }
@@ -263,7 +267,7 @@ const TWritePlan& TObjectWriter::FindPlan(host::TPersistent* Object) {
     TWritePlan::TStep step{prop, NameRecordOf(prop->Name)};
     step.Always = AlwaysStreamed(prop);
     const host::TTypeKind kind = prop->PropType->Kind;
-    if (!step.Name.empty() && (kind == host::tkInteger || kind == host::tkEnumeration)) {
+    if (!step.Name.empty() && ValueFormOf(kind) == TValueForm::Ordinal) {
       step.Form = TWritePlan::TForm::Ordinal;
       step.Width = static_cast<uint8_t>(OrdinalWidth(prop->PropType->Data->OrdType));
     } else if (!step.Name.empty() && kind == host::tkLString) {
@@ -496,24 +500,21 @@ void TObjectWriter::WriteProperty(host::TPersistent* Object, host::PPropInfo Pro
 void TObjectWriter::WriteValue(host::TPersistent* Object, host::PPropInfo Prop) {
   const host::TPropAccessor& access = *Prop->Access;
   const host::PTypeInfo type = Prop->PropType;
-  switch (type->Kind) {
-    case host::tkInteger:
-    case host::tkEnumeration: {
+  switch (ValueFormOf(type->Kind)) {
+    case TValueForm::Ordinal:
       return FSink.PutOrdinal(static_cast<uint32_t>(access.GetOrd(Object)),
                               OrdinalWidth(type->Data->OrdType));
-    }
-    case host::tkChar:
+    case TValueForm::Char:
       return FSink.PutByte(static_cast<uint8_t>(access.GetOrd(Object)));
-    case host::tkFloat: {
+    case TValueForm::Float: {
       uint8_t bytes[kExtendedSize];
       EncodeExtended(access.GetFloat(Object), bytes);
       return FSink.PutBytes(bytes, kExtendedSize);
     }
-    case host::tkString:
-    case host::tkLString:
+    case TValueForm::String:
       if (const std::string* held = access.PeekStr(Object)) return FSink.PutString(*held);
       return FSink.PutString(access.GetStr(Object));
-    case host::tkSet: {
+    case TValueForm::Set: {
       const auto bits = static_cast<uint32_t>(access.GetOrd(Object));
       const host::PTypeInfo element = type->Data->CompType;
       FSink.PutByte(vaSet);
@@ -525,7 +526,7 @@ void TObjectWriter::WriteValue(host::TPersistent* Object, host::PPropInfo Prop) 
       }
       return FSink.PutByte(vaNull);
     }
-    case host::tkClass: {
+    case TValueForm::Object: {
       host::TObject* held = access.GetObject(Object);
       if (held == nullptr) return FSink.PutByte(vaNil);
       auto* persistent = host::As<host::TPersistent>(held);
@@ -540,9 +541,10 @@ void TObjectWriter::WriteValue(host::TPersistent* Object, host::PPropInfo Prop) 
       FSink.PutByte(vaTrue);
       return WriteObject(persistent);
     }
-    default:
-      throw host::Exception(host::Format(SUnknownPropertyType, {type->Name}));
+    case TValueForm::None:
+      break;
   }
+  RaiseUnknownPropertyType(type);
 }
 
 }  // namespace Treecoll::detail
