@@ -70,21 +70,19 @@ TSpares& Spares() {
   return *spares;
 }
 
-// The smallest kept block that holds at least `Capacity` bytes (which then becomes its size);
-// nil when none does.
+// The largest kept block when it holds at least `Capacity` bytes (which then becomes its size);
+// nil when none does. The largest, because the buffer that first grows large is the one that
+// grows most: the writer's bytes before its stack, the reader's frames before its batches.
 void* TakeSpare(std::size_t& Capacity) noexcept {
   TSpares& spares = Spares();
   std::lock_guard guard(spares.Lock);
-  std::size_t best = kSpares;
-  for (std::size_t i = 0; i < kSpares; ++i) {
-    if (spares.Capacity[i] >= Capacity &&
-        (best == kSpares || spares.Capacity[i] < spares.Capacity[best])) {
-      best = i;
-    }
+  std::size_t largest = 0;
+  for (std::size_t i = 1; i < kSpares; ++i) {
+    if (spares.Capacity[i] > spares.Capacity[largest]) largest = i;
   }
-  if (best == kSpares) return nullptr;
-  Capacity = std::exchange(spares.Capacity[best], 0);
-  return std::exchange(spares.Block[best], nullptr);
+  if (spares.Capacity[largest] < Capacity) return nullptr;
+  Capacity = std::exchange(spares.Capacity[largest], 0);
+  return std::exchange(spares.Block[largest], nullptr);
 }
 
 // Keeps `Block` in place of the smallest kept one (or of none) when it is larger; hands back

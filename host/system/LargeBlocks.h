@@ -22,10 +22,10 @@ inline constexpr std::size_t kHugePage = std::size_t{2} << 20;
 /// capacity of 0 for none, else what this function returned), which it replaces. Below a few
 /// megabytes a heap block, grown in place where the heap can; above, a mapping of whole huge
 /// pages grown by half at least and moved rather than copied, or the block a buffer of that
-/// size gave back (the smallest that holds them). `Capacity` becomes the new capacity; every byte
-/// of the old capacity keeps its value (bytes past the caller's end may be in use), the others are
-/// unspecified. Raises `std::bad_alloc` when memory is refused, with `Block` and `Capacity` as they
-/// were.
+/// size gave back (the largest kept one, if it holds them). `Capacity` becomes the new capacity;
+/// every byte of the old capacity keeps its value (bytes past the caller's end may be in use), the
+/// others are unspecified. Raises `std::bad_alloc` when memory is refused, with `Block` and
+/// `Capacity` as they were.
 uint8_t* GrowBlock(uint8_t* Block, std::size_t& Capacity, std::size_t Wanted);
 
 /// Gives back a block of `Capacity` bytes that `GrowBlock` returned (nil with 0 does nothing).
