@@ -61,19 +61,19 @@ uint8_t* TStringStream::MakeRoom(int64_t Count) {
 int64_t TStringStream::Write(const void* Buffer, int64_t Count) {
   if (Count <= 0) return 0;
   const int64_t end = FPosition + Count;
-  const auto size = static_cast<int64_t>(FData.size());
-  if (FPosition == FSize && FSize == size && static_cast<std::size_t>(end) > FData.capacity()) {
-    // Appending past the capacity, with no room lent: the bytes go straight into the grown
-    // string, whose new room need not be cleared first (one pass over a tree's image, not two).
+  if (FPosition == FSize && static_cast<std::size_t>(end) > FData.capacity()) {
+    // Appending past the capacity: the bytes go straight into the grown string behind the
+    // stream's own (any room lent past them is given up), and its new room need not be cleared
+    // first: a tree writer's image reaches a fresh string in one pass over it, not two.
     std::string grown;
-    grown.reserve(GrownCapacity(FData.size(), static_cast<std::size_t>(end)));
-    grown.append(FData);
+    grown.reserve(GrownCapacity(static_cast<std::size_t>(FSize), static_cast<std::size_t>(end)));
+    grown.append(FData.data(), static_cast<std::size_t>(FSize));
     grown.append(static_cast<const char*>(Buffer), static_cast<std::size_t>(Count));
     FData = std::move(grown);
     FPosition = FSize = end;
     return Count;
   }
-  if (end > size) MakeRoom(end - FSize);
+  if (end > static_cast<int64_t>(FData.size())) MakeRoom(end - FSize);
   PlaceWrite(reinterpret_cast<uint8_t*>(FData.data()), FPosition, FSize, Buffer, Count);
   return Count;
 }
