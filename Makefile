@@ -48,9 +48,11 @@ test-fuzz: fuzz-build
 fuzz: deps fuzz-build
 	fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
 
+# Builds only the benchmark program (the library optimised across units, as shipped); its tree
+# streams end with one table of save and load times, bytes per node and peak memory.
 bench: deps
 	cmake --preset release >/dev/null
-	cmake --build --preset release -j $(JOBS)
+	cmake --build --preset release -j $(JOBS) --target quorvel_bench
 	./build/release/bench/quorvel_bench
 
 format:

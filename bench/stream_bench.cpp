@@ -17,15 +17,18 @@
 // Both kinds of tree are allocated in pre-order, as a reader of a pre-order file allocates them,
 // with the same captions (1 to 8 characters) and weights. Times are the medians over the rounds
 // after an untimed first one; counters give ns per node, the ratios ours / cereal and ours /
-// hand, bytes of the image per node, the bytes a node of ours takes (built by `Add`, loaded),
-// and the peak memory above the source tree of one save and load (first round; ours and cereal).
-// The bytes of a loaded node are measured where the pool is still fresh, in the first benchmark
-// of the program (the wide tree of 10^6); later ones reuse its memory and show 0.
+// hand, bytes of the image per node, the bytes a node of ours takes (built by `Add`, loaded: its
+// block of the node pool and what the heap holds for it, from glibc's statistics, so that every
+// benchmark of the program counts alike), and the peak memory above the source tree over three
+// rounds of save and load, ours and cereal's, each in a fresh process of its own (in this one,
+// memory that an earlier benchmark left to the allocator or to the node pool would be reused and
+// hide the peak). When the benchmarks are done, the program prints them as one table.
 // cereal recurses per level: its chains run on a thread with a large stack, and its chain of
 // 10^7 is left out (it needs more stack than that).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cereal/archives/binary.hpp>
@@ -35,6 +38,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -42,6 +47,7 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Treecoll.h"
@@ -323,7 +329,6 @@ struct TTimes {
   std::vector<double> Save;
   std::vector<double> Load;
   int64_t Bytes = 0;
-  int64_t PeakAbove = 0;  // peak memory above the source during the first save and load
   static double Median(std::vector<double> V) {
     std::sort(V.begin(), V.end());
     return V.empty() ? 0 : V[V.size() / 2];
@@ -343,10 +348,7 @@ struct TTimes {
 template <class RoundFn>
 TTimes Measure(int Rounds, RoundFn&& Round) {
   TTimes times;
-  const int64_t base = Resident();
-  ResetPeak();
-  Round(nullptr);  // untimed first round: its peak is the side's peak memory
-  times.PeakAbove = Peak() - base;
+  Round(nullptr);  // untimed first round
   for (int r = 0; r < Rounds; ++r) Round(&times);
   return times;
 }
@@ -398,9 +400,88 @@ void HandRound(const TPlainNode& Root, TTimes* Into) {
   TTimes::Record(Into, t0, t1, t2, bytes.size());
 }
 
-void BM_TreeStream(benchmark::State& State, TShapeKind S, int64_t N) {
+// The bytes that the heap holds in use, mapped blocks included (glibc's statistics, chunk
+// overhead counted).
+double HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+// The node pool's block for a node of ours: its size rounded up to 8.
+constexpr double kPooledNodeBytes = (sizeof(TSampleNode) + 7) / 8 * 8;
+
+const char* const kShapeNames[] = {"wide", "bushy", "chain"};
+
+void RegisterClasses() {
   Treecoll::RegisterTreeCollectionWithHost();
   host::RegisterClass(TSampleNode::StaticClass());
+}
+
+// ---- Peak memory, in a process of its own ------------------------------------------------
+
+constexpr int kPeakRounds = 3;
+
+// In the process that `PeakOf` starts: builds the source tree of one side, then prints the
+// peak memory above it over three rounds of save and load, in bytes.
+int PrintPeak(std::string_view Side, int Shape, int64_t N) {
+  RegisterClasses();
+  const TShape shape = MakeShape(static_cast<TShapeKind>(Shape), N);
+  int64_t peak = 0;
+  const auto measure = [&](const auto& Round) {
+    malloc_trim(0);
+    const int64_t base = Resident();
+    ResetPeak();
+    for (int r = 0; r < kPeakRounds; ++r) Round();
+    peak = Peak() - base;
+  };
+  if (Side == "ours") {
+    const std::unique_ptr<TSampleNode> root = BuildOurs(shape);
+    measure([&] { OursRound(root.get(), nullptr); });
+  } else {
+    const std::unique_ptr<TPlainNode> root = BuildPlain(shape);
+    measure([&] { CerealRound(*root, nullptr); });
+  }
+  std::printf("%lld\n", static_cast<long long>(peak));
+  std::fflush(stdout);
+  std::_Exit(0);  // the source tree is not measured: no need to take it down
+}
+
+// The peak memory in MiB that `PrintPeak` reports from a fresh run of this program; 0 when the
+// run fails.
+double PeakOf(const char* Side, TShapeKind S, int64_t N) {
+  char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) return 0;
+  self[length] = 0;
+  const std::string command = std::string("'") + self + "' --peak-of " + Side + " " +
+                              std::to_string(static_cast<int>(S)) + " " + std::to_string(N);
+  FILE* child = popen(command.c_str(), "r");
+  if (child == nullptr) return 0;
+  long long bytes = 0;
+  if (std::fscanf(child, "%lld", &bytes) != 1) bytes = 0;
+  pclose(child);
+  return static_cast<double>(bytes) / (1 << 20);
+}
+
+// ---- The benchmark and its table -----------------------------------------------------------
+
+struct TStreamRow {
+  std::string Tree;
+  double Save[3];  // ns per node: ours, cereal, hand (0: not run)
+  double Load[3];
+  double Image[2];  // bytes per node: ours, cereal
+  double NodeAdded;
+  double NodeLoaded;
+  double PeakMiB[2];  // ours, cereal
+};
+
+std::vector<TStreamRow>& StreamRows() {
+  static std::vector<TStreamRow> rows;
+  return rows;
+}
+
+void BM_TreeStream(benchmark::State& State, TShapeKind S, int64_t N) {
+  RegisterClasses();
   const TShape shape = MakeShape(S, N);
   const auto nodes = static_cast<double>(shape.Nodes());
   const int rounds = N > 2'000'000 ? 3 : 5;
@@ -412,20 +493,18 @@ void BM_TreeStream(benchmark::State& State, TShapeKind S, int64_t N) {
   double loadedBytes = 0;
   for (auto _ : State) {
     {
-      malloc_trim(0);
-      const int64_t before = Resident();
+      const double before = HeapInUse();
       const std::unique_ptr<TSampleNode> root = BuildOurs(shape);
-      builtBytes = static_cast<double>(Resident() - before) / nodes;
+      builtBytes = kPooledNodeBytes + (HeapInUse() - before) / nodes;
       {
-        // The loaded tree's own memory: the image is made first, then the tree beside it.
         host::TStringStream out;
         Treecoll::WriteCollectionToStream(root.get(), &out);
         const std::string bytes = out.TakeString();
-        const int64_t beforeLoad = Resident();
+        const double beforeLoad = HeapInUse();
         TSampleNode loaded(nullptr);
         host::TBytesStream in(bytes);
         Treecoll::ReadCollectionFromStream(&loaded, &in);
-        loadedBytes = static_cast<double>(Resident() - beforeLoad) / nodes;
+        loadedBytes = kPooledNodeBytes + (HeapInUse() - beforeLoad) / nodes;
       }
       ours = Measure(rounds, [&](TTimes* Into) { OursRound(root.get(), Into); });
     }
@@ -433,6 +512,8 @@ void BM_TreeStream(benchmark::State& State, TShapeKind S, int64_t N) {
     if (withCereal) cereal = Measure(rounds, [&](TTimes* Into) { CerealRound(*plain, Into); });
     hand = Measure(rounds, [&](TTimes* Into) { HandRound(*plain, Into); });
   }
+  const double peak = PeakOf("ours", S, N);
+  const double cerealPeak = withCereal ? PeakOf("cereal", S, N) : 0;
   const auto perNode = [&](const std::vector<double>& V) {
     return TTimes::Median(V) * 1e9 / nodes;
   };
@@ -454,8 +535,49 @@ void BM_TreeStream(benchmark::State& State, TShapeKind S, int64_t N) {
   State.counters["cereal_image_B"] = static_cast<double>(cereal.Bytes) / nodes;
   State.counters["node_B_added"] = builtBytes;
   State.counters["node_B_loaded"] = loadedBytes;
-  State.counters["peak_MiB"] = static_cast<double>(ours.PeakAbove) / (1 << 20);
-  State.counters["cereal_peak_MiB"] = static_cast<double>(cereal.PeakAbove) / (1 << 20);
+  State.counters["peak_MiB"] = peak;
+  State.counters["cereal_peak_MiB"] = cerealPeak;
+  const std::string size = N < 10'000'000 ? "10^6" : "10^7";
+  StreamRows().push_back(
+      {std::string(kShapeNames[static_cast<int>(S)]) + " " + size,
+       {perNode(ours.Save), perNode(cereal.Save), perNode(hand.Save)},
+       {perNode(ours.Load), perNode(cereal.Load), perNode(hand.Load)},
+       {static_cast<double>(ours.Bytes) / nodes, static_cast<double>(cereal.Bytes) / nodes},
+       builtBytes,
+       loadedBytes,
+       {peak, cerealPeak}});
+}
+
+// A figure of the table: "-" for one not measured.
+std::string Figure(double Value, int Decimals) {
+  if (Value <= 0) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f", Decimals, Value);
+  return text;
+}
+
+std::string Ratio(double Ours, double Theirs) {
+  return Theirs <= 0 ? "-" : Figure(Ours / Theirs, 2);
+}
+
+void PrintStreamTable() {
+  if (StreamRows().empty()) return;
+  std::printf(
+      "\nTree streams, ns per node (medians): ours, cereal, the hand-written bound; bytes per "
+      "node of the image and of a node of ours; peak MiB above the source tree\n\n"
+      "| tree | save ours / cereal / hand | x cereal | load ours / cereal / hand | x cereal "
+      "| image B ours / cereal | node B added / loaded | peak MiB ours / cereal |\n"
+      "| --- | --- | --- | --- | --- | --- | --- | --- |\n");
+  for (const TStreamRow& row : StreamRows()) {
+    std::printf("| %s | %s / %s / %s | %s | %s / %s / %s | %s | %s / %s | %s / %s | %s / %s |\n",
+                row.Tree.c_str(), Figure(row.Save[0], 1).c_str(), Figure(row.Save[1], 1).c_str(),
+                Figure(row.Save[2], 1).c_str(), Ratio(row.Save[0], row.Save[1]).c_str(),
+                Figure(row.Load[0], 1).c_str(), Figure(row.Load[1], 1).c_str(),
+                Figure(row.Load[2], 1).c_str(), Ratio(row.Load[0], row.Load[1]).c_str(),
+                Figure(row.Image[0], 1).c_str(), Figure(row.Image[1], 1).c_str(),
+                Figure(row.NodeAdded, 0).c_str(), Figure(row.NodeLoaded, 0).c_str(),
+                Figure(row.PeakMiB[0], 0).c_str(), Figure(row.PeakMiB[1], 0).c_str());
+  }
 }
 
 #define QUORVEL_STREAM_BENCH(name, shape, n) \
@@ -469,3 +591,17 @@ QUORVEL_STREAM_BENCH(bushy_1e7, TShapeKind::Bushy, 10'000'000);
 QUORVEL_STREAM_BENCH(chain_1e7, TShapeKind::Chain, 10'000'000);
 
 }  // namespace
+
+// The program's entry: Google Benchmark's, then the table of the tree streams; run as
+// `--peak-of ours|cereal SHAPE NODES`, it measures one peak for `PeakOf` instead.
+int main(int argc, char** argv) {
+  if (argc == 5 && std::string_view(argv[1]) == "--peak-of") {
+    return PrintPeak(argv[2], std::atoi(argv[3]), std::atoll(argv[4]));
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  PrintStreamTable();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -2,6 +2,7 @@
 //
 // A buffer of its own takes its memory as the memory streams do (see host/system/LargeBlocks.h):
 // a tree of a million nodes fills tens of megabytes.
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -21,10 +22,17 @@ void TByteSink::Grow(std::size_t Count) {
   std::size_t capacity = FCapacity < 256 ? 256 : FCapacity + FCapacity / 2;
   while (capacity - FSize < Count) capacity += capacity / 2;
   if (FTarget != nullptr) {
-    if (uint8_t* room = FTarget->RoomPastEnd(static_cast<int64_t>(capacity))) {
-      FData = room;
-      FCapacity = capacity;
-      return;
+    // A target lends only the room it has without moving its bytes (a string within its
+    // capacity): failing the step of growth, less is asked for, halving the step down to what
+    // is wanted now, so that a string reserved for about the image takes all of it in place.
+    const std::size_t wanted = FSize + Count;
+    for (std::size_t room = capacity;; room = std::max(wanted, FSize + (room - FSize) / 2)) {
+      if (uint8_t* lent = FTarget->RoomPastEnd(static_cast<int64_t>(room))) {
+        FData = lent;
+        FCapacity = room;
+        return;
+      }
+      if (room == wanted) break;
     }
     // The target would have to move its bytes to lend more (a string beyond its capacity):
     // the rest goes into a block of our own, which grows without copying, and reaches the

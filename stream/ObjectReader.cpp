@@ -7,6 +7,7 @@
 #include "host/SysUtils.h"
 #include "host/classes/Batch.h"
 #include "host/classes/ByteOrder.h"
+#include "host/system/LargeBlocks.h"
 #include "stream/ExtendedFloat.h"
 #include "stream/ObjectIO.h"
 #include "tree/NodeInternals.h"
@@ -497,8 +498,8 @@ TTreeCollection* TObjectReader::AddChild(TTreeCollection* Parent) {
 // records are read in the frame's bounds, and a failure closes every open batch, innermost
 // first.
 void TObjectReader::ReadChildren(TTreeCollection* Node) {
-  std::vector<TFrame> stack;
-  host::TBatchStack<TTreeCollection> batches;
+  host::TBlockStack<TFrame> stack;
+  host::TBatchStack<TTreeCollection, host::TBlockStack<TTreeCollection*>> batches;
   const auto open = [&](TTreeCollection* N, std::size_t End) {
     const int32_t count = ReadInt32();
     batches.Open(N);

@@ -7,6 +7,7 @@
 #include "host/Consts.h"
 #include "host/SysUtils.h"
 #include "host/classes/ByteOrder.h"
+#include "host/system/LargeBlocks.h"
 #include "stream/ExtendedFloat.h"
 #include "stream/ObjectIO.h"
 #include "treecoll/Filer.h"
@@ -172,7 +173,7 @@ void TObjectWriter::WriteTreeCollection(TTreeCollection* Node) {
 // Writes the tree list body of `Node` and, in pre-order, the framed objects of its whole
 // subtree; a node's frame stays open on the stack until its last descendant is written.
 void TObjectWriter::WriteChildren(TTreeCollection* Node, std::size_t LengthAt) {
-  std::vector<TFrame> stack;
+  host::TBlockStack<TFrame> stack;
   stack.push_back({Node, 0, Node->GetCount(), LengthAt});
   FSink.PutInt32(stack.back().Count);
   while (CloseDoneFrames(stack)) {

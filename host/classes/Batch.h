@@ -49,8 +49,9 @@ void ReplaceInBatch(T& Target, const T& Source, F&& Refill) {
 // The batches a walk down a tree opens without recursion: a node's batch opens on the way down
 // and closes once its children are done, so the open ones nest, innermost last. A walk that
 // fails calls `CloseAllAfterError`: its own error is the one that passes on, so what closing
-// raises then is dropped.
-template <class T>
+// raises then is dropped. `TOpen` holds the open ones: any stack of `T*` with the vector's
+// push_back, back, pop_back and empty.
+template <class T, class TOpen = std::vector<T*>>
 class TBatchStack {
  public:
   void Open(T* Object) {
@@ -79,7 +80,7 @@ class TBatchStack {
   }
 
  private:
-  std::vector<T*> FOpen;
+  TOpen FOpen;
 };
 
 }  // namespace host

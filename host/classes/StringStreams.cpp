@@ -10,6 +10,16 @@
 
 namespace host {
 
+namespace {
+
+// Growth by half keeps the number of moves logarithmic and the spare room below half of the
+// bytes; a string of its own gets exactly that capacity, as growing in place would double it.
+std::size_t GrownCapacity(std::size_t Size, std::size_t Needed) noexcept {
+  return std::max(Needed, Size + Size / 2);
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------
 // TStringStream
 
@@ -36,10 +46,7 @@ uint8_t* TStringStream::RoomPastEnd(int64_t Count) {
 uint8_t* TStringStream::MakeRoom(int64_t Count) {
   const auto needed = static_cast<std::size_t>(FSize + Count);
   if (needed > FData.size()) {
-    // Growth by half keeps the number of moves logarithmic and the spare room below half of
-    // the bytes; a string of its own gets exactly that capacity, as growing in place would
-    // double it.
-    const std::size_t room = std::max(needed, FData.size() + FData.size() / 2);
+    const std::size_t room = GrownCapacity(FData.size(), needed);
     if (room > FData.capacity()) {
       std::string grown;
       grown.reserve(room);
@@ -54,6 +61,18 @@ uint8_t* TStringStream::MakeRoom(int64_t Count) {
 int64_t TStringStream::Write(const void* Buffer, int64_t Count) {
   if (Count <= 0) return 0;
   const int64_t end = FPosition + Count;
+  if (FPosition == FSize && static_cast<std::size_t>(end) > FData.capacity()) {
+    // Appending past the capacity: the bytes go straight into the grown string behind the
+    // stream's own (any room lent past them is given up), and its new room need not be cleared
+    // first: a tree writer's image reaches a fresh string in one pass over it, not two.
+    std::string grown;
+    grown.reserve(GrownCapacity(static_cast<std::size_t>(FSize), static_cast<std::size_t>(end)));
+    grown.append(FData.data(), static_cast<std::size_t>(FSize));
+    grown.append(static_cast<const char*>(Buffer), static_cast<std::size_t>(Count));
+    FData = std::move(grown);
+    FPosition = FSize = end;
+    return Count;
+  }
   if (end > static_cast<int64_t>(FData.size())) MakeRoom(end - FSize);
   PlaceWrite(reinterpret_cast<uint8_t*>(FData.data()), FPosition, FSize, Buffer, Count);
   return Count;

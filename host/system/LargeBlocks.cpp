@@ -1,4 +1,4 @@
-//===- host/system/LargeBlocks.cpp - Heap blocks, huge-page mappings and the spare block -===//
+//===- host/system/LargeBlocks.cpp - Heap blocks, huge-page mappings and the spare blocks -===//
 #include "host/system/LargeBlocks.h"
 
 #include <sys/mman.h>
@@ -51,31 +51,54 @@ void* MapFresh(std::size_t Bytes) noexcept {
   return mapped == MAP_FAILED ? nullptr : mapped;
 }
 
-// The largest block of up to kMaxSpare bytes that a buffer gave back is kept for the next
-// buffer that grows large: a program that saves again and again then writes into memory
-// that is already there instead of having fresh pages cleared for it. The limit covers the
-// image of a tree of ten million nodes, so that saving such a tree costs per node what
-// saving a small one does.
+// The largest blocks of up to kMaxSpare bytes that buffers gave back are kept for the next
+// buffers that grow large, one for each of the buffers that grow at once in a save or a load
+// (the writer's bytes and its stack of frames; the reader's two stacks). The limit covers the
+// image of a tree of ten million nodes, so that saving such a tree costs per node what saving
+// a small one does.
 constexpr std::size_t kMaxSpare = std::size_t{1} << 30;
+constexpr std::size_t kSpares = 2;
 
-struct TSpare {
+struct TSpares {
   std::mutex Lock;
-  void* Block = nullptr;
-  std::size_t Capacity = 0;
+  void* Block[kSpares] = {};
+  std::size_t Capacity[kSpares] = {};  // 0 for an empty place
 };
 
-TSpare& Spare() {
-  static auto* spare = new TSpare;  // never destroyed: buffers may die in static destructors
-  return *spare;
+TSpares& Spares() {
+  static auto* spares = new TSpares;  // never destroyed: buffers may die in static destructors
+  return *spares;
 }
 
-// The kept block when it holds at least `Capacity` bytes (which then becomes its size).
+// The largest kept block when it holds at least `Capacity` bytes (which then becomes its size);
+// nil when none does. The largest, because the buffer that first grows large is the one that
+// grows most: the writer's bytes before its stack, the reader's frames before its batches.
 void* TakeSpare(std::size_t& Capacity) noexcept {
-  TSpare& spare = Spare();
-  std::lock_guard guard(spare.Lock);
-  if (spare.Capacity < Capacity) return nullptr;
-  Capacity = std::exchange(spare.Capacity, 0);
-  return std::exchange(spare.Block, nullptr);
+  TSpares& spares = Spares();
+  std::lock_guard guard(spares.Lock);
+  std::size_t largest = 0;
+  for (std::size_t i = 1; i < kSpares; ++i) {
+    if (spares.Capacity[i] > spares.Capacity[largest]) largest = i;
+  }
+  if (spares.Capacity[largest] < Capacity) return nullptr;
+  Capacity = std::exchange(spares.Capacity[largest], 0);
+  return std::exchange(spares.Block[largest], nullptr);
+}
+
+// Keeps `Block` in place of the smallest kept one (or of none) when it is larger; hands back
+// the block that is not kept, nil when both are.
+void* KeepSpare(void* Block, std::size_t& Capacity) noexcept {
+  TSpares& spares = Spares();
+  std::lock_guard guard(spares.Lock);
+  std::size_t smallest = 0;
+  for (std::size_t i = 1; i < kSpares; ++i) {
+    if (spares.Capacity[i] < spares.Capacity[smallest]) smallest = i;
+  }
+  if (Capacity > spares.Capacity[smallest]) {
+    std::swap(Block, spares.Block[smallest]);
+    std::swap(Capacity, spares.Capacity[smallest]);
+  }
+  return Block;
 }
 
 }  // namespace
@@ -112,15 +135,7 @@ uint8_t* GrowBlock(uint8_t* Block, std::size_t& Capacity, std::size_t Wanted) {
 
 void FreeBlock(uint8_t* Block, std::size_t Capacity) noexcept {
   if (Capacity < kLarge) return std::free(Block);
-  void* block = Block;
-  if (Capacity <= kMaxSpare) {
-    TSpare& spare = Spare();
-    std::lock_guard guard(spare.Lock);
-    if (Capacity > spare.Capacity) {
-      std::swap(block, spare.Block);
-      std::swap(Capacity, spare.Capacity);
-    }
-  }
+  void* block = Capacity <= kMaxSpare ? KeepSpare(Block, Capacity) : Block;
   if (block != nullptr) munmap(block, Capacity);
 }
 

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <string_view>
 
 #include "host/Classes.h"
 
@@ -37,6 +39,39 @@ TEST(MemoryStream, CopyFromCountsAndWholeStream) {
   EXPECT_THROW(b.CopyFrom(&a, 4), host::EReadError);  // three bytes remain
   host::TMemoryStream c;
   EXPECT_EQ(c.CopyFrom(&a, 0), 10);  // 0: the whole source from its start
+}
+
+// A string stream keeps the bytes a memory stream keeps through appends that outgrow its string,
+// writes over its middle and writes past its end.
+TEST(StringStream, WritesAsAMemoryStreamDoes) {
+  host::TStringStream stream(std::string("hello"));
+  host::TMemoryStream model(std::string_view("hello"));
+  struct TStep {
+    int64_t Position;  // -1: at the end
+    std::string Bytes;
+  };
+  const TStep steps[] = {{-1, "abc"},
+                         {-1, std::string(100, 'd')},
+                         {1, "ZZ"},
+                         {300, "gap"},
+                         {-1, std::string(5000, 'e')},
+                         {0, "start"},
+                         {5400, "tail"},
+                         {-1, "!"}};
+  for (const TStep& step : steps) {
+    for (host::TStream* s :
+         {static_cast<host::TStream*>(&stream), static_cast<host::TStream*>(&model)}) {
+      if (step.Position < 0) {
+        s->Seek(0, host::soFromEnd);
+      } else {
+        s->SetPosition(step.Position);
+      }
+      s->WriteBuffer(step.Bytes.data(), static_cast<int64_t>(step.Bytes.size()));
+    }
+    EXPECT_EQ(stream.DataString(), model.DataString()) << step.Position;
+    EXPECT_EQ(stream.GetPosition(), model.GetPosition());
+  }
+  EXPECT_EQ(stream.TakeString(), model.DataString());
 }
 
 TEST(FileStream, CreateOpenAndErrors) {

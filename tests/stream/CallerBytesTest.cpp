@@ -58,6 +58,18 @@ TEST_F(CallerBytes, StringStreamSavesIntoTheCallersString) {
   partly.SetPosition(2);
   Treecoll::WriteCollectionToStream(&large, &partly);
   EXPECT_EQ(partly.DataString(), "AB" + std::string(largeImage.begin(), largeImage.end()));
+
+  // A string reserved for the image and a little more (the most a node's records can take)
+  // takes all of it in place, though the writer grows by larger steps.
+  std::string exact = "AB";
+  exact.reserve(2 + largeImage.size() + 1024);
+  const char* exactBlock = exact.data();
+  host::TStringStream fitting(std::move(exact));
+  fitting.SetPosition(2);
+  Treecoll::WriteCollectionToStream(&large, &fitting);
+  const std::string fitted = fitting.TakeString();
+  EXPECT_EQ(fitted, "AB" + std::string(largeImage.begin(), largeImage.end()));
+  EXPECT_EQ(fitted.data(), exactBlock);
 }
 
 // The whole-tree reader parses a read-only stream over the caller's bytes, and a string
