@@ -28,6 +28,7 @@
 #include "host/TypInfo.h"
 #include "host/classes/ByteOrder.h"
 #include "host/classes/Nesting.h"
+#include "host/system/LargeBlocks.h"
 #include "treecoll/TreeNode.h"
 
 namespace Treecoll::detail {
@@ -208,6 +209,7 @@ class TObjectWriter {
     int32_t Count;
     std::size_t LengthAt;  // kNoLength for the list body written on its own
   };
+  using TFrameStack = host::TBlockStack<TFrame>;
   static constexpr std::size_t kNoLength = static_cast<std::size_t>(-1);
 
   /// The plan of `Object`'s class; siblings are mostly of one class, so the last plan is
@@ -226,10 +228,10 @@ class TObjectWriter {
   TFrame WriteNode(TTreeCollection* Node, const TWritePlan& Plan);
   /// `Child`, just taken from the top frame, and the nodes of its class that follow it in
   /// pre-order, with their frames opened and closed on `Stack`.
-  void WritePlainTree(std::vector<TFrame>& Stack, TTreeCollection* Child, const TWritePlan& Plan);
+  void WritePlainTree(TFrameStack& Stack, TTreeCollection* Child, const TWritePlan& Plan);
   /// Closes the frames whose children are all written, patching their lengths; false when no
   /// frame is left.
-  bool CloseDoneFrames(std::vector<TFrame>& Stack);
+  bool CloseDoneFrames(TFrameStack& Stack);
   /// The child count after a node's records, the length patched for a leaf.
   TFrame PutChildCount(TTreeCollection* Node, std::size_t LengthAt);
   void WriteProperties(host::TPersistent* Object, const TWritePlan& Plan, int64_t BodyStart);

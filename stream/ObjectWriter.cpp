@@ -7,7 +7,6 @@
 #include "host/Consts.h"
 #include "host/SysUtils.h"
 #include "host/classes/ByteOrder.h"
-#include "host/system/LargeBlocks.h"
 #include "stream/ExtendedFloat.h"
 #include "stream/ObjectIO.h"
 #include "treecoll/Filer.h"
@@ -173,7 +172,7 @@ void TObjectWriter::WriteTreeCollection(TTreeCollection* Node) {
 // Writes the tree list body of `Node` and, in pre-order, the framed objects of its whole
 // subtree; a node's frame stays open on the stack until its last descendant is written.
 void TObjectWriter::WriteChildren(TTreeCollection* Node, std::size_t LengthAt) {
-  host::TBlockStack<TFrame> stack;
+  TFrameStack stack;
   stack.push_back({Node, 0, Node->GetCount(), LengthAt});
   FSink.PutInt32(stack.back().Count);
   while (CloseDoneFrames(stack)) {
@@ -207,7 +206,7 @@ void TObjectWriter::WriteChildren(TTreeCollection* Node, std::size_t LengthAt) {
   }
 }
 
-bool TObjectWriter::CloseDoneFrames(std::vector<TFrame>& Stack) {
+bool TObjectWriter::CloseDoneFrames(TFrameStack& Stack) {
   while (!Stack.empty()) {
     const TFrame& top = Stack.back();
     if (top.Next != top.Count) return true;
@@ -220,7 +219,7 @@ bool TObjectWriter::CloseDoneFrames(std::vector<TFrame>& Stack) {
 // Trees are mostly of one class: after a plain node, the next node in pre-order (its first
 // child, its next sibling, or the next sibling of a node above) follows at once when it is of
 // the same class, without a return to the general step.
-void TObjectWriter::WritePlainTree(std::vector<TFrame>& Stack, TTreeCollection* Child,
+void TObjectWriter::WritePlainTree(TFrameStack& Stack, TTreeCollection* Child,
                                    const TWritePlan& Plan) {
   for (;;) {
     const TFrame frame = WritePlainNode(Child, Plan);
