@@ -5,9 +5,9 @@
 // level order gets 1 to 8 children; chain), at 10^6 and 10^7 nodes, are saved and loaded by
 //   ours    WriteCollectionToStream into a TMemoryStream, whose bytes are copied out into a
 //           std::string (DataString), and ReadCollectionFromStream from a TBytesStream over
-//           that string (no copy in), into TSampleNode nodes (published Caption and Weight);
-//           saving into a TStringStream hands its string over without a copy, but growing a
-//           std::string costs more than that one copy out of the memory stream's block;
+//           that string (no copy in), into TSampleNode nodes (published Caption and Weight),
+//           as a user who wants a std::string of the bytes would (a TStringStream hands its
+//           string over without that copy: see bench/peers/quorvel_inplace.cpp);
 //   cereal  its binary archive on a plain node {caption, weight, children as
 //           std::vector<std::unique_ptr<node>>}, written to a std::ostringstream whose string is
 //           taken out (one copy, as its users get bytes), read through a stream buffer over the
