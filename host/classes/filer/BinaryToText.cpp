@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ConversionFrames.h"
 #include "FloatText.h"
 #include "host/Consts.h"
 #include "host/SysUtils.h"
@@ -18,6 +19,8 @@
 namespace host {
 
 namespace {
+
+using filer::TFrameKind;
 
 constexpr size_t kLineLength = 64;
 constexpr int kBytesPerLine = 32;
@@ -113,8 +116,6 @@ void WriteBinary(TTextOut& Out, TReader& Reader, int Level) {
   Out.Put("}");
 }
 
-enum class TFrameKind { ObjectProps, ObjectChildren, List, Collection, ItemProps };
-
 struct TFrame {
   TFrameKind Kind;
   int Level;          // indent of the object or item header, or of the value's property
@@ -131,16 +132,13 @@ class TBinaryToText {
   void Run() {
     FReader.ReadSignature();
     OpenObject(0);
-    while (!FStack.empty()) Step();
+    while (!FStack.Empty()) Step();
     FOut.Flush();
   }
 
  private:
   void Push(TFrame Frame) {
-    if (FStack.size() >= static_cast<size_t>(MaxFilerNesting)) {
-      throw EReadError(Format(SNestingTooDeep, {MaxFilerNesting}));
-    }
-    FStack.push_back(Frame);
+    FStack.Push(Frame, [](const std::string& Message) { throw EReadError(Message); });
   }
 
   void OpenObject(int Level) {
@@ -247,20 +245,20 @@ class TBinaryToText {
   /// value, or on a line of its own at `Level` (the "end" of an object or an item).
   void Close(bool EndsLine, std::string_view Text, int Level = -1) {
     FReader.ReadListEnd();
-    FStack.pop_back();
+    FStack.Pop();
     if (Level >= 0) FOut.Indent(Level);
     FOut.Put(Text);
     if (EndsLine) FOut.Put(kEol);
   }
 
   void Step() {
-    const TFrame frame = FStack.back();
+    const TFrame frame = FStack.Top();
     const bool atEnd = FReader.EndOfList();
     switch (frame.Kind) {
       case TFrameKind::ObjectProps:
         if (!atEnd) return Property(frame.Level + 1);
         FReader.ReadListEnd();
-        FStack.back().Kind = TFrameKind::ObjectChildren;
+        FStack.Top().Kind = TFrameKind::ObjectChildren;
         return;
       case TFrameKind::ObjectChildren:
         if (!atEnd) return OpenObject(frame.Level + 1);
@@ -289,7 +287,7 @@ class TBinaryToText {
 
   TReader FReader;
   TTextOut FOut;
-  std::vector<TFrame> FStack;
+  filer::TFrameStack<TFrame> FStack;
 };
 
 }  // namespace

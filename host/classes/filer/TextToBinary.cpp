@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ConversionFrames.h"
 #include "host/Consts.h"
 #include "host/SysUtils.h"
 #include "host/TypInfo.h"
@@ -21,7 +22,7 @@ namespace host {
 
 namespace {
 
-enum class TFrameKind { ObjectProps, ObjectChildren, List, Collection, ItemProps };
+using filer::TFrameKind;
 
 class TTextToBinary {
  public:
@@ -33,7 +34,7 @@ class TTextToBinary {
   void Run() {
     FWriter.WriteSignature();
     OpenObject();
-    while (!FStack.empty()) Step();
+    while (!FStack.Empty()) Step();
     // An end without its object, or a second object, is no part of this component.
     if (FParser.Token() != toEOF) FParser.Error(Format(SSymbolExpected, {"End of text"}));
     FWriter.FlushBuffer();
@@ -41,10 +42,7 @@ class TTextToBinary {
 
  private:
   void Push(TFrameKind Kind) {
-    if (FStack.size() >= static_cast<size_t>(MaxFilerNesting)) {
-      FParser.Error(Format(SNestingTooDeep, {MaxFilerNesting}));
-    }
-    FStack.push_back(Kind);
+    FStack.Push(Kind, [this](const std::string& Message) { FParser.Error(Message); });
   }
 
   bool AtObjectKeyword() const {
@@ -253,11 +251,11 @@ class TTextToBinary {
   }
 
   void Step() {
-    switch (FStack.back()) {
+    switch (FStack.Top()) {
       case TFrameKind::ObjectProps:
         if (!FParser.TokenSymbolIs("end") && !AtObjectKeyword()) return Property();
         FWriter.WriteListEnd();
-        FStack.back() = TFrameKind::ObjectChildren;
+        FStack.Top() = TFrameKind::ObjectChildren;
         return;
       case TFrameKind::ObjectChildren:
         if (!FParser.TokenSymbolIs("end")) return OpenObject();
@@ -273,7 +271,7 @@ class TTextToBinary {
         break;
     }
     FWriter.WriteListEnd();
-    FStack.pop_back();
+    FStack.Pop();
     FParser.NextToken();
   }
 
@@ -293,7 +291,7 @@ class TTextToBinary {
 
   TParser FParser;
   TWriter FWriter;
-  std::vector<TFrameKind> FStack;
+  filer::TFrameStack<TFrameKind> FStack;
 };
 
 }  // namespace
