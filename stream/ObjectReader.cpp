@@ -284,10 +284,9 @@ const TReadPlan& TObjectReader::FindPlan(host::TClass Class) {
       std::memcpy(&step.Head, record.data(), 8);
       std::memcpy(&step.Tail, record.data() + record.size() - 8, 8);
     }
-    const host::TTypeKind kind = prop->PropType->Kind;
-    step.Long = ValueFormOf(kind) == TValueForm::Ordinal &&
-                OrdinalWidth(prop->PropType->Data->OrdType) == 4;
-    step.Text = kind == host::tkString || kind == host::tkLString;
+    const TValueForm form = ValueFormOf(prop->PropType->Kind);
+    step.Long = form == TValueForm::Ordinal && OrdinalWidth(prop->PropType->Data->OrdType) == 4;
+    step.Text = form == TValueForm::String;
     step.Caption = step.Text && prop->Access->WritesThrough(&TTreeCollection::SetCaption);
     plan->Steps.push_back(step);
   }
