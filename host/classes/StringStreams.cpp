@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "host/Consts.h"
@@ -16,6 +18,14 @@ namespace {
 // bytes; a string of its own gets exactly that capacity, as growing in place would double it.
 std::size_t GrownCapacity(std::size_t Size, std::size_t Needed) noexcept {
   return std::max(Needed, Size + Size / 2);
+}
+
+// A string of `Capacity` that starts with `Kept`, its room past them not cleared.
+std::string GrownString(std::string_view Kept, std::size_t Capacity) {
+  std::string grown;
+  grown.reserve(Capacity);
+  grown.append(Kept);
+  return grown;
 }
 
 }  // namespace
@@ -47,12 +57,8 @@ uint8_t* TStringStream::MakeRoom(int64_t Count) {
   const auto needed = static_cast<std::size_t>(FSize + Count);
   if (needed > FData.size()) {
     const std::size_t room = GrownCapacity(FData.size(), needed);
-    if (room > FData.capacity()) {
-      std::string grown;
-      grown.reserve(room);
-      grown.append(FData);  // bytes lent past the end may be in use
-      FData = std::move(grown);
-    }
+    // Bytes lent past the end may be in use, so the whole string moves.
+    if (room > FData.capacity()) FData = GrownString(FData, room);
     FData.resize(room);
   }
   return reinterpret_cast<uint8_t*>(FData.data()) + FSize;
@@ -65,9 +71,9 @@ int64_t TStringStream::Write(const void* Buffer, int64_t Count) {
     // Appending past the capacity: the bytes go straight into the grown string behind the
     // stream's own (any room lent past them is given up), and its new room need not be cleared
     // first: a tree writer's image reaches a fresh string in one pass over it, not two.
-    std::string grown;
-    grown.reserve(GrownCapacity(static_cast<std::size_t>(FSize), static_cast<std::size_t>(end)));
-    grown.append(FData.data(), static_cast<std::size_t>(FSize));
+    const auto size = static_cast<std::size_t>(FSize);
+    std::string grown =
+        GrownString({FData.data(), size}, GrownCapacity(size, static_cast<std::size_t>(end)));
     grown.append(static_cast<const char*>(Buffer), static_cast<std::size_t>(Count));
     FData = std::move(grown);
     FPosition = FSize = end;
