@@ -1,7 +1,9 @@
 //===- lists/QuorvelList.cpp - The growable pointer list ----------------===//
 //
-// The item array is a plain heap block resized with realloc, so growth keeps the entries
-// without copying them one by one and `Capacity` changes only after the block was obtained.
+// The item array is a heap block resized with realloc, so growth keeps the entries without
+// copying them one by one; a small list made where nodes come from the pool (a load, `Add`)
+// takes a pool block instead, which is copied when it changes. `Capacity` changes only after
+// the block was obtained.
 #include "Quorvellists.h"
 
 #include <cassert>
@@ -11,9 +13,41 @@
 #include <utility>
 
 #include "host/SysUtils.h"
+#include "host/system/BlockPool.h"
 #include "lists/HoareSort.h"
 
 namespace Quorvellists {
+
+namespace {
+
+std::size_t BytesFor(int32_t Entries) noexcept {
+  return static_cast<std::size_t>(Entries) * sizeof(void*);
+}
+
+// A block for `Capacity` entries that holds the first `Count` of `Items` (a block for
+// `OldCapacity` entries, or nil), which it replaces; nil for a capacity of 0.
+void** ResizeItems(void** Items, int32_t Count, int32_t OldCapacity, int32_t Capacity) {
+  void* pooled = Capacity == 0 ? nullptr : host::TakePoolBlock(BytesFor(Capacity));
+  if (pooled == nullptr && !host::IsPoolBlock(Items)) {
+    if (Capacity == 0) {
+      std::free(Items);
+      return nullptr;
+    }
+    void* grown = std::realloc(Items, BytesFor(Capacity));
+    if (grown == nullptr) throw std::bad_alloc();
+    return static_cast<void**>(grown);
+  }
+  void* moved = pooled;
+  if (moved == nullptr && Capacity != 0) {
+    moved = std::malloc(BytesFor(Capacity));
+    if (moved == nullptr) throw std::bad_alloc();
+  }
+  if (Count != 0) std::memcpy(moved, Items, BytesFor(Count));
+  if (!host::GivePoolBlock(Items, BytesFor(OldCapacity))) std::free(Items);
+  return static_cast<void**>(moved);
+}
+
+}  // namespace
 
 void MoveBytes(const void* Source, void* Dest, int32_t Count) noexcept {
   if (Count <= 0 || Source == Dest) return;
@@ -112,14 +146,7 @@ void TQuorvelList::Grow() {
 
 void TQuorvelList::SetCapacity(int32_t NewCapacity) {
   if (NewCapacity < FCount || NewCapacity > MaxListSize || NewCapacity == FCapacity) return;
-  if (NewCapacity == 0) {
-    std::free(FList);
-    FList = nullptr;
-  } else {
-    void* grown = std::realloc(FList, static_cast<size_t>(NewCapacity) * sizeof(void*));
-    if (grown == nullptr) throw std::bad_alloc();
-    FList = static_cast<void**>(grown);
-  }
+  FList = ResizeItems(FList, FCount, FCapacity, NewCapacity);
   FCapacity = NewCapacity;
 }
 

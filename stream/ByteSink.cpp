@@ -14,8 +14,19 @@
 
 namespace Treecoll::detail {
 
+namespace {
+
+// The size of the thread's last large image written into a block of the sink's own. A program
+// saves the same trees again and again, so a block of about that size, taken at once, is
+// filled without being grown and moved on the way.
+thread_local std::size_t gLastOwnSize = 0;
+
+}  // namespace
+
 TByteSink::~TByteSink() {
-  if (FTarget == nullptr) host::FreeBlock(FData, FCapacity);
+  if (FTarget != nullptr) return;
+  if (FSize >= host::kHugePage) gLastOwnSize = FSize;
+  host::FreeBlock(FData, FCapacity);
 }
 
 void TByteSink::Grow(std::size_t Count) {
@@ -38,7 +49,8 @@ void TByteSink::Grow(std::size_t Count) {
     // the rest goes into a block of our own, which grows without copying, and reaches the
     // target in one write.
     std::size_t ownCapacity = 0;
-    uint8_t* own = host::GrowBlock(nullptr, ownCapacity, capacity);
+    uint8_t* own =
+        host::GrowBlock(nullptr, ownCapacity, std::max(capacity, gLastOwnSize + gLastOwnSize / 32));
     if (FSize != 0) std::memcpy(own, FData, FSize);
     FData = own;
     FCapacity = ownCapacity;

@@ -7,11 +7,11 @@
 #include "host/SysUtils.h"
 #include "host/classes/Batch.h"
 #include "host/classes/ByteOrder.h"
+#include "host/system/BlockPool.h"
 #include "host/system/LargeBlocks.h"
 #include "stream/ExtendedFloat.h"
 #include "stream/ObjectIO.h"
 #include "tree/NodeInternals.h"
-#include "tree/NodeMemory.h"
 #include "treecoll/Filer.h"
 #include "treecoll/GenericNode.h"
 #include "treecoll/StreamError.h"
@@ -512,7 +512,7 @@ void TObjectReader::ReadChildren(TTreeCollection* Node) {
     }
   };
   const std::size_t savedLimit = FLimit;
-  const TPooledNodes pooled;  // the children come in bulk
+  const host::TPooledBlocks pooled;  // the children come in bulk
   try {
     open(Node, FLimit);
     while (!stack.empty()) {

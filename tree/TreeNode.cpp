@@ -20,7 +20,7 @@
 #include "host/SysUtils.h"
 #include "host/classes/Batch.h"
 #include "host/classes/ClassRegistry.h"
-#include "tree/NodeMemory.h"
+#include "host/system/BlockPool.h"
 
 namespace Treecoll {
 
@@ -67,14 +67,6 @@ TTreeCollection::TTreeCollection(TTreeCollection* ACollection) {
     }
     throw ETreeCollectionError(SUnableSetCollection);
   }
-}
-
-void* TTreeCollection::operator new(std::size_t Size) {
-  return detail::AllocateNode(Size);
-}
-
-void TTreeCollection::operator delete(void* Block, std::size_t Size) noexcept {
-  detail::FreeNode(Block, Size);
 }
 
 TTreeCollection::~TTreeCollection() {
@@ -138,6 +130,7 @@ void TTreeCollection::Clear() {
   if (FList.Count() == 0) return;
   TellNodeGoing(this, true);
   host::InBatch(*this, [&] { DestroyChildren(); });
+  host::TrimPool();
 }
 
 void TTreeCollection::SetCount(int32_t NewCount, TSetCountProc Proc) {
@@ -180,7 +173,7 @@ TTreeCollectionClass TTreeCollection::InternalGetClass() {
 
 // Children made by the node come from the pool, as loaded ones do: a tree is built of many.
 TTreeCollection* TTreeCollection::_Add() {
-  const detail::TPooledNodes pooled;
+  const host::TPooledBlocks pooled;
   return InternalGetClass().Create(this);
 }
 
@@ -202,7 +195,7 @@ TTreeCollection* TTreeCollection::Add(const std::string& Caption, std::string_vi
 TTreeCollection* TTreeCollection::AddChild(TTreeCollectionClass Class, const std::string& Caption) {
   TTreeCollection* item = nullptr;
   {
-    const detail::TPooledNodes pooled;
+    const host::TPooledBlocks pooled;
     item = Class.Create(this);
   }
   item->SetCaption(Caption);

@@ -1,11 +1,13 @@
 //===- host/system/LargeBlocks.h - Memory of many megabytes (internal) -*- C++ -*-===//
 //
 // Internal to the host; not installed. The one place that decides how memory of many
-// megabytes is taken from the system and given back: the growing buffers of the memory streams
-// and of the tree writer, the stacks of the walks down a tree, and the fixed regions of the
-// node pool. Large blocks are mappings of whole huge pages, marked for transparent huge pages
-// where the system has them (only a hint): filling tens of megabytes page by page costs more
-// than writing them.
+// megabytes is taken and given back: the growing buffers of the memory streams and of the tree
+// writer, the stacks of the walks down a tree, and the regions of the block pool. All of it is
+// heap memory, given back to the heap when done with, so that a program that saves and loads
+// big trees in turn fills the same pages with its images, its nodes and its buffers. Blocks of
+// whole huge pages are marked for transparent huge pages where the system has them (a hint
+// only): filling tens of megabytes page by page costs more than writing them, and nodes read
+// in no order of address want few page-table entries.
 #pragma once
 
 #include <algorithm>
@@ -19,28 +21,24 @@ namespace host {
 inline constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 /// A buffer for `Wanted` bytes or more that holds the `Capacity` bytes of `Block` (nil with a
-/// capacity of 0 for none, else what this function returned), which it replaces. Below a few
-/// megabytes a heap block, grown in place where the heap can; above, a mapping of whole huge
-/// pages grown by half at least and moved rather than copied, or the block a buffer of that
-/// size gave back (the largest kept one, if it holds them). `Capacity` becomes the new capacity;
-/// every byte of the old capacity keeps its value (bytes past the caller's end may be in use), the
-/// others are unspecified. Raises `std::bad_alloc` when memory is refused, with `Block` and
-/// `Capacity` as they were.
+/// capacity of 0 for none, else what this function returned), which it replaces: a heap block
+/// grown in place where the heap can, above a few megabytes by half at least and in whole huge
+/// pages. `Capacity` becomes the new capacity; every byte of the old capacity keeps its value
+/// (bytes past the caller's end may be in use), the others are unspecified. Raises
+/// `std::bad_alloc` when memory is refused, with `Block` and `Capacity` as they were.
 uint8_t* GrowBlock(uint8_t* Block, std::size_t& Capacity, std::size_t Wanted);
 
 /// Gives back a block of `Capacity` bytes that `GrowBlock` returned (nil with 0 does nothing).
-/// The largest few mappings given back are kept, filled in, for the next buffers that grow
-/// large: a program that saves and loads big trees again and again then writes into memory
-/// that is already there instead of having fresh pages cleared for each buffer.
 void FreeBlock(uint8_t* Block, std::size_t Capacity) noexcept;
 
-/// One huge page on a huge-page boundary, filled in at once, for the life of the process; nil
-/// when the system refuses.
-uint8_t* MapHugePage() noexcept;
+/// `Count` huge pages of heap memory on a huge-page boundary, made huge pages now where the
+/// system can and filled in at once; nil when the heap refuses. `FreeHugePages` gives them back.
+uint8_t* AllocateHugePages(std::size_t Count) noexcept;
+void FreeHugePages(uint8_t* Pages) noexcept;
 
 /// A stack of trivially copyable items in a block of `GrowBlock`: the walk down a chain of ten
-/// million nodes keeps as many frames, and such a block grows without copying and is kept for
-/// the next walk, where a vector's storage would be mapped and cleared afresh for every walk.
+/// million nodes keeps as many frames, and such a block grows in place where the heap can,
+/// where a vector's storage would be copied at every step of growth.
 template <class T>
 class TBlockStack {
   static_assert(std::is_trivially_copyable_v<T> && alignof(T) <= 16);

@@ -1,0 +1,448 @@
+//===- host/system/BlockPool.cpp - Pooled small blocks -===//
+//
+// Inside a pooling scope, sizes up to kMaxPooled bytes are rounded up to 8 and served per
+// size class: first from the thread's free list of that class, then from the list all threads
+// share, then by cutting the next block from the thread's current region, a huge page of heap
+// memory. Freed pool blocks go to the freeing thread's list; when a thread ends, its lists join
+// the shared ones. A thread that has freed many blocks (a large tree was destroyed) looks for
+// regions whose every block lies in its own lists and gives them back to the heap, where the
+// next images and buffers reuse their pages. Which memory is a region is kept in a bitmap of
+// the address space, one bit a region, read without a lock.
+//
+// Built without the pool (the build's QUORVEL_NODE_POOL option, off under AddressSanitizer),
+// no block comes from the pool, so that a sanitizer keeps seeing each block's bounds and
+// lifetime.
+#include "host/system/BlockPool.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cstdint>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "host/system/LargeBlocks.h"
+
+#ifndef QUORVEL_NODE_POOL
+#define QUORVEL_NODE_POOL 1
+#endif
+
+namespace host {
+
+namespace {
+
+thread_local bool gPooling = false;
+
+}  // namespace
+
+TPooledBlocks::TPooledBlocks() noexcept : FSaved(gPooling) {
+  gPooling = true;
+}
+
+TPooledBlocks::~TPooledBlocks() {
+  gPooling = FSaved;
+}
+
+#if !QUORVEL_NODE_POOL
+
+void* TakePoolBlock(std::size_t) noexcept {
+  return nullptr;
+}
+
+bool GivePoolBlock(void*, std::size_t) noexcept {
+  return false;
+}
+
+bool IsPoolBlock(const void*) noexcept {
+  return false;
+}
+
+void TrimPool() noexcept {}
+
+#else
+
+namespace {
+
+// A size that is an odd multiple of 8 belongs to a class aligned to at most 8 (a size is a
+// multiple of its alignment), so such blocks need only 8; every other block is cut on a
+// 16-byte boundary, as operator new aligns.
+constexpr std::size_t kGrain = 8;
+constexpr std::size_t kNewAlignment = 16;
+constexpr std::size_t kMaxPooled = 1024;
+constexpr std::size_t kClasses = kMaxPooled / kGrain;
+constexpr std::size_t kRegion = kHugePage;
+// Regions lie below this address (the user half of a 48-bit address space).
+constexpr uintptr_t kAddressLimit = uintptr_t{1} << 47;
+// How many bytes a thread frees before it looks for regions to give back: a few regions'
+// worth, so that a program that makes and drops small trees does not pay for the look.
+constexpr std::size_t kTrimAfter = 4 * kRegion;
+// Regions come from the heap in batches of consecutive huge pages, which go back to the heap
+// when their last region does: large heap blocks, where single regions would leave gaps of the
+// heap that only a region fits.
+constexpr std::size_t kMaxBatch = 8;
+constexpr std::size_t kBatches = 4096;
+
+struct TFreeBlock {
+  TFreeBlock* Next;
+};
+
+struct TBatch {
+  uint8_t* Pages;
+  std::size_t Count;
+  std::size_t Next;  // the first region not yet handed out
+  std::size_t Live;  // regions handed out and not given back
+  TBatch* NextFree;
+};
+
+// The head of a region, before its first block.
+struct alignas(kNewAlignment) TRegionHead {
+  // How many blocks were cut from the region, set once the thread that cut them moved on to
+  // another region or ended; 0 while the region is being cut.
+  std::atomic<uint32_t> Cut;
+  TBatch* Batch;
+};
+
+std::size_t ClassOf(std::size_t Size) noexcept {
+  return (Size + kGrain - 1) / kGrain - 1;
+}
+
+uintptr_t RegionOf(const void* Block) noexcept {
+  return reinterpret_cast<uintptr_t>(Block) & ~(uintptr_t{kRegion} - 1);
+}
+
+TRegionHead& HeadOf(uintptr_t Region) noexcept {
+  return *reinterpret_cast<TRegionHead*>(Region);
+}
+
+// One bit for every region-sized piece of the address space below kAddressLimit, set while
+// that piece is a region; a mapping of 8 MiB of which only the words in use are ever filled
+// in. Nil until the first region is made.
+std::atomic<uint64_t*> gRegionBits{nullptr};
+
+std::atomic_ref<uint64_t> RegionWord(uint64_t* Bits, uintptr_t Region) noexcept {
+  return std::atomic_ref<uint64_t>(Bits[Region / kRegion / 64]);
+}
+
+uint64_t RegionBit(uintptr_t Region) noexcept {
+  return uint64_t{1} << (Region / kRegion % 64);
+}
+
+bool IsPooled(const void* Block) noexcept {
+  uint64_t* bits = gRegionBits.load(std::memory_order_acquire);
+  const uintptr_t region = RegionOf(Block);
+  if (bits == nullptr || region >= kAddressLimit) return false;
+  return (RegionWord(bits, region).load(std::memory_order_acquire) & RegionBit(region)) != 0;
+}
+
+// The lists every thread shares, the regions' batches and their count.
+struct TShared {
+  std::mutex Lock;
+  TFreeBlock* Free[kClasses] = {};
+  // Whether each list holds blocks, readable without the lock: a thread that finds a list
+  // empty goes on cutting blocks without locking.
+  std::atomic<bool> Filled[kClasses] = {};
+  std::size_t Regions = 0;
+  TBatch* Batch = nullptr;  // the batch regions are handed out from
+  TBatch* FreeBatches = nullptr;
+  std::size_t UsedBatches = 0;
+  TBatch Batches[kBatches] = {};
+};
+
+TShared& Shared() {
+  static auto* shared = new TShared;  // never destroyed: nodes may die in static destructors
+  return *shared;
+}
+
+// Trivially destructible, so that it stays usable after the thread's exit hooks have run
+// (a node may be destroyed by a static destructor after them); `Retired` then sends every
+// call to the shared lists.
+struct TLocal {
+  TFreeBlock* Free[kClasses];
+  uint8_t* Next;
+  uint8_t* End;
+  uint32_t CutHere;        // blocks cut from the current region
+  std::size_t FreedBytes;  // freed since the last look for regions to give back
+  bool Started;
+  bool Retired;
+};
+
+thread_local TLocal gLocal;
+
+void PushShared(std::size_t Class, TFreeBlock* First, TFreeBlock* Last) {
+  TShared& shared = Shared();
+  std::lock_guard guard(shared.Lock);
+  Last->Next = shared.Free[Class];
+  shared.Free[Class] = First;
+  shared.Filled[Class].store(true, std::memory_order_relaxed);
+}
+
+TFreeBlock* TakeShared(std::size_t Class, bool Whole) {
+  TShared& shared = Shared();
+  if (!shared.Filled[Class].load(std::memory_order_relaxed)) return nullptr;
+  std::lock_guard guard(shared.Lock);
+  TFreeBlock* list = shared.Free[Class];
+  if (list != nullptr) shared.Free[Class] = Whole ? nullptr : list->Next;
+  shared.Filled[Class].store(shared.Free[Class] != nullptr, std::memory_order_relaxed);
+  return list;
+}
+
+// Says how many blocks the thread cut from its current region, which it leaves.
+void LeaveRegion(TLocal& Local) noexcept {
+  if (Local.End == nullptr) return;
+  HeadOf(RegionOf(Local.End - 1)).Cut.store(Local.CutHere, std::memory_order_release);
+  Local.Next = Local.End = nullptr;
+  Local.CutHere = 0;
+}
+
+// Hands the thread's free lists to the other threads when the thread ends.
+struct TRetireAtExit {
+  ~TRetireAtExit() {
+    TLocal& local = gLocal;
+    for (std::size_t c = 0; c < kClasses; ++c) {
+      TFreeBlock* first = local.Free[c];
+      if (first == nullptr) continue;
+      TFreeBlock* last = first;
+      while (last->Next != nullptr) last = last->Next;
+      PushShared(c, first, last);
+      local.Free[c] = nullptr;
+    }
+    LeaveRegion(local);
+    local.Retired = true;
+  }
+};
+
+void Start(TLocal& Local) {
+  static thread_local TRetireAtExit retire;
+  (void)retire;
+  Local.Started = true;
+}
+
+// The caller holds the shared lock.
+uint64_t* RegionBits() noexcept {
+  uint64_t* bits = gRegionBits.load(std::memory_order_relaxed);
+  if (bits != nullptr) return bits;
+  void* mapped = mmap(nullptr, kAddressLimit / kRegion / 8, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  bits = static_cast<uint64_t*>(mapped);
+  gRegionBits.store(bits, std::memory_order_release);
+  return bits;
+}
+
+// A batch of regions from the heap, as many as there are already (at most kMaxBatch), so that
+// the pool grows by batches of a size in proportion to it; nil when the heap refuses. The
+// caller holds the shared lock.
+TBatch* NewBatch(TShared& Shared) noexcept {
+  TBatch* batch = Shared.FreeBatches;
+  if (batch != nullptr) {
+    Shared.FreeBatches = batch->NextFree;
+  } else if (Shared.UsedBatches < kBatches) {
+    batch = &Shared.Batches[Shared.UsedBatches++];
+  } else {
+    return nullptr;
+  }
+  const std::size_t count = std::clamp<std::size_t>(Shared.Regions, 1, kMaxBatch);
+  uint8_t* pages = AllocateHugePages(count);
+  if (pages == nullptr || reinterpret_cast<uintptr_t>(pages) + count * kRegion > kAddressLimit) {
+    FreeHugePages(pages);
+    batch->NextFree = Shared.FreeBatches;
+    Shared.FreeBatches = batch;
+    return nullptr;
+  }
+  *batch = TBatch{pages, count, 0, 0, nullptr};
+  return batch;
+}
+
+// A fresh region of one huge page on its boundary, so that its head is found from any block
+// in it; nil when the system has no memory.
+uint8_t* NewRegion() noexcept {
+  TShared& shared = Shared();
+  std::lock_guard guard(shared.Lock);
+  uint64_t* bits = RegionBits();
+  if (bits == nullptr) return nullptr;
+  if (shared.Batch == nullptr || shared.Batch->Next == shared.Batch->Count) {
+    shared.Batch = NewBatch(shared);
+    if (shared.Batch == nullptr) return nullptr;
+  }
+  TBatch* batch = shared.Batch;
+  uint8_t* region = batch->Pages + batch->Next++ * kRegion;
+  ++batch->Live;
+  new (region) TRegionHead{{0}, batch};
+  const auto base = reinterpret_cast<uintptr_t>(region);
+  RegionWord(bits, base).fetch_or(RegionBit(base), std::memory_order_release);
+  ++shared.Regions;
+  return region;
+}
+
+// Gives a region back; its batch goes back to the heap with its last region. The caller holds
+// the shared lock.
+void GiveBackRegion(TShared& Shared, uint64_t* Bits, uintptr_t Region) noexcept {
+  RegionWord(Bits, Region).fetch_and(~RegionBit(Region), std::memory_order_release);
+  --Shared.Regions;
+  TBatch* batch = HeadOf(Region).Batch;
+  if (--batch->Live != 0) return;
+  if (batch == Shared.Batch) Shared.Batch = nullptr;
+  FreeHugePages(batch->Pages);
+  batch->NextFree = Shared.FreeBatches;
+  Shared.FreeBatches = batch;
+}
+
+void* Cut(TLocal& Local, std::size_t Bytes) noexcept {
+  if (Bytes % kNewAlignment == 0) {
+    const auto misplaced = reinterpret_cast<uintptr_t>(Local.Next) % kNewAlignment;
+    if (misplaced != 0) Local.Next += kNewAlignment - misplaced;
+  }
+  if (static_cast<std::size_t>(Local.End - Local.Next) < Bytes) {
+    uint8_t* region = NewRegion();  // the rest of the old region stays unused
+    if (region == nullptr) return nullptr;
+    LeaveRegion(Local);
+    Local.Next = region + sizeof(TRegionHead);
+    Local.End = region + kRegion;
+  }
+  void* block = Local.Next;
+  Local.Next += Bytes;
+  ++Local.CutHere;
+  return block;
+}
+
+// A block of size class `Class` when the thread's own list of that class is empty: kept apart
+// from the taking of a listed block, which stays a few instructions.
+void* TakeFromElsewhere(TLocal& Local, std::size_t Class) noexcept {
+  if (!Local.Started) Start(Local);
+  if (TFreeBlock* list = TakeShared(Class, !Local.Retired)) {
+    if (!Local.Retired) Local.Free[Class] = list->Next;
+    return list;
+  }
+  return Cut(Local, (Class + 1) * kGrain);
+}
+
+// Counts of the free blocks of the thread's lists by region, in a table of open addressing.
+class TRegionTally {
+ public:
+  explicit TRegionTally(std::size_t Regions) : FSlots(std::bit_ceil(2 * Regions + 2)) {}
+
+  uint32_t& operator[](uintptr_t Region) {
+    std::size_t s = static_cast<std::size_t>((Region / kRegion) * 0x9E3779B97F4A7C15ull >> 40);
+    for (s &= FSlots.size() - 1; FSlots[s].Region != Region; s = (s + 1) & (FSlots.size() - 1)) {
+      if (FSlots[s].Region == 0) {
+        FSlots[s].Region = Region;
+        break;
+      }
+    }
+    return FSlots[s].Count;
+  }
+
+  template <class F>
+  void ForEach(F&& Visit) {
+    for (TSlot& slot : FSlots) {
+      if (slot.Region != 0) Visit(slot.Region, slot.Count);
+    }
+  }
+
+ private:
+  struct TSlot {
+    uintptr_t Region = 0;
+    uint32_t Count = 0;
+  };
+  std::vector<TSlot> FSlots;
+};
+
+constexpr uint32_t kGivenBack = UINT32_MAX;
+
+// Gives back to the heap every region whose blocks all lie in the thread's own lists (none in
+// use, none in another thread's list, none being cut by another thread).
+void GiveBackFreeRegions(TLocal& Local) {
+  std::size_t regions;
+  {
+    TShared& shared = Shared();
+    std::lock_guard guard(shared.Lock);
+    regions = shared.Regions;
+  }
+  TRegionTally tally(regions);
+  for (TFreeBlock* list : Local.Free) {
+    for (TFreeBlock* b = list; b != nullptr; b = b->Next) ++tally[RegionOf(b)];
+  }
+  // The region being cut goes too when every block cut from it is free: it would otherwise
+  // hold its batch, and with it a gap in the heap, for the next tree.
+  const uintptr_t current = Local.End == nullptr ? 0 : RegionOf(Local.End - 1);
+  bool any = false;
+  tally.ForEach([&](uintptr_t Region, uint32_t& Count) {
+    const uint32_t cut = Region == current ? Local.CutHere
+                                           : HeadOf(Region).Cut.load(std::memory_order_acquire);
+    if (Count != cut) return;
+    Count = kGivenBack;
+    any = true;
+  });
+  if (!any) return;
+  if (current != 0 && tally[current] == kGivenBack) {
+    Local.Next = Local.End = nullptr;
+    Local.CutHere = 0;
+  }
+  for (TFreeBlock*& list : Local.Free) {
+    for (TFreeBlock** link = &list; *link != nullptr;) {
+      if (tally[RegionOf(*link)] == kGivenBack) {
+        *link = (*link)->Next;
+      } else {
+        link = &(*link)->Next;
+      }
+    }
+  }
+  TShared& shared = Shared();
+  std::lock_guard guard(shared.Lock);
+  uint64_t* bits = gRegionBits.load(std::memory_order_relaxed);
+  tally.ForEach([&](uintptr_t Region, uint32_t& Count) {
+    if (Count == kGivenBack) GiveBackRegion(shared, bits, Region);
+  });
+}
+
+}  // namespace
+
+void* TakePoolBlock(std::size_t Size) noexcept {
+  if (!gPooling || Size > kMaxPooled || Size == 0) return nullptr;
+  const std::size_t c = ClassOf(Size);
+  TLocal& local = gLocal;
+  if (TFreeBlock* block = local.Free[c]) {
+    local.Free[c] = block->Next;
+    return block;
+  }
+  return TakeFromElsewhere(local, c);
+}
+
+bool GivePoolBlock(void* Block, std::size_t Size) noexcept {
+  if (Block == nullptr || !IsPooled(Block)) return false;
+  const std::size_t c = ClassOf(Size);
+  auto* block = static_cast<TFreeBlock*>(Block);
+  TLocal& local = gLocal;
+  if (!local.Started) Start(local);
+  if (local.Retired) {
+    PushShared(c, block, block);
+    return true;
+  }
+  block->Next = local.Free[c];
+  local.Free[c] = block;
+  local.FreedBytes += Size;
+  return true;
+}
+
+bool IsPoolBlock(const void* Block) noexcept {
+  return Block != nullptr && IsPooled(Block);
+}
+
+void TrimPool() noexcept {
+  TLocal& local = gLocal;
+  if (local.FreedBytes < kTrimAfter || local.Retired) return;
+  local.FreedBytes = 0;
+  try {
+    GiveBackFreeRegions(local);
+  } catch (const std::bad_alloc&) {
+    // no room for the tally: the regions stay, as they would without the look
+  }
+}
+
+
+#endif
+
+}  // namespace host
