@@ -60,6 +60,10 @@ bool IsPoolBlock(const void*) noexcept {
   return false;
 }
 
+std::size_t PoolRegionCount() noexcept {
+  return 0;
+}
+
 void TrimPool() noexcept {}
 
 #else
@@ -370,8 +374,8 @@ void GiveBackFreeRegions(TLocal& Local) {
   const uintptr_t current = Local.End == nullptr ? 0 : RegionOf(Local.End - 1);
   bool any = false;
   tally.ForEach([&](uintptr_t Region, uint32_t& Count) {
-    const uint32_t cut = Region == current ? Local.CutHere
-                                           : HeadOf(Region).Cut.load(std::memory_order_acquire);
+    const uint32_t cut =
+        Region == current ? Local.CutHere : HeadOf(Region).Cut.load(std::memory_order_acquire);
     if (Count != cut) return;
     Count = kGivenBack;
     any = true;
@@ -431,6 +435,12 @@ bool IsPoolBlock(const void* Block) noexcept {
   return Block != nullptr && IsPooled(Block);
 }
 
+std::size_t PoolRegionCount() noexcept {
+  TShared& shared = Shared();
+  std::lock_guard guard(shared.Lock);
+  return shared.Regions;
+}
+
 void TrimPool() noexcept {
   TLocal& local = gLocal;
   if (local.FreedBytes < kTrimAfter || local.Retired) return;
@@ -441,7 +451,6 @@ void TrimPool() noexcept {
     // no room for the tally: the regions stay, as they would without the look
   }
 }
-
 
 #endif
 

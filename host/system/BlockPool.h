@@ -34,6 +34,8 @@ void* TakePoolBlock(std::size_t Size) noexcept;
 bool GivePoolBlock(void* Block, std::size_t Size) noexcept;
 /// Whether `Block` is a pool block (nil is not).
 bool IsPoolBlock(const void* Block) noexcept;
+/// How many regions the pool holds now.
+std::size_t PoolRegionCount() noexcept;
 /// After many blocks were given back on the calling thread (a large tree is gone), gives the
 /// regions whose every block lies free in the thread's lists back to the heap.
 void TrimPool() noexcept;

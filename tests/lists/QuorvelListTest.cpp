@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Quorvellists.h"
+#include "host/system/BlockPool.h"
 #include "support/ExpectThrowMsg.h"
 
 namespace {
@@ -161,6 +162,31 @@ TEST(QuorvelList, SetCountAndSetCapacity) {
   list.SetCapacity(8);
   list.SetCapacity(0);
   EXPECT_EQ(list.List(), nullptr) << "capacity 0 on an empty list releases the storage";
+}
+
+// Made where pool blocks are taken, a list moves between a pool block and a heap block as its
+// capacity crosses the pool's largest block (128 entries), and keeps its entries each time.
+TEST(QuorvelList, EntriesSurviveMovesBetweenPoolAndHeapBlocks) {
+  std::string expected;
+  TQuorvelList list;
+  {
+    const host::TPooledBlocks pooled;
+    void* probe = host::TakePoolBlock(8);
+    const bool pool = probe != nullptr;  // not in a build without the pool
+    host::GivePoolBlock(probe, 8);
+    for (int32_t capacity : {16, 128, 129, 500, 128, 20}) {
+      list.SetCapacity(capacity);
+      while (list.Count() < std::min(capacity, 20)) {
+        expected += static_cast<char>('A' + list.Count());
+        Fill(list, expected.substr(expected.size() - 1));
+      }
+      EXPECT_EQ(Letters(list), expected) << capacity;
+      EXPECT_EQ(host::IsPoolBlock(list.List()), pool && capacity <= 128) << capacity;
+    }
+  }
+  list.SetCapacity(100);  // outside the scope: a heap block
+  EXPECT_FALSE(host::IsPoolBlock(list.List()));
+  EXPECT_EQ(Letters(list), expected);
 }
 
 // A list whose growth always declines, to reach the refusal of a full list.

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "StreamTestSupport.h"
+#include "host/system/BlockPool.h"
 
 namespace {
 
@@ -124,6 +125,32 @@ TEST_F(BulkMemory, LoadedNodesLiveAndDieAnywhere) {
     Load(&again, bytes);
     EXPECT_EQ(Outline(&again), outline);
     std::thread([&] { again.Clear(); }).join();
+  }
+}
+
+// When a large tree is gone, made by `Add` or loaded, the regions its nodes and small child
+// lists took go back to the heap; while its nodes live they stay.
+TEST_F(BulkMemory, RegionsOfADestroyedLargeTreeGoBack) {
+  const std::size_t before = host::PoolRegionCount();
+  TSampleNode source(nullptr);
+  for (int i = 0; i < 400; ++i) {
+    auto* inner = static_cast<TSampleNode*>(source.Add("inner", "TSampleNode"));
+    for (int j = 0; j < 300; ++j) AddSample(inner, "leaf", j);
+  }
+  const Bytes bytes = Save(&source);
+  if (host::PoolRegionCount() == 0) GTEST_SKIP() << "built without the pool";
+  source.Clear();
+  EXPECT_LE(host::PoolRegionCount(), before + 1) << "nodes made by Add";
+
+  for (int round = 0; round < 2; ++round) {
+    TSampleNode loaded(nullptr);
+    Load(&loaded, bytes);
+    const std::size_t full = host::PoolRegionCount();
+    EXPECT_GE(full, before + 4);
+    loaded.GetItem(0)->GetItem(0)->Clear();
+    EXPECT_EQ(host::PoolRegionCount(), full) << "one node gone";
+    loaded.Clear();
+    EXPECT_LE(host::PoolRegionCount(), before + 1) << "loaded nodes, round " << round;
   }
 }
 
