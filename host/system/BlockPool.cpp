@@ -134,12 +134,6 @@ uint64_t RegionBit(uintptr_t Region) noexcept {
   return uint64_t{1} << (Region / kRegion % 64);
 }
 
-bool IsPooled(const void* Block) noexcept {
-  uint64_t* bits = gRegionBits.load(std::memory_order_acquire);
-  const uintptr_t region = RegionOf(Block);
-  if (bits == nullptr || region >= kAddressLimit) return false;
-  return (RegionWord(bits, region).load(std::memory_order_acquire) & RegionBit(region)) != 0;
-}
 
 // The lists every thread shares, the regions' batches and their count.
 struct TShared {
@@ -404,6 +398,13 @@ void GiveBackFreeRegions(TLocal& Local) {
 
 }  // namespace
 
+bool IsPoolBlock(const void* Block) noexcept {
+  uint64_t* bits = gRegionBits.load(std::memory_order_acquire);
+  const uintptr_t region = RegionOf(Block);
+  if (bits == nullptr || region >= kAddressLimit) return false;
+  return (RegionWord(bits, region).load(std::memory_order_acquire) & RegionBit(region)) != 0;
+}
+
 void* TakePoolBlock(std::size_t Size) noexcept {
   if (!gPooling || Size > kMaxPooled || Size == 0) return nullptr;
   const std::size_t c = ClassOf(Size);
@@ -416,7 +417,7 @@ void* TakePoolBlock(std::size_t Size) noexcept {
 }
 
 bool GivePoolBlock(void* Block, std::size_t Size) noexcept {
-  if (Block == nullptr || !IsPooled(Block)) return false;
+  if (!IsPoolBlock(Block)) return false;
   const std::size_t c = ClassOf(Size);
   auto* block = static_cast<TFreeBlock*>(Block);
   TLocal& local = gLocal;
@@ -429,10 +430,6 @@ bool GivePoolBlock(void* Block, std::size_t Size) noexcept {
   local.Free[c] = block;
   local.FreedBytes += Size;
   return true;
-}
-
-bool IsPoolBlock(const void* Block) noexcept {
-  return Block != nullptr && IsPooled(Block);
 }
 
 std::size_t PoolRegionCount() noexcept {
