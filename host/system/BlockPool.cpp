@@ -134,7 +134,6 @@ uint64_t RegionBit(uintptr_t Region) noexcept {
   return uint64_t{1} << (Region / kRegion % 64);
 }
 
-
 // The lists every thread shares, the regions' batches and their count.
 struct TShared {
   std::mutex Lock;
@@ -288,22 +287,27 @@ void GiveBackRegion(TShared& Shared, uint64_t* Bits, uintptr_t Region) noexcept 
   Shared.FreeBatches = batch;
 }
 
+// Where a block of `Bytes` is cut at `Next`: on the next 16-byte boundary unless its size is an
+// odd multiple of 8.
+uint8_t* CutPoint(uint8_t* Next, std::size_t Bytes) noexcept {
+  if (Bytes % kNewAlignment != 0) return Next;
+  return Next + (kNewAlignment - reinterpret_cast<uintptr_t>(Next) % kNewAlignment) % kNewAlignment;
+}
+
+// The next block of `Bytes` from the thread's current region, or from a fresh one when the
+// current one has no room left; nil when no region can be made.
 void* Cut(TLocal& Local, std::size_t Bytes) noexcept {
-  if (Bytes % kNewAlignment == 0) {
-    const auto misplaced = reinterpret_cast<uintptr_t>(Local.Next) % kNewAlignment;
-    if (misplaced != 0) Local.Next += kNewAlignment - misplaced;
-  }
-  if (static_cast<std::size_t>(Local.End - Local.Next) < Bytes) {
+  uint8_t* at = CutPoint(Local.Next, Bytes);
+  if (Local.End == nullptr || static_cast<std::size_t>(Local.End - at) < Bytes) {
     uint8_t* region = NewRegion();  // the rest of the old region stays unused
     if (region == nullptr) return nullptr;
     LeaveRegion(Local);
-    Local.Next = region + sizeof(TRegionHead);
     Local.End = region + kRegion;
+    at = CutPoint(region + sizeof(TRegionHead), Bytes);
   }
-  void* block = Local.Next;
-  Local.Next += Bytes;
+  Local.Next = at + Bytes;
   ++Local.CutHere;
-  return block;
+  return at;
 }
 
 // A block of size class `Class` when the thread's own list of that class is empty: kept apart
@@ -412,6 +416,16 @@ void* TakePoolBlock(std::size_t Size) noexcept {
   if (TFreeBlock* block = local.Free[c]) {
     local.Free[c] = block->Next;
     return block;
+  }
+  // The block cut from the current region when no list has one, in line: a tree loaded after
+  // a large one was given back cuts every node.
+  const std::size_t bytes = (c + 1) * kGrain;
+  uint8_t* at = CutPoint(local.Next, bytes);
+  if (local.End != nullptr && static_cast<std::size_t>(local.End - at) >= bytes &&
+      !Shared().Filled[c].load(std::memory_order_relaxed)) {
+    local.Next = at + bytes;
+    ++local.CutHere;
+    return at;
   }
   return TakeFromElsewhere(local, c);
 }

@@ -51,14 +51,8 @@ void FreeBlock(uint8_t* Block, std::size_t) noexcept {
 uint8_t* AllocateHugePages(std::size_t Count) noexcept {
   auto* pages = static_cast<uint8_t*>(std::aligned_alloc(kHugePage, Count * kHugePage));
   if (pages == nullptr) return nullptr;
+  // Hints only: whole huge pages, filled at once; faulting them in piece by piece costs more.
   AdviseHugePages(pages, Count * kHugePage);
-  // Heap memory that was in use before keeps the small pages it was filled in with: they are
-  // made into huge pages now rather than some time later, and the rest is filled in at once.
-  // Hints only, like the mark.
-#ifndef MADV_COLLAPSE
-#define MADV_COLLAPSE 25
-#endif
-  madvise(pages, Count * kHugePage, MADV_COLLAPSE);
 #ifdef MADV_POPULATE_WRITE
   madvise(pages, Count * kHugePage, MADV_POPULATE_WRITE);
 #endif
