@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cstdint>
 #include <mutex>
 #include <new>
@@ -102,10 +101,17 @@ struct TBatch {
 };
 
 // The head of a region, before its first block.
+// The head of a region, before its first block. The thread that cut the region (its owner)
+// counts the region's blocks in its own lists; a block given back by any other thread, or the
+// owner's end, makes the region shared for good, and a shared region is never given back.
 struct alignas(kNewAlignment) TRegionHead {
-  // How many blocks were cut from the region, set once the thread that cut them moved on to
-  // another region or ended; 0 while the region is being cut.
+  // How many blocks were cut from the region, set once the owner moved on to another region
+  // or ended; 0 while the region is being cut.
   std::atomic<uint32_t> Cut;
+  std::atomic<bool> Shared;
+  uint32_t Owner;   // the owner's number (`TLocal::Id`), 0 once given back
+  uint32_t Listed;  // blocks of the region in the owner's lists, kept by the owner alone
+  bool Leaving;     // set by the owner while it gives the region back
   TBatch* Batch;
 };
 
@@ -161,10 +167,17 @@ struct TLocal {
   uint8_t* Next;
   uint8_t* End;
   uint32_t CutHere;        // blocks cut from the current region
+  uint32_t Id;             // the thread's number, from 1
   std::size_t FreedBytes;  // freed since the last look for regions to give back
+  // Blocks of regions the thread does not own in its lists, less those taken from them; not
+  // kept once it took a list from the shared ones (`Adopted`), which it then does not know.
+  std::ptrdiff_t Foreign;
+  bool Adopted;
   bool Started;
   bool Retired;
 };
+
+std::atomic<uint32_t> gThreads{0};
 
 thread_local TLocal gLocal;
 
@@ -194,6 +207,8 @@ void LeaveRegion(TLocal& Local) noexcept {
   Local.CutHere = 0;
 }
 
+void ShareOwnRegions(const TLocal& Local) noexcept;
+
 // Hands the thread's free lists to the other threads when the thread ends.
 struct TRetireAtExit {
   ~TRetireAtExit() {
@@ -207,6 +222,7 @@ struct TRetireAtExit {
       local.Free[c] = nullptr;
     }
     LeaveRegion(local);
+    ShareOwnRegions(local);
     local.Retired = true;
   }
 };
@@ -214,6 +230,7 @@ struct TRetireAtExit {
 void Start(TLocal& Local) {
   static thread_local TRetireAtExit retire;
   (void)retire;
+  Local.Id = gThreads.fetch_add(1, std::memory_order_relaxed) + 1;
   Local.Started = true;
 }
 
@@ -255,7 +272,7 @@ TBatch* NewBatch(TShared& Shared) noexcept {
 
 // A fresh region of one huge page on its boundary, so that its head is found from any block
 // in it; nil when the system has no memory.
-uint8_t* NewRegion() noexcept {
+uint8_t* NewRegion(uint32_t Owner) noexcept {
   TShared& shared = Shared();
   std::lock_guard guard(shared.Lock);
   uint64_t* bits = RegionBits();
@@ -267,7 +284,7 @@ uint8_t* NewRegion() noexcept {
   TBatch* batch = shared.Batch;
   uint8_t* region = batch->Pages + batch->Next++ * kRegion;
   ++batch->Live;
-  new (region) TRegionHead{{0}, batch};
+  new (region) TRegionHead{{0}, {false}, Owner, 0, false, batch};
   const auto base = reinterpret_cast<uintptr_t>(region);
   RegionWord(bits, base).fetch_or(RegionBit(base), std::memory_order_release);
   ++shared.Regions;
@@ -279,10 +296,13 @@ uint8_t* NewRegion() noexcept {
 void GiveBackRegion(TShared& Shared, uint64_t* Bits, uintptr_t Region) noexcept {
   RegionWord(Bits, Region).fetch_and(~RegionBit(Region), std::memory_order_release);
   --Shared.Regions;
-  TBatch* batch = HeadOf(Region).Batch;
+  TRegionHead& head = HeadOf(Region);
+  head.Owner = 0;  // no thread's: the batch may live on, and with it the region's place in it
+  TBatch* batch = head.Batch;
   if (--batch->Live != 0) return;
   if (batch == Shared.Batch) Shared.Batch = nullptr;
   FreeHugePages(batch->Pages);
+  batch->Pages = nullptr;
   batch->NextFree = Shared.FreeBatches;
   Shared.FreeBatches = batch;
 }
@@ -296,10 +316,31 @@ uint8_t* CutPoint(uint8_t* Next, std::size_t Bytes) noexcept {
 
 // The next block of `Bytes` from the thread's current region, or from a fresh one when the
 // current one has no room left; nil when no region can be made.
+// Calls `Visit` with every region handed out. The caller holds the shared lock.
+template <class F>
+void ForEachRegion(TShared& Shared, F&& Visit) {
+  for (std::size_t b = 0; b < Shared.UsedBatches; ++b) {
+    const TBatch& batch = Shared.Batches[b];
+    if (batch.Pages == nullptr) continue;
+    for (std::size_t r = 0; r < batch.Next; ++r) {
+      Visit(reinterpret_cast<uintptr_t>(batch.Pages + r * kRegion));
+    }
+  }
+}
+
+void ShareOwnRegions(const TLocal& Local) noexcept {
+  TShared& shared = Shared();
+  std::lock_guard guard(shared.Lock);
+  ForEachRegion(shared, [&](uintptr_t Region) {
+    TRegionHead& head = HeadOf(Region);
+    if (head.Owner == Local.Id) head.Shared.store(true, std::memory_order_relaxed);
+  });
+}
+
 void* Cut(TLocal& Local, std::size_t Bytes) noexcept {
   uint8_t* at = CutPoint(Local.Next, Bytes);
   if (Local.End == nullptr || static_cast<std::size_t>(Local.End - at) < Bytes) {
-    uint8_t* region = NewRegion();  // the rest of the old region stays unused
+    uint8_t* region = NewRegion(Local.Id);  // the rest of the old region stays unused
     if (region == nullptr) return nullptr;
     LeaveRegion(Local);
     Local.End = region + kRegion;
@@ -315,89 +356,63 @@ void* Cut(TLocal& Local, std::size_t Bytes) noexcept {
 void* TakeFromElsewhere(TLocal& Local, std::size_t Class) noexcept {
   if (!Local.Started) Start(Local);
   if (TFreeBlock* list = TakeShared(Class, !Local.Retired)) {
-    if (!Local.Retired) Local.Free[Class] = list->Next;
+    if (!Local.Retired) {
+      Local.Free[Class] = list->Next;
+      Local.Adopted = true;
+    }
     return list;
   }
   return Cut(Local, (Class + 1) * kGrain);
 }
 
-// Counts of the free blocks of the thread's lists by region, in a table of open addressing.
-class TRegionTally {
- public:
-  explicit TRegionTally(std::size_t Regions) : FSlots(std::bit_ceil(2 * Regions + 2)) {}
-
-  uint32_t& operator[](uintptr_t Region) {
-    std::size_t s = static_cast<std::size_t>((Region / kRegion) * 0x9E3779B97F4A7C15ull >> 40);
-    for (s &= FSlots.size() - 1; FSlots[s].Region != Region; s = (s + 1) & (FSlots.size() - 1)) {
-      if (FSlots[s].Region == 0) {
-        FSlots[s].Region = Region;
-        break;
-      }
-    }
-    return FSlots[s].Count;
-  }
-
-  template <class F>
-  void ForEach(F&& Visit) {
-    for (TSlot& slot : FSlots) {
-      if (slot.Region != 0) Visit(slot.Region, slot.Count);
-    }
-  }
-
- private:
-  struct TSlot {
-    uintptr_t Region = 0;
-    uint32_t Count = 0;
-  };
-  std::vector<TSlot> FSlots;
-};
-
-constexpr uint32_t kGivenBack = UINT32_MAX;
-
-// Gives back to the heap every region whose blocks all lie in the thread's own lists (none in
-// use, none in another thread's list, none being cut by another thread).
+// Gives back to the heap every region of the thread's own whose blocks all lie in its lists
+// (none in use, none given back by another thread). When those were all the blocks of its
+// lists (a tree gone whole), the lists are emptied at once; else they are walked for them.
 void GiveBackFreeRegions(TLocal& Local) {
-  std::size_t regions;
-  {
-    TShared& shared = Shared();
-    std::lock_guard guard(shared.Lock);
-    regions = shared.Regions;
-  }
-  TRegionTally tally(regions);
-  for (TFreeBlock* list : Local.Free) {
-    for (TFreeBlock* b = list; b != nullptr; b = b->Next) ++tally[RegionOf(b)];
-  }
-  // The region being cut goes too when every block cut from it is free: it would otherwise
-  // hold its batch, and with it a gap in the heap, for the next tree.
+  TShared& shared = Shared();
   const uintptr_t current = Local.End == nullptr ? 0 : RegionOf(Local.End - 1);
-  bool any = false;
-  tally.ForEach([&](uintptr_t Region, uint32_t& Count) {
-    const uint32_t cut =
-        Region == current ? Local.CutHere : HeadOf(Region).Cut.load(std::memory_order_acquire);
-    if (Count != cut) return;
-    Count = kGivenBack;
-    any = true;
-  });
-  if (!any) return;
-  if (current != 0 && tally[current] == kGivenBack) {
-    Local.Next = Local.End = nullptr;
-    Local.CutHere = 0;
+  std::vector<uintptr_t> leaving;
+  bool whole = !Local.Adopted && Local.Foreign == 0;
+  {
+    std::lock_guard guard(shared.Lock);
+    ForEachRegion(shared, [&](uintptr_t Region) {
+      TRegionHead& head = HeadOf(Region);
+      if (head.Owner != Local.Id) return;
+      const uint32_t cut =
+          Region == current ? Local.CutHere : head.Cut.load(std::memory_order_acquire);
+      if (!head.Shared.load(std::memory_order_relaxed) && cut != 0 && head.Listed == cut) {
+        leaving.push_back(Region);
+      } else if (head.Listed != 0) {
+        whole = false;
+      }
+    });
+  }
+  if (leaving.empty()) return;
+  for (uintptr_t region : leaving) {
+    HeadOf(region).Leaving = true;
+    if (region == current) {
+      Local.Next = Local.End = nullptr;
+      Local.CutHere = 0;
+    }
   }
   for (TFreeBlock*& list : Local.Free) {
+    if (whole) {
+      list = nullptr;
+      continue;
+    }
     for (TFreeBlock** link = &list; *link != nullptr;) {
-      if (tally[RegionOf(*link)] == kGivenBack) {
+      const TRegionHead& head = HeadOf(RegionOf(*link));
+      if (head.Owner == Local.Id && head.Leaving) {
         *link = (*link)->Next;
       } else {
         link = &(*link)->Next;
       }
     }
   }
-  TShared& shared = Shared();
+  if (whole) Local.Adopted = false;
   std::lock_guard guard(shared.Lock);
   uint64_t* bits = gRegionBits.load(std::memory_order_relaxed);
-  tally.ForEach([&](uintptr_t Region, uint32_t& Count) {
-    if (Count == kGivenBack) GiveBackRegion(shared, bits, Region);
-  });
+  for (uintptr_t region : leaving) GiveBackRegion(shared, bits, region);
 }
 
 }  // namespace
@@ -415,6 +430,12 @@ void* TakePoolBlock(std::size_t Size) noexcept {
   TLocal& local = gLocal;
   if (TFreeBlock* block = local.Free[c]) {
     local.Free[c] = block->Next;
+    TRegionHead& head = HeadOf(RegionOf(block));
+    if (head.Owner == local.Id) {
+      --head.Listed;
+    } else {
+      --local.Foreign;
+    }
     return block;
   }
   // The block cut from the current region when no list has one, in line: a tree loaded after
@@ -436,6 +457,12 @@ bool GivePoolBlock(void* Block, std::size_t Size) noexcept {
   auto* block = static_cast<TFreeBlock*>(Block);
   TLocal& local = gLocal;
   if (!local.Started) Start(local);
+  TRegionHead& head = HeadOf(RegionOf(Block));
+  if (local.Retired || head.Owner != local.Id) {
+    if (!head.Shared.load(std::memory_order_relaxed)) {
+      head.Shared.store(true, std::memory_order_relaxed);
+    }
+  }
   if (local.Retired) {
     PushShared(c, block, block);
     return true;
@@ -443,6 +470,11 @@ bool GivePoolBlock(void* Block, std::size_t Size) noexcept {
   block->Next = local.Free[c];
   local.Free[c] = block;
   local.FreedBytes += Size;
+  if (head.Owner == local.Id) {
+    ++head.Listed;
+  } else {
+    ++local.Foreign;
+  }
   return true;
 }
 

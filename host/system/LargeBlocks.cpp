@@ -51,11 +51,9 @@ void FreeBlock(uint8_t* Block, std::size_t) noexcept {
 uint8_t* AllocateHugePages(std::size_t Count) noexcept {
   auto* pages = static_cast<uint8_t*>(std::aligned_alloc(kHugePage, Count * kHugePage));
   if (pages == nullptr) return nullptr;
-  // Hints only: whole huge pages, filled at once; faulting them in piece by piece costs more.
+  // Not filled in ahead: heap memory used before is there already, and asking for it would
+  // walk its page table entry by entry.
   AdviseHugePages(pages, Count * kHugePage);
-#ifdef MADV_POPULATE_WRITE
-  madvise(pages, Count * kHugePage, MADV_POPULATE_WRITE);
-#endif
   return pages;
 }
 

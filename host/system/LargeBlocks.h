@@ -31,8 +31,8 @@ uint8_t* GrowBlock(uint8_t* Block, std::size_t& Capacity, std::size_t Wanted);
 /// Gives back a block of `Capacity` bytes that `GrowBlock` returned (nil with 0 does nothing).
 void FreeBlock(uint8_t* Block, std::size_t Capacity) noexcept;
 
-/// `Count` huge pages of heap memory on a huge-page boundary, marked for huge pages and filled
-/// in at once; nil when the heap refuses. `FreeHugePages` gives them back.
+/// `Count` huge pages of heap memory on a huge-page boundary, marked for huge pages; nil when
+/// the heap refuses. `FreeHugePages` gives them back.
 uint8_t* AllocateHugePages(std::size_t Count) noexcept;
 void FreeHugePages(uint8_t* Pages) noexcept;
 

@@ -154,6 +154,30 @@ TEST_F(BulkMemory, RegionsOfADestroyedLargeTreeGoBack) {
   }
 }
 
+// A large tree destroyed beside a live one whose nodes were made in turn with its first ones: the
+// regions that hold a live node stay, the others go, and the live tree stays whole and usable.
+TEST_F(BulkMemory, RegionsHoldingLiveNodesStay) {
+  TSampleNode kept(nullptr);
+  {
+    TSampleNode gone(nullptr);
+    for (int i = 0; i < 120000; ++i) {
+      AddSample(&gone, "gone", i);
+      if (i < 12000 && i % 100 == 0) AddSample(&kept, "kept", i);
+    }
+    const std::size_t full = host::PoolRegionCount();
+    if (full == 0) GTEST_SKIP() << "built without the pool";
+    gone.Clear();
+    EXPECT_LT(host::PoolRegionCount(), full);
+  }
+  const std::string outline = Outline(&kept);
+  for (int i = 0; i < 5000; ++i) AddSample(&kept, "more", i);
+  TSampleNode loaded(nullptr);
+  Load(&loaded, Save(&kept));
+  EXPECT_EQ(Outline(&loaded), Outline(&kept));
+  kept.SetCount(120);
+  EXPECT_EQ(Outline(&kept), outline);
+}
+
 // Nodes of classes of different sizes and alignments, made in turns by a load, by `Add` and
 // by `new`, each lie on their class's alignment.
 TEST_F(BulkMemory, NodesAreAlignedForTheirClass) {
