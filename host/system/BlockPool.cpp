@@ -79,9 +79,10 @@ constexpr std::size_t kClasses = kMaxPooled / kGrain;
 constexpr std::size_t kRegion = kHugePage;
 // Regions lie below this address (the user half of a 48-bit address space).
 constexpr uintptr_t kAddressLimit = uintptr_t{1} << 47;
-// How many bytes a thread frees before it looks for regions to give back: a few regions'
-// worth, so that a program that makes and drops small trees does not pay for the look.
-constexpr std::size_t kTrimAfter = 4 * kRegion;
+// How many bytes of blocks a thread's lists hold before it looks for regions to give back:
+// trees of up to a few hundred thousand nodes, made and dropped again and again, keep their
+// regions, and only the memory of larger ones goes back to the heap.
+constexpr std::size_t kTrimAfter = 16 * kRegion;
 // Regions come from the heap in batches of consecutive huge pages, which go back to the heap
 // when their last region does: large heap blocks, where single regions would leave gaps of the
 // heap that only a region fits.
@@ -166,9 +167,9 @@ struct TLocal {
   TFreeBlock* Free[kClasses];
   uint8_t* Next;
   uint8_t* End;
-  uint32_t CutHere;        // blocks cut from the current region
-  uint32_t Id;             // the thread's number, from 1
-  std::size_t FreedBytes;  // freed since the last look for regions to give back
+  uint32_t CutHere;         // blocks cut from the current region
+  uint32_t Id;              // the thread's number, from 1
+  std::size_t ListedBytes;  // of the blocks in the lists, as far as the thread counted them
   // Blocks of regions the thread does not own in its lists, less those taken from them; not
   // kept once it took a list from the shared ones (`Adopted`), which it then does not know.
   std::ptrdiff_t Foreign;
@@ -430,6 +431,7 @@ void* TakePoolBlock(std::size_t Size) noexcept {
   TLocal& local = gLocal;
   if (TFreeBlock* block = local.Free[c]) {
     local.Free[c] = block->Next;
+    local.ListedBytes -= std::min(local.ListedBytes, (c + 1) * kGrain);
     TRegionHead& head = HeadOf(RegionOf(block));
     if (head.Owner == local.Id) {
       --head.Listed;
@@ -469,7 +471,7 @@ bool GivePoolBlock(void* Block, std::size_t Size) noexcept {
   }
   block->Next = local.Free[c];
   local.Free[c] = block;
-  local.FreedBytes += Size;
+  local.ListedBytes += (c + 1) * kGrain;
   if (head.Owner == local.Id) {
     ++head.Listed;
   } else {
@@ -486,8 +488,8 @@ std::size_t PoolRegionCount() noexcept {
 
 void TrimPool() noexcept {
   TLocal& local = gLocal;
-  if (local.FreedBytes < kTrimAfter || local.Retired) return;
-  local.FreedBytes = 0;
+  if (local.ListedBytes < kTrimAfter || local.Retired) return;
+  local.ListedBytes = 0;
   try {
     GiveBackFreeRegions(local);
   } catch (const std::bad_alloc&) {

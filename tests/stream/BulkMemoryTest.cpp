@@ -128,14 +128,14 @@ TEST_F(BulkMemory, LoadedNodesLiveAndDieAnywhere) {
   }
 }
 
-// When a large tree is gone, made by `Add` or loaded, the regions its nodes and small child
-// lists took go back to the heap; while its nodes live they stay.
+// When a large tree is gone (more than 32 MiB of nodes), made by `Add` or loaded, the regions
+// its nodes and small child lists took go back to the heap; while its nodes live they stay.
 TEST_F(BulkMemory, RegionsOfADestroyedLargeTreeGoBack) {
   const std::size_t before = host::PoolRegionCount();
   TSampleNode source(nullptr);
   for (int i = 0; i < 400; ++i) {
     auto* inner = static_cast<TSampleNode*>(source.Add("inner", "TSampleNode"));
-    for (int j = 0; j < 300; ++j) AddSample(inner, "leaf", j);
+    for (int j = 0; j < 1000; ++j) AddSample(inner, "leaf", j);
   }
   const Bytes bytes = Save(&source);
   if (host::PoolRegionCount() == 0) GTEST_SKIP() << "built without the pool";
@@ -160,7 +160,7 @@ TEST_F(BulkMemory, RegionsHoldingLiveNodesStay) {
   TSampleNode kept(nullptr);
   {
     TSampleNode gone(nullptr);
-    for (int i = 0; i < 120000; ++i) {
+    for (int i = 0; i < 400000; ++i) {
       AddSample(&gone, "gone", i);
       if (i < 12000 && i % 100 == 0) AddSample(&kept, "kept", i);
     }
