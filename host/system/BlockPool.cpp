@@ -488,7 +488,7 @@ std::size_t PoolRegionCount() noexcept {
 
 void TrimPool() noexcept {
   TLocal& local = gLocal;
-  if (local.ListedBytes < kTrimAfter || local.Retired) return;
+  if (local.ListedBytes < kTrimAfter || local.Retired || !HeapKeepsLargeBlocks()) return;
   local.ListedBytes = 0;
   try {
     GiveBackFreeRegions(local);

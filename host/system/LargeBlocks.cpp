@@ -3,8 +3,14 @@
 
 #include <sys/mman.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cstdlib>
+#include <mutex>
 #include <new>
+#include <utility>
 
 namespace host {
 
@@ -27,7 +33,72 @@ void AdviseHugePages(void* Block, std::size_t Bytes) noexcept {
   (void)Bytes;
 }
 
+// The largest blocks of up to kMaxSpare bytes that buffers gave back, kept for the next buffers
+// that grow large where the heap would hand them to the system: one for each of the buffers
+// that grow at once in a save or a load (the writer's bytes and its stack of frames; the
+// reader's two stacks). The limit covers the image of a tree of ten million nodes.
+constexpr std::size_t kMaxSpare = std::size_t{1} << 30;
+constexpr std::size_t kSpares = 2;
+
+struct TSpares {
+  std::mutex Lock;
+  void* Block[kSpares] = {};
+  std::size_t Capacity[kSpares] = {};  // 0 for an empty place
+};
+
+TSpares& Spares() {
+  static auto* spares = new TSpares;  // never destroyed: buffers may die in static destructors
+  return *spares;
+}
+
+// The largest kept block when it holds at least `Capacity` bytes (which then becomes its size);
+// nil when none does.
+void* TakeSpare(std::size_t& Capacity) noexcept {
+  TSpares& spares = Spares();
+  std::lock_guard guard(spares.Lock);
+  std::size_t largest = 0;
+  for (std::size_t i = 1; i < kSpares; ++i) {
+    if (spares.Capacity[i] > spares.Capacity[largest]) largest = i;
+  }
+  if (spares.Capacity[largest] < Capacity) return nullptr;
+  Capacity = std::exchange(spares.Capacity[largest], 0);
+  return std::exchange(spares.Block[largest], nullptr);
+}
+
+// Keeps `Block` in place of the smallest kept one (or of none) when it is larger; hands back
+// the block that is not kept, nil when both are.
+void* KeepSpare(void* Block, std::size_t& Capacity) noexcept {
+  TSpares& spares = Spares();
+  std::lock_guard guard(spares.Lock);
+  std::size_t smallest = 0;
+  for (std::size_t i = 1; i < kSpares; ++i) {
+    if (spares.Capacity[i] < spares.Capacity[smallest]) smallest = i;
+  }
+  if (Capacity > spares.Capacity[smallest]) {
+    std::swap(Block, spares.Block[smallest]);
+    std::swap(Capacity, spares.Capacity[smallest]);
+  }
+  return Block;
+}
+
 }  // namespace
+
+bool HeapKeepsLargeBlocks() noexcept {
+#if defined(__GLIBC__)
+  // glibc maps a block above its threshold on its own and unmaps it when it is freed, unless
+  // the program told it not to; a probe block shows which.
+  static const bool keeps = [] {
+    const std::size_t before = mallinfo2().hblkhd;
+    void* probe = std::malloc(4 * kLarge);
+    const bool mapped = probe != nullptr && mallinfo2().hblkhd > before;
+    std::free(probe);
+    return !mapped;
+  }();
+  return keeps;
+#else
+  return false;
+#endif
+}
 
 uint8_t* GrowBlock(uint8_t* Block, std::size_t& Capacity, std::size_t Wanted) {
   if (Wanted <= Capacity) return Block;
@@ -37,14 +108,21 @@ uint8_t* GrowBlock(uint8_t* Block, std::size_t& Capacity, std::size_t Wanted) {
     capacity = std::max(Wanted, Capacity + Capacity / 2);
     capacity = (capacity + kHugePage - 1) / kHugePage * kHugePage;
   }
-  void* grown = std::realloc(Block, capacity);
+  void* grown = nullptr;
+  if (Block == nullptr && capacity >= kLarge && !HeapKeepsLargeBlocks())
+    grown = TakeSpare(capacity);
+  if (grown == nullptr) grown = std::realloc(Block, capacity);
   if (grown == nullptr) throw std::bad_alloc();
   if (capacity >= kLarge) AdviseHugePages(grown, capacity);
   Capacity = capacity;
   return static_cast<uint8_t*>(grown);
 }
 
-void FreeBlock(uint8_t* Block, std::size_t) noexcept {
+void FreeBlock(uint8_t* Block, std::size_t Capacity) noexcept {
+  if (Capacity >= kLarge && Capacity <= kMaxSpare && !HeapKeepsLargeBlocks()) {
+    std::free(KeepSpare(Block, Capacity));
+    return;
+  }
   std::free(Block);
 }
 

@@ -29,7 +29,17 @@ inline constexpr std::size_t kHugePage = std::size_t{2} << 20;
 uint8_t* GrowBlock(uint8_t* Block, std::size_t& Capacity, std::size_t Wanted);
 
 /// Gives back a block of `Capacity` bytes that `GrowBlock` returned (nil with 0 does nothing).
+/// Where the heap would hand a large block to the system (see `HeapKeepsLargeBlocks`), the
+/// largest few are kept for the next buffers that grow large, so that a program that saves and
+/// loads big trees again and again writes into memory that is already there.
 void FreeBlock(uint8_t* Block, std::size_t Capacity) noexcept;
+
+/// Whether the heap keeps the pages of a large block that is freed for its next blocks (glibc
+/// told not to map large blocks of their own, as a benchmark harness may), rather than handing
+/// them to the system. Then large blocks and the pool's regions go back to the heap when done
+/// with, where the next images reuse their pages; else they are kept for the next buffers and
+/// trees.
+bool HeapKeepsLargeBlocks() noexcept;
 
 /// `Count` huge pages of heap memory on a huge-page boundary, marked for huge pages; nil when
 /// the heap refuses. `FreeHugePages` gives them back.

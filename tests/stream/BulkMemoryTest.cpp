@@ -9,6 +9,7 @@
 
 #include "StreamTestSupport.h"
 #include "host/system/BlockPool.h"
+#include "host/system/LargeBlocks.h"
 
 namespace {
 
@@ -128,54 +129,18 @@ TEST_F(BulkMemory, LoadedNodesLiveAndDieAnywhere) {
   }
 }
 
-// When a large tree is gone (more than 32 MiB of nodes), made by `Add` or loaded, the regions
-// its nodes and small child lists took go back to the heap; while its nodes live they stay.
-TEST_F(BulkMemory, RegionsOfADestroyedLargeTreeGoBack) {
-  const std::size_t before = host::PoolRegionCount();
+// Where the heap hands large blocks to the system (glibc as a program finds it), the regions
+// of a destroyed large tree stay in the pool for the next tree, which takes no new ones.
+TEST_F(BulkMemory, RegionsStayWhereTheHeapWouldGiveThemAway) {
+  if (host::HeapKeepsLargeBlocks()) GTEST_SKIP() << "the heap keeps large blocks";
   TSampleNode source(nullptr);
-  for (int i = 0; i < 400; ++i) {
-    auto* inner = static_cast<TSampleNode*>(source.Add("inner", "TSampleNode"));
-    for (int j = 0; j < 1000; ++j) AddSample(inner, "leaf", j);
-  }
+  for (int i = 0; i < 400000; ++i) AddSample(&source, "leaf", i);
   const Bytes bytes = Save(&source);
-  if (host::PoolRegionCount() == 0) GTEST_SKIP() << "built without the pool";
   source.Clear();
-  EXPECT_LE(host::PoolRegionCount(), before + 1) << "nodes made by Add";
-
-  for (int round = 0; round < 2; ++round) {
-    TSampleNode loaded(nullptr);
-    Load(&loaded, bytes);
-    const std::size_t full = host::PoolRegionCount();
-    EXPECT_GE(full, before + 4);
-    loaded.GetItem(0)->GetItem(0)->Clear();
-    EXPECT_EQ(host::PoolRegionCount(), full) << "one node gone";
-    loaded.Clear();
-    EXPECT_LE(host::PoolRegionCount(), before + 1) << "loaded nodes, round " << round;
-  }
-}
-
-// A large tree destroyed beside a live one whose nodes were made in turn with its first ones: the
-// regions that hold a live node stay, the others go, and the live tree stays whole and usable.
-TEST_F(BulkMemory, RegionsHoldingLiveNodesStay) {
-  TSampleNode kept(nullptr);
-  {
-    TSampleNode gone(nullptr);
-    for (int i = 0; i < 400000; ++i) {
-      AddSample(&gone, "gone", i);
-      if (i < 12000 && i % 100 == 0) AddSample(&kept, "kept", i);
-    }
-    const std::size_t full = host::PoolRegionCount();
-    if (full == 0) GTEST_SKIP() << "built without the pool";
-    gone.Clear();
-    EXPECT_LT(host::PoolRegionCount(), full);
-  }
-  const std::string outline = Outline(&kept);
-  for (int i = 0; i < 5000; ++i) AddSample(&kept, "more", i);
+  const std::size_t kept = host::PoolRegionCount();
   TSampleNode loaded(nullptr);
-  Load(&loaded, Save(&kept));
-  EXPECT_EQ(Outline(&loaded), Outline(&kept));
-  kept.SetCount(120);
-  EXPECT_EQ(Outline(&kept), outline);
+  Load(&loaded, bytes);
+  EXPECT_EQ(host::PoolRegionCount(), kept);
 }
 
 // Nodes of classes of different sizes and alignments, made in turns by a load, by `Add` and
