@@ -401,14 +401,11 @@ void HandRound(const TPlainNode& Root, TTimes* Into) {
 }
 
 // The bytes that the heap holds in use, mapped blocks included (glibc's statistics, chunk
-// overhead counted).
+// overhead counted): the node pool's regions are heap blocks, counted whole.
 double HeapInUse() {
   const struct mallinfo2 info = mallinfo2();
   return static_cast<double>(info.uordblks + info.hblkhd);
 }
-
-// The node pool's block for a node of ours: its size rounded up to 8.
-constexpr double kPooledNodeBytes = (sizeof(TSampleNode) + 7) / 8 * 8;
 
 const char* const kShapeNames[] = {"wide", "bushy", "chain"};
 
@@ -495,7 +492,7 @@ void BM_TreeStream(benchmark::State& State, TShapeKind S, int64_t N) {
     {
       const double before = HeapInUse();
       const std::unique_ptr<TSampleNode> root = BuildOurs(shape);
-      builtBytes = kPooledNodeBytes + (HeapInUse() - before) / nodes;
+      builtBytes = (HeapInUse() - before) / nodes;
       {
         host::TStringStream out;
         Treecoll::WriteCollectionToStream(root.get(), &out);
@@ -504,7 +501,7 @@ void BM_TreeStream(benchmark::State& State, TShapeKind S, int64_t N) {
         TSampleNode loaded(nullptr);
         host::TBytesStream in(bytes);
         Treecoll::ReadCollectionFromStream(&loaded, &in);
-        loadedBytes = kPooledNodeBytes + (HeapInUse() - beforeLoad) / nodes;
+        loadedBytes = (HeapInUse() - beforeLoad) / nodes;
       }
       ours = Measure(rounds, [&](TTimes* Into) { OursRound(root.get(), Into); });
     }

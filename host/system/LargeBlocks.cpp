@@ -8,6 +8,7 @@
 #endif
 
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -108,10 +109,16 @@ uint8_t* GrowBlock(uint8_t* Block, std::size_t& Capacity, std::size_t Wanted) {
     capacity = std::max(Wanted, Capacity + Capacity / 2);
     capacity = (capacity + kHugePage - 1) / kHugePage * kHugePage;
   }
-  void* grown = nullptr;
-  if (Block == nullptr && capacity >= kLarge && !HeapKeepsLargeBlocks())
-    grown = TakeSpare(capacity);
-  if (grown == nullptr) grown = std::realloc(Block, capacity);
+  // A block that becomes large takes a kept one where there is one, rather than fresh pages.
+  if (Capacity < kLarge && capacity >= kLarge && !HeapKeepsLargeBlocks()) {
+    if (void* spare = TakeSpare(capacity)) {
+      if (Capacity != 0) std::memcpy(spare, Block, Capacity);
+      std::free(Block);
+      Capacity = capacity;
+      return static_cast<uint8_t*>(spare);
+    }
+  }
+  void* grown = std::realloc(Block, capacity);
   if (grown == nullptr) throw std::bad_alloc();
   if (capacity >= kLarge) AdviseHugePages(grown, capacity);
   Capacity = capacity;
