@@ -26,9 +26,11 @@
 // cereal recurses per level: its chains run on a thread with a large stack, and its chain of
 // 10^7 is left out (it needs more stack than that).
 #include <benchmark/benchmark.h>
+
 #include <malloc.h>
 #include <pthread.h>
 #include <unistd.h>
+#include "host/system/BlockPool.h"
 
 #include <algorithm>
 #include <cereal/archives/binary.hpp>
@@ -400,11 +402,11 @@ void HandRound(const TPlainNode& Root, TTimes* Into) {
   TTimes::Record(Into, t0, t1, t2, bytes.size());
 }
 
-// The bytes that the heap holds in use, mapped blocks included (glibc's statistics, chunk
-// overhead counted): the node pool's regions are heap blocks, counted whole.
+// The bytes that the heap holds in use (glibc's statistics, chunk overhead counted, mapped
+// blocks included) and the node pool's blocks in use on this thread.
 double HeapInUse() {
   const struct mallinfo2 info = mallinfo2();
-  return static_cast<double>(info.uordblks + info.hblkhd);
+  return static_cast<double>(info.uordblks + info.hblkhd + host::PoolBytesTaken());
 }
 
 const char* const kShapeNames[] = {"wide", "bushy", "chain"};

@@ -63,6 +63,10 @@ std::size_t PoolRegionCount() noexcept {
   return 0;
 }
 
+std::size_t PoolBytesTaken() noexcept {
+  return 0;
+}
+
 void TrimPool() noexcept {}
 
 #else
@@ -170,6 +174,7 @@ struct TLocal {
   uint32_t CutHere;         // blocks cut from the current region
   uint32_t Id;              // the thread's number, from 1
   std::size_t ListedBytes;  // of the blocks in the lists, as far as the thread counted them
+  std::size_t CutBytes;     // of the blocks cut, for `PoolBytesTaken`
   // Blocks of regions the thread does not own in its lists, less those taken from them; not
   // kept once it took a list from the shared ones (`Adopted`), which it then does not know.
   std::ptrdiff_t Foreign;
@@ -262,7 +267,7 @@ TBatch* NewBatch(TShared& Shared) noexcept {
   const std::size_t count = std::clamp<std::size_t>(Shared.Regions, 1, kMaxBatch);
   uint8_t* pages = AllocateHugePages(count);
   if (pages == nullptr || reinterpret_cast<uintptr_t>(pages) + count * kRegion > kAddressLimit) {
-    FreeHugePages(pages);
+    FreeHugePages(pages, count);
     batch->NextFree = Shared.FreeBatches;
     Shared.FreeBatches = batch;
     return nullptr;
@@ -302,7 +307,7 @@ void GiveBackRegion(TShared& Shared, uint64_t* Bits, uintptr_t Region) noexcept 
   TBatch* batch = head.Batch;
   if (--batch->Live != 0) return;
   if (batch == Shared.Batch) Shared.Batch = nullptr;
-  FreeHugePages(batch->Pages);
+  FreeHugePages(batch->Pages, batch->Count);
   batch->Pages = nullptr;
   batch->NextFree = Shared.FreeBatches;
   Shared.FreeBatches = batch;
@@ -349,6 +354,7 @@ void* Cut(TLocal& Local, std::size_t Bytes) noexcept {
   }
   Local.Next = at + Bytes;
   ++Local.CutHere;
+  Local.CutBytes += Bytes;
   return at;
 }
 
@@ -448,6 +454,7 @@ void* TakePoolBlock(std::size_t Size) noexcept {
       !Shared().Filled[c].load(std::memory_order_relaxed)) {
     local.Next = at + bytes;
     ++local.CutHere;
+    local.CutBytes += bytes;
     return at;
   }
   return TakeFromElsewhere(local, c);
@@ -478,6 +485,11 @@ bool GivePoolBlock(void* Block, std::size_t Size) noexcept {
     ++local.Foreign;
   }
   return true;
+}
+
+std::size_t PoolBytesTaken() noexcept {
+  const TLocal& local = gLocal;
+  return local.CutBytes - std::min(local.CutBytes, local.ListedBytes);
 }
 
 std::size_t PoolRegionCount() noexcept {

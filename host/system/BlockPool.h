@@ -36,6 +36,9 @@ bool GivePoolBlock(void* Block, std::size_t Size) noexcept;
 bool IsPoolBlock(const void* Block) noexcept;
 /// How many regions the pool holds now.
 std::size_t PoolRegionCount() noexcept;
+/// The bytes of pool blocks the calling thread cut and holds, less those in its lists: what its
+/// pool blocks in use take when no other thread gave any back (for statistics).
+std::size_t PoolBytesTaken() noexcept;
 /// After many blocks were given back on the calling thread (a large tree is gone), gives the
 /// regions whose every block lies free in the thread's lists back to the heap.
 void TrimPool() noexcept;

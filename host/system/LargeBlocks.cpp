@@ -135,16 +135,35 @@ void FreeBlock(uint8_t* Block, std::size_t Capacity) noexcept {
 }
 
 uint8_t* AllocateHugePages(std::size_t Count) noexcept {
-  auto* pages = static_cast<uint8_t*>(std::aligned_alloc(kHugePage, Count * kHugePage));
-  if (pages == nullptr) return nullptr;
-  // Not filled in ahead: heap memory used before is there already, and asking for it would
-  // walk its page table entry by entry.
-  AdviseHugePages(pages, Count * kHugePage);
+  const std::size_t bytes = Count * kHugePage;
+  if (HeapKeepsLargeBlocks()) {
+    // Not filled in ahead: heap memory used before is there already, and asking for it would
+    // walk its page table entry by entry.
+    auto* pages = static_cast<uint8_t*>(std::aligned_alloc(kHugePage, bytes));
+    if (pages != nullptr) AdviseHugePages(pages, bytes);
+    return pages;
+  }
+  // A mapping of its own, one huge page larger so that a boundary lies inside; the rest goes
+  // back. Filled in at once: faulting it in piece by piece costs more.
+  void* mapped =
+      mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  auto* start = static_cast<uint8_t*>(mapped);
+  const std::size_t lead = (kHugePage - reinterpret_cast<uintptr_t>(start) % kHugePage) % kHugePage;
+  if (lead != 0) munmap(start, lead);
+  munmap(start + lead + bytes, kHugePage - lead);
+  uint8_t* pages = start + lead;
+  AdviseHugePages(pages, bytes);
+#ifdef MADV_POPULATE_WRITE
+  madvise(pages, bytes, MADV_POPULATE_WRITE);
+#endif
   return pages;
 }
 
-void FreeHugePages(uint8_t* Pages) noexcept {
-  std::free(Pages);
+void FreeHugePages(uint8_t* Pages, std::size_t Count) noexcept {
+  if (Pages == nullptr) return;
+  if (HeapKeepsLargeBlocks()) return std::free(Pages);
+  munmap(Pages, Count * kHugePage);
 }
 
 }  // namespace host

@@ -41,10 +41,11 @@ void FreeBlock(uint8_t* Block, std::size_t Capacity) noexcept;
 /// trees.
 bool HeapKeepsLargeBlocks() noexcept;
 
-/// `Count` huge pages of heap memory on a huge-page boundary, marked for huge pages; nil when
-/// the heap refuses. `FreeHugePages` gives them back.
+/// `Count` huge pages on a huge-page boundary, marked for huge pages; nil when memory is
+/// refused. Heap memory where the heap keeps large blocks (see `HeapKeepsLargeBlocks`), else a
+/// mapping of their own, filled in at once. `FreeHugePages` gives them back.
 uint8_t* AllocateHugePages(std::size_t Count) noexcept;
-void FreeHugePages(uint8_t* Pages) noexcept;
+void FreeHugePages(uint8_t* Pages, std::size_t Count) noexcept;
 
 /// A stack of trivially copyable items in a block of `GrowBlock`: the walk down a chain of ten
 /// million nodes keeps as many frames, and such a block grows in place where the heap can,
