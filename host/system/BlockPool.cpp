@@ -264,7 +264,10 @@ TBatch* NewBatch(TShared& Shared) noexcept {
   } else {
     return nullptr;
   }
-  const std::size_t count = std::clamp<std::size_t>(Shared.Regions, 1, kMaxBatch);
+  // Batches serve a heap that keeps the pages; a mapping of its own is filled in at once, so it
+  // is of one region, which a small tree does not overfill.
+  const std::size_t count =
+      HeapKeepsLargeBlocks() ? std::clamp<std::size_t>(Shared.Regions, 1, kMaxBatch) : 1;
   uint8_t* pages = AllocateHugePages(count);
   if (pages == nullptr || reinterpret_cast<uintptr_t>(pages) + count * kRegion > kAddressLimit) {
     FreeHugePages(pages, count);

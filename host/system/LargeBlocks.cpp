@@ -88,10 +88,11 @@ bool HeapKeepsLargeBlocks() noexcept {
 #if defined(__GLIBC__)
   // glibc maps a block above its threshold on its own and unmaps it when it is freed, unless
   // the program told it not to; a probe block shows which. The threshold moves with the blocks
-  // freed, up to 32 MiB unless the program set it, so the probe is larger (and never touched).
+  // freed, up to 32 MiB unless the program set it, so the probe is just larger (and never
+  // touched).
   static const bool keeps = [] {
     const std::size_t before = mallinfo2().hblkhd;
-    void* probe = std::malloc(std::size_t{64} << 20);
+    void* probe = std::malloc((std::size_t{32} << 20) + 4096);
     const bool mapped = probe != nullptr && mallinfo2().hblkhd > before;
     std::free(probe);
     return !mapped;
