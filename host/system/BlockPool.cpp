@@ -2,11 +2,12 @@
 //
 // Inside a pooling scope, sizes up to kMaxPooled bytes are rounded up to 8 and served per
 // size class: first from the thread's free list of that class, then from the list all threads
-// share, then by cutting the next block from the thread's current region, a huge page of heap
-// memory. Freed pool blocks go to the freeing thread's list; when a thread ends, its lists join
-// the shared ones. A thread that has freed many blocks (a large tree was destroyed) looks for
-// regions whose every block lies in its own lists and gives them back to the heap, where the
-// next images and buffers reuse their pages. Which memory is a region is kept in a bitmap of
+// share, then by cutting the next block from the thread's current region, a huge page. Freed
+// pool blocks go to the freeing thread's list; when a thread ends, its lists join the shared
+// ones. Where the heap keeps the pages of large blocks, regions are heap memory, and a thread
+// whose lists hold many blocks (a large tree was destroyed) gives back to the heap the regions
+// it cut whose every block lies in its lists, so that the next images and buffers reuse their
+// pages; elsewhere regions are mappings of their own, kept for the next trees. Which memory is a region is kept in a bitmap of
 // the address space, one bit a region, read without a lock.
 //
 // Built without the pool (the build's QUORVEL_NODE_POOL option, off under AddressSanitizer),

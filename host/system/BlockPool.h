@@ -4,8 +4,8 @@
 // (the nodes of a tree of a million that is loaded, or added child by child, and their lists
 // of children) come from regions of 2 MiB marked for transparent huge pages, recycled through
 // free lists by size: touching fresh memory page by page costs more than building the node in
-// it, and a heap block for each node leaves the heap in pieces. Regions wholly free go back to
-// the heap when a large tree is gone (`TrimPool`).
+// it, and a heap block for each node leaves the heap in pieces. Where the heap keeps the pages
+// of large blocks, regions wholly free go back to it when a large tree is gone (`TrimPool`).
 #pragma once
 
 #include <cstddef>

@@ -2,12 +2,13 @@
 //
 // Internal to the host; not installed. The one place that decides how memory of many
 // megabytes is taken and given back: the growing buffers of the memory streams and of the tree
-// writer, the stacks of the walks down a tree, and the regions of the block pool. All of it is
-// heap memory, given back to the heap when done with, so that a program that saves and loads
-// big trees in turn fills the same pages with its images, its nodes and its buffers. Blocks of
-// whole huge pages are marked for transparent huge pages where the system has them (a hint
-// only): filling tens of megabytes page by page costs more than writing them, and nodes read
-// in no order of address want few page-table entries.
+// writer, the stacks of the walks down a tree, and the regions of the block pool. Where the heap
+// keeps the pages of large blocks it is given back (`HeapKeepsLargeBlocks`), they are heap
+// memory given back when done with, so that a program that saves and loads big trees in turn
+// fills the same pages with its images, its nodes and its buffers; where it hands them to the
+// system, they are kept for the next buffers and trees instead of having fresh pages cleared for
+// each. Blocks of whole huge pages are marked for transparent huge pages where the system has
+// them (a hint only): filling tens of megabytes page by page costs more than writing them.
 #pragma once
 
 #include <algorithm>
