@@ -7,8 +7,8 @@
 // ones. Where the heap keeps the pages of large blocks, regions are heap memory, and a thread
 // whose lists hold many blocks (a large tree was destroyed) gives back to the heap the regions
 // it cut whose every block lies in its lists, so that the next images and buffers reuse their
-// pages; elsewhere regions are mappings of their own, kept for the next trees. Which memory is a region is kept in a bitmap of
-// the address space, one bit a region, read without a lock.
+// pages; elsewhere regions are mappings of their own, kept for the next trees. Which memory is a
+// region is kept in a bitmap of the address space, one bit a region, read without a lock.
 //
 // Built without the pool (the build's QUORVEL_NODE_POOL option, off under AddressSanitizer),
 // no block comes from the pool, so that a sanitizer keeps seeing each block's bounds and
@@ -106,7 +106,6 @@ struct TBatch {
   TBatch* NextFree;
 };
 
-// The head of a region, before its first block.
 // The head of a region, before its first block. The thread that cut the region (its owner)
 // counts the region's blocks in its own lists; a block given back by any other thread, or the
 // owner's end, makes the region shared for good, and a shared region is never given back.
@@ -324,8 +323,6 @@ uint8_t* CutPoint(uint8_t* Next, std::size_t Bytes) noexcept {
   return Next + (kNewAlignment - reinterpret_cast<uintptr_t>(Next) % kNewAlignment) % kNewAlignment;
 }
 
-// The next block of `Bytes` from the thread's current region, or from a fresh one when the
-// current one has no room left; nil when no region can be made.
 // Calls `Visit` with every region handed out. The caller holds the shared lock.
 template <class F>
 void ForEachRegion(TShared& Shared, F&& Visit) {
@@ -347,19 +344,26 @@ void ShareOwnRegions(const TLocal& Local) noexcept {
   });
 }
 
-void* Cut(TLocal& Local, std::size_t Bytes) noexcept {
+// The next block of `Bytes` from the thread's current region; nil when it has no room left.
+void* CutFromCurrent(TLocal& Local, std::size_t Bytes) noexcept {
   uint8_t* at = CutPoint(Local.Next, Bytes);
-  if (Local.End == nullptr || static_cast<std::size_t>(Local.End - at) < Bytes) {
-    uint8_t* region = NewRegion(Local.Id);  // the rest of the old region stays unused
-    if (region == nullptr) return nullptr;
-    LeaveRegion(Local);
-    Local.End = region + kRegion;
-    at = CutPoint(region + sizeof(TRegionHead), Bytes);
-  }
+  if (Local.End == nullptr || static_cast<std::size_t>(Local.End - at) < Bytes) return nullptr;
   Local.Next = at + Bytes;
   ++Local.CutHere;
   Local.CutBytes += Bytes;
   return at;
+}
+
+// The next block of `Bytes` from the thread's current region, or from a fresh one when the
+// current one has no room left; nil when no region can be made.
+void* Cut(TLocal& Local, std::size_t Bytes) noexcept {
+  if (void* block = CutFromCurrent(Local, Bytes)) return block;
+  uint8_t* region = NewRegion(Local.Id);  // the rest of the old region stays unused
+  if (region == nullptr) return nullptr;
+  LeaveRegion(Local);
+  Local.Next = region + sizeof(TRegionHead);
+  Local.End = region + kRegion;
+  return CutFromCurrent(Local, Bytes);
 }
 
 // A block of size class `Class` when the thread's own list of that class is empty: kept apart
@@ -401,10 +405,7 @@ void GiveBackFreeRegions(TLocal& Local) {
   if (leaving.empty()) return;
   for (uintptr_t region : leaving) {
     HeadOf(region).Leaving = true;
-    if (region == current) {
-      Local.Next = Local.End = nullptr;
-      Local.CutHere = 0;
-    }
+    if (region == current) LeaveRegion(Local);
   }
   for (TFreeBlock*& list : Local.Free) {
     if (whole) {
@@ -452,14 +453,8 @@ void* TakePoolBlock(std::size_t Size) noexcept {
   }
   // The block cut from the current region when no list has one, in line: a tree loaded after
   // a large one was given back cuts every node.
-  const std::size_t bytes = (c + 1) * kGrain;
-  uint8_t* at = CutPoint(local.Next, bytes);
-  if (local.End != nullptr && static_cast<std::size_t>(local.End - at) >= bytes &&
-      !Shared().Filled[c].load(std::memory_order_relaxed)) {
-    local.Next = at + bytes;
-    ++local.CutHere;
-    local.CutBytes += bytes;
-    return at;
+  if (!Shared().Filled[c].load(std::memory_order_relaxed)) {
+    if (void* block = CutFromCurrent(local, (c + 1) * kGrain)) return block;
   }
   return TakeFromElsewhere(local, c);
 }
@@ -509,7 +504,7 @@ void TrimPool() noexcept {
   try {
     GiveBackFreeRegions(local);
   } catch (const std::bad_alloc&) {
-    // no room for the tally: the regions stay, as they would without the look
+    // no room for the list of leaving regions: they stay, as they would without the look
   }
 }
 

@@ -20,13 +20,17 @@ namespace {
 // From this capacity on, a block grows by half at least and in whole huge pages.
 constexpr std::size_t kLarge = 2 * kHugePage;
 
+uintptr_t RoundUpToHugePages(uintptr_t Bytes) noexcept {
+  return (Bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
+
 // Marks the whole huge pages inside the block for huge pages (a hint only), so that they fill
 // in 2 MiB faults. The pages are not filled ahead: the room a buffer grows by is used by half
 // on the average, and filling it all would make the unused half resident.
 void AdviseHugePages(void* Block, std::size_t Bytes) noexcept {
 #ifdef MADV_HUGEPAGE
   const auto start = reinterpret_cast<uintptr_t>(Block);
-  const uintptr_t first = (start + kHugePage - 1) / kHugePage * kHugePage;
+  const uintptr_t first = RoundUpToHugePages(start);
   const uintptr_t last = (start + Bytes) / kHugePage * kHugePage;
   if (first < last) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 #endif
@@ -108,8 +112,7 @@ uint8_t* GrowBlock(uint8_t* Block, std::size_t& Capacity, std::size_t Wanted) {
   std::size_t capacity = Wanted;
   if (Wanted >= kLarge) {
     // Growing in large steps keeps the number of moves logarithmic.
-    capacity = std::max(Wanted, Capacity + Capacity / 2);
-    capacity = (capacity + kHugePage - 1) / kHugePage * kHugePage;
+    capacity = RoundUpToHugePages(std::max(Wanted, Capacity + Capacity / 2));
   }
   // A block that becomes large takes a kept one where there is one, rather than fresh pages.
   if (Capacity < kLarge && capacity >= kLarge && !HeapKeepsLargeBlocks()) {
@@ -150,7 +153,8 @@ uint8_t* AllocateHugePages(std::size_t Count) noexcept {
       mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) return nullptr;
   auto* start = static_cast<uint8_t*>(mapped);
-  const std::size_t lead = (kHugePage - reinterpret_cast<uintptr_t>(start) % kHugePage) % kHugePage;
+  const std::size_t lead =
+      RoundUpToHugePages(reinterpret_cast<uintptr_t>(start)) - reinterpret_cast<uintptr_t>(start);
   if (lead != 0) munmap(start, lead);
   munmap(start + lead + bytes, kHugePage - lead);
   uint8_t* pages = start + lead;
