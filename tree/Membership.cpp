@@ -6,6 +6,7 @@
 
 #include "host/Consts.h"
 #include "host/classes/Batch.h"
+#include "host/system/BlockPool.h"
 #include "tree/NodeInternals.h"
 #include "tree/SubtreeWalk.h"
 
@@ -19,11 +20,15 @@ constexpr int32_t kFirstFullArray = 16;
 }  // namespace
 
 void TTreeCollection::InsertItem(TTreeCollection* Item) {
-  // Most nodes have a handful of children: the first arrays hold 4 and 8 of them, not the
-  // list's 16, before the list's own growth takes over.
+  // Most nodes have a handful of children, and a node of a chain has one. A pool block is cut
+  // to size and its free lists are the pool's own, so there the first arrays hold 1, 2, 4 and 8
+  // children. A heap array starts at 4: the chunks of smaller ones that it outgrows stay among
+  // the heap's free chunks, where they were seen to break up the large blocks of later saves.
+  // From 16 on the list's own growth takes over.
   const int32_t capacity = FList.Capacity();
   if (FList.Count() == capacity && capacity < kFirstFullArray) {
-    FList.SetCapacity(capacity == 0 ? kFirstFullArray / 4 : 2 * capacity);
+    const int32_t first = host::PoolServesHere() ? 1 : 4;
+    FList.SetCapacity(capacity == 0 ? first : 2 * capacity);
   }
   const int32_t index = FList.Add(Item);
   if (index < 0) FList.Error(host::SListCapacityError, FList.Count());

@@ -46,6 +46,10 @@ TPooledBlocks::~TPooledBlocks() {
   gPooling = FSaved;
 }
 
+bool PoolServesHere() noexcept {
+  return QUORVEL_NODE_POOL && gPooling;
+}
+
 #if !QUORVEL_NODE_POOL
 
 void* TakePoolBlock(std::size_t) noexcept {

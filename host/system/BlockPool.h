@@ -32,6 +32,8 @@ void* TakePoolBlock(std::size_t Size) noexcept;
 /// Gives back `Block` of `Size` bytes (as taken) when it is a pool block, from any thread;
 /// false, with nothing done, when it is not one.
 bool GivePoolBlock(void* Block, std::size_t Size) noexcept;
+/// Whether `TakePoolBlock` serves the calling thread now: in a scope, in a build with the pool.
+bool PoolServesHere() noexcept;
 /// Whether `Block` is a pool block (nil is not).
 bool IsPoolBlock(const void* Block) noexcept;
 /// How many regions the pool holds now.
