@@ -7,6 +7,7 @@
 #include <malloc.h>
 #endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -88,23 +89,27 @@ void* KeepSpare(void* Block, std::size_t& Capacity) noexcept {
 
 }  // namespace
 
-bool HeapKeepsLargeBlocks() noexcept {
+bool ProbeHeapKeepsLargeBlocks() noexcept {
 #if defined(__GLIBC__)
   // glibc maps a block above its threshold on its own and unmaps it when it is freed, unless
   // the program told it not to; a probe block shows which. The threshold moves with the blocks
-  // freed, up to 32 MiB unless the program set it, so the probe is just larger (and never
+  // freed, up to 32 MiB unless the program set it, and a free chunk of the heap that is large
+  // enough serves any block without a mapping, so the probe is larger than both (and never
   // touched).
-  static const bool keeps = [] {
-    const std::size_t before = mallinfo2().hblkhd;
-    void* probe = std::malloc((std::size_t{32} << 20) + 4096);
-    const bool mapped = probe != nullptr && mallinfo2().hblkhd > before;
-    std::free(probe);
-    return !mapped;
-  }();
-  return keeps;
+  const struct mallinfo2 heap = mallinfo2();
+  const std::size_t size = std::max(std::size_t{32} << 20, heap.fordblks) + 4096;
+  void* probe = std::malloc(size);
+  const bool mapped = probe != nullptr && mallinfo2().hblkhd > heap.hblkhd;
+  std::free(probe);
+  return !mapped;
 #else
   return false;
 #endif
+}
+
+bool HeapKeepsLargeBlocks() noexcept {
+  static const bool keeps = ProbeHeapKeepsLargeBlocks();
+  return keeps;
 }
 
 uint8_t* GrowBlock(uint8_t* Block, std::size_t& Capacity, std::size_t Wanted) {

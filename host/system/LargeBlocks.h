@@ -41,6 +41,8 @@ void FreeBlock(uint8_t* Block, std::size_t Capacity) noexcept;
 /// with, where the next images reuse their pages; else they are kept for the next buffers and
 /// trees.
 bool HeapKeepsLargeBlocks() noexcept;
+/// The probe that `HeapKeepsLargeBlocks` makes once, made anew at each call.
+bool ProbeHeapKeepsLargeBlocks() noexcept;
 
 /// `Count` huge pages on a huge-page boundary, marked for huge pages; nil when memory is
 /// refused. Heap memory where the heap keeps large blocks (see `HeapKeepsLargeBlocks`), else a

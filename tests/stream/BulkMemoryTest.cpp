@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "StreamTestSupport.h"
 #include "host/system/BlockPool.h"
@@ -141,6 +142,19 @@ TEST_F(BulkMemory, RegionsStayWhereTheHeapWouldGiveThemAway) {
   TSampleNode loaded(nullptr);
   Load(&loaded, bytes);
   EXPECT_EQ(host::PoolRegionCount(), kept);
+}
+
+// A heap that maps large blocks is found to, even while it holds a free chunk larger than its
+// threshold, as a program has after it dropped a large structure of small blocks.
+TEST_F(BulkMemory, HeapWithALargeFreeChunkIsFoundToMapLargeBlocks) {
+  if (host::HeapKeepsLargeBlocks()) GTEST_SKIP() << "the heap keeps large blocks";
+  // 48 MiB of blocks below the threshold, freed under a live one: one free chunk.
+  std::vector<std::unique_ptr<char[]>> pieces;
+  pieces.reserve(768);  // nothing else between them
+  for (int i = 0; i < 768; ++i) pieces.emplace_back(new char[64 << 10]);
+  const auto pin = std::make_unique<char[]>(64 << 10);
+  pieces.clear();
+  EXPECT_FALSE(host::ProbeHeapKeepsLargeBlocks());
 }
 
 // Nodes of classes of different sizes and alignments, made in turns by a load, by `Add` and
