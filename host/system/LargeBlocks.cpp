@@ -130,7 +130,11 @@ uint8_t* GrowBlock(uint8_t* Block, std::size_t& Capacity, std::size_t Wanted) {
   }
   void* grown = std::realloc(Block, capacity);
   if (grown == nullptr) throw std::bad_alloc();
-  if (capacity >= kLarge) AdviseHugePages(grown, capacity);
+  // A block the heap maps of its own comes as fresh pages, and a fresh huge page is cleared at
+  // the first write whole, which costs milliseconds where the system is short of free huge
+  // pages or backs them lazily (a virtual machine): those blocks keep small pages. The heap's
+  // own memory is mostly there already.
+  if (capacity >= kLarge && HeapKeepsLargeBlocks()) AdviseHugePages(grown, capacity);
   Capacity = capacity;
   return static_cast<uint8_t*>(grown);
 }
@@ -153,7 +157,9 @@ uint8_t* AllocateHugePages(std::size_t Count) noexcept {
     return pages;
   }
   // A mapping of its own, one huge page larger so that a boundary lies inside; the rest goes
-  // back. Filled in at once: faulting it in piece by piece costs more.
+  // back. Filled in at once, since faulting it in piece by piece costs more, and with the
+  // small pages at hand: marked only then, so that the system may merge them into huge pages
+  // in the background instead of clearing fresh ones (see GrowBlock).
   void* mapped =
       mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) return nullptr;
@@ -163,10 +169,10 @@ uint8_t* AllocateHugePages(std::size_t Count) noexcept {
   if (lead != 0) munmap(start, lead);
   munmap(start + lead + bytes, kHugePage - lead);
   uint8_t* pages = start + lead;
-  AdviseHugePages(pages, bytes);
 #ifdef MADV_POPULATE_WRITE
   madvise(pages, bytes, MADV_POPULATE_WRITE);
 #endif
+  AdviseHugePages(pages, bytes);
   return pages;
 }
 

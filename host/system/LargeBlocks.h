@@ -7,8 +7,10 @@
 // memory given back when done with, so that a program that saves and loads big trees in turn
 // fills the same pages with its images, its nodes and its buffers; where it hands them to the
 // system, they are kept for the next buffers and trees instead of having fresh pages cleared for
-// each. Blocks of whole huge pages are marked for transparent huge pages where the system has
-// them (a hint only): filling tens of megabytes page by page costs more than writing them.
+// each. Blocks of whole huge pages that are already filled in are marked for transparent huge
+// pages where the system has them (a hint only), so that it may merge their pages in the
+// background; fresh memory is not, since clearing fresh huge pages at the first touch may cost
+// far more than small pages.
 #pragma once
 
 #include <algorithm>
