@@ -30,7 +30,6 @@
 #include <malloc.h>
 #include <pthread.h>
 #include <unistd.h>
-#include "host/system/BlockPool.h"
 
 #include <algorithm>
 #include <cereal/archives/binary.hpp>
@@ -52,6 +51,7 @@
 #include <string_view>
 #include <vector>
 
+#include "MemoryInUse.h"
 #include "Treecoll.h"
 #include "host/classes/ByteOrder.h"
 #include "tools/treecoll/SampleNode.h"
@@ -402,13 +402,6 @@ void HandRound(const TPlainNode& Root, TTimes* Into) {
   TTimes::Record(Into, t0, t1, t2, bytes.size());
 }
 
-// The bytes that the heap holds in use (glibc's statistics, chunk overhead counted, mapped
-// blocks included) and the node pool's blocks in use on this thread.
-double HeapInUse() {
-  const struct mallinfo2 info = mallinfo2();
-  return static_cast<double>(info.uordblks + info.hblkhd + host::PoolBytesTaken());
-}
-
 const char* const kShapeNames[] = {"wide", "bushy", "chain"};
 
 void RegisterClasses() {
@@ -492,18 +485,18 @@ void BM_TreeStream(benchmark::State& State, TShapeKind S, int64_t N) {
   double loadedBytes = 0;
   for (auto _ : State) {
     {
-      const double before = HeapInUse();
+      const double before = quorvelbench::MemoryInUse();
       const std::unique_ptr<TSampleNode> root = BuildOurs(shape);
-      builtBytes = (HeapInUse() - before) / nodes;
+      builtBytes = (quorvelbench::MemoryInUse() - before) / nodes;
       {
         host::TStringStream out;
         Treecoll::WriteCollectionToStream(root.get(), &out);
         const std::string bytes = out.TakeString();
-        const double beforeLoad = HeapInUse();
+        const double beforeLoad = quorvelbench::MemoryInUse();
         TSampleNode loaded(nullptr);
         host::TBytesStream in(bytes);
         Treecoll::ReadCollectionFromStream(&loaded, &in);
-        loadedBytes = (HeapInUse() - beforeLoad) / nodes;
+        loadedBytes = (quorvelbench::MemoryInUse() - beforeLoad) / nodes;
       }
       ours = Measure(rounds, [&](TTimes* Into) { OursRound(root.get(), Into); });
     }

@@ -1,27 +1,23 @@
 //===- bench/tree_bench.cpp - Building, walking, looking up and sorting large trees -===//
 //
 // Counters: time/node is the time of one iteration divided by the nodes it touched; bytes/node
-// is the node's own block (nodes made by `_Add` come from the node pool, in blocks of the
-// node's size) plus the heap in use after building divided by the nodes built (glibc's
-// allocator statistics, so chunk overhead is included).
+// is the memory in use after building, less that before, divided by the nodes built: the pool's
+// blocks (nodes and small child arrays made by `_Add` and `SetCount`) and the heap's (with its
+// chunk overhead).
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
 
+#include "MemoryInUse.h"
 #include "Treecoll.h"
 #include "host/classes/Batch.h"
 
 namespace {
 
 using Treecoll::TTreeCollection;
-
-size_t HeapInUse() {
-  return mallinfo2().uordblks;
-}
 
 // A root with `Width` children of `Width` children each; captions of two letters.
 std::unique_ptr<TTreeCollection> BuildWide(int Width) {
@@ -65,9 +61,9 @@ template <class MakeTree>
 void BuildAndDestroy(benchmark::State& State, MakeTree Build, double Nodes) {
   double bytes = 0;
   for (auto _ : State) {
-    const size_t before = HeapInUse();
+    const double before = quorvelbench::MemoryInUse();
     auto root = Build();
-    bytes = static_cast<double>(HeapInUse() - before) / Nodes + sizeof(TTreeCollection);
+    bytes = (quorvelbench::MemoryInUse() - before) / Nodes;
     root.reset();
   }
   PerNode(State, Nodes);
