@@ -22,9 +22,9 @@ constexpr int32_t kFirstFullArray = 16;
 void TTreeCollection::InsertItem(TTreeCollection* Item) {
   // Most nodes have a handful of children, and a node of a chain has one. A pool block is cut
   // to size and its free lists are the pool's own, so there the first arrays hold 1, 2, 4 and 8
-  // children. A heap array starts at 4: the chunks of smaller ones that it outgrows stay among
-  // the heap's free chunks, where they were seen to break up the large blocks of later saves.
-  // From 16 on the list's own growth takes over.
+  // children. A heap array starts at 4: starting heap arrays at 1 was measured to make every
+  // later save take fresh pages in a process whose heap keeps large blocks (the chunks the
+  // arrays outgrow stay among its free chunks). From 16 on the list's own growth takes over.
   const int32_t capacity = FList.Capacity();
   if (FList.Count() == capacity && capacity < kFirstFullArray) {
     const int32_t first = host::PoolServesHere() ? 1 : 4;
